@@ -1,0 +1,47 @@
+#include "areas/Text.h"
+
+#include <cstring>
+
+namespace veldro {
+
+int CompareIgnoringCase(std::string_view left, std::string_view right) {
+  const std::size_t common = left.size() < right.size() ? left.size() : right.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto l = static_cast<unsigned char>(FoldCase(left[i]));
+    const auto r = static_cast<unsigned char>(FoldCase(right[i]));
+    if (l != r) return l < r ? -1 : 1;
+  }
+  if (left.size() == right.size()) return 0;
+  return left.size() < right.size() ? -1 : 1;
+}
+
+void UpperCase(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+}
+
+std::string_view SplitWord(std::string_view& rest, std::string_view delimiters) {
+  const std::size_t start = rest.find_first_not_of(delimiters);
+  if (start == std::string_view::npos) {
+    rest = std::string_view();
+    return std::string_view();
+  }
+  const std::size_t end = rest.find_first_of(delimiters, start);
+  const std::string_view word = rest.substr(start, end == std::string_view::npos ? end : end - start);
+  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  return word;
+}
+
+void NormaliseDirectory(std::string& directory) {
+  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) directory.pop_back();
+  UpperCase(directory);
+}
+
+bool ReadNextChunk(std::FILE* stream, char* buffer, int maxChars, std::string_view& chunk) {
+  if (std::fgets(buffer, maxChars + 1, stream) == nullptr) return false;
+  chunk = std::string_view(buffer, std::strlen(buffer));
+  return true;
+}
+
+}  // namespace veldro

@@ -1,0 +1,63 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/Files.h"
+
+namespace veldro {
+
+FileHandle OpenFile(const std::string& path, FileMode mode) {
+  int flags = O_CLOEXEC;
+  const char* streamMode = "rb";
+  switch (mode) {
+    case FileMode::ReadBinary:
+      flags |= O_RDONLY;
+      break;
+    case FileMode::AppendText:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      streamMode = "a";
+      break;
+    case FileMode::WriteText:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      streamMode = "w";
+      break;
+  }
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int cause = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    errno = cause;
+    return nullptr;
+  }
+  std::FILE* stream = ::fdopen(fd, streamMode);
+  if (stream == nullptr) {
+    const int cause = errno;
+    ::close(fd);
+    errno = cause;
+  }
+  return FileHandle(stream);
+}
+
+bool CloseFile(FileHandle& file) {
+  std::FILE* stream = file.release();
+  if (stream == nullptr) return false;
+  const bool written = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+  return std::fclose(stream) == 0 && written;
+}
+
+std::optional<std::uint64_t> FileSizeOf(std::FILE* stream) {
+  struct stat info {};
+  if (::fstat(::fileno(stream), &info) != 0 || info.st_size < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool SeekFile(std::FILE* stream, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  return ::fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+}  // namespace veldro

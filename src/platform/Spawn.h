@@ -1,0 +1,21 @@
+// Starting the file-base program and waiting for it.
+#pragma once
+
+#include <string>
+
+namespace veldro {
+
+struct SpawnResult {
+  // The program's exit code for a normal end; the terminating signal times
+  // 256 when it was killed; -1 when it could not be started.
+  int rc = -1;
+  // Why the start failed (2: not found), or 0 when the program ran.
+  int error = 0;
+};
+
+// Starts `program`, searching PATH when its name has no directory part, hands
+// it `argumentPart` as the words it would see as a command tail, inherits the
+// environment and the standard streams, and waits for it to end.
+SpawnResult SpawnAndWait(const std::string& program, const std::string& argumentPart);
+
+}  // namespace veldro

@@ -1,0 +1,15 @@
+#include <cstdio>
+#include <new>
+
+#include "run/ActivityLog.h"
+#include "run/RunSequence.h"
+
+int main(int argc, char* argv[]) {
+  try {
+    veldro::RunVeldro(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Memory that ran out outside the tables ends the run as the tables' own does.
+    std::fputs("Out of memory!\n", stderr);
+    veldro::Terminate(255);
+  }
+}

@@ -1,0 +1,79 @@
+#include "update/DispatchUpdate.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "areas/AreaTables.h"
+#include "areas/Text.h"
+#include "platform/Files.h"
+#include "platform/Spawn.h"
+#include "run/ActivityLog.h"
+
+namespace veldro {
+
+namespace {
+
+// The batch file is what a script runs next: a file that was not written
+// whole must not pass for one that was.
+void WriteBatchFile(const std::string& batchFileName, const UpdateCommand& command) {
+  FileHandle file = OpenFile(batchFileName, FileMode::WriteText);
+  bool written = static_cast<bool>(file);
+  if (written && !command.empty()) {
+    written = std::fprintf(file.get(), "%s %s\n", command.programPart.c_str(), command.argumentPart.c_str()) >= 0;
+  }
+  if (file) written = CloseFile(file) && written;
+  if (!written) {
+    std::fprintf(stderr, "Error: Unable to write batch file %s\n", batchFileName.c_str());
+    LogLine("# %s VLDR Unable to write %s!\n", batchFileName);
+    Terminate(1);
+  }
+  LogLine("# %s VLDR Create Bat/Cmd file: %s.\n", batchFileName);
+}
+
+void SpawnFileBaseProgram(const UpdateCommand& command) {
+  LogLine("# %s VLDR Spawn Cmd: %s %s\n", command.programPart, command.argumentPart);
+  std::printf("Spawn Command: %s %s\n", command.programPart.c_str(), command.argumentPart.c_str());
+  // Whatever was written so far comes before the program's own output.
+  std::fflush(nullptr);
+  const SpawnResult result = SpawnAndWait(command.programPart, command.argumentPart);
+  LogLine("# %s VLDR Spawn Return Code (%d), errno (%d)\n", result.rc, result.error);
+  if (result.rc != 0) std::printf("\nReturn Code = %d\nErrno = %d", result.rc, result.error);
+}
+
+}  // namespace
+
+UpdateCommand BuildUpdateCommand(const RunSettings& settings) {
+  const auto first = AreaInfo.begin();
+  const auto last = first + areaCount;
+  std::sort(first, last, [](const std::unique_ptr<AreaInfoEntry>& left, const std::unique_ptr<AreaInfoEntry>& right) {
+    return CompareIgnoringCase(left->name, right->name) < 0;
+  });
+
+  UpdateCommand command;
+  for (auto entry = first; entry != last; ++entry) {
+    const AreaInfoEntry& area = **entry;
+    if (area.hasNewFiles == 0) continue;
+    if (command.empty()) {
+      command.programPart = settings.fileBaseProgram;
+      command.argumentPart = settings.areaDatPath + ' ';
+    }
+    command.argumentPart += area.name;
+    command.argumentPart += ' ';
+    LogLine("# %s VLDR New Files in Area: %s - %s\n", area.tag, area.name);
+  }
+  return command;
+}
+
+void DispatchUpdate(const RunSettings& settings) {
+  const UpdateCommand command = BuildUpdateCommand(settings);
+  if (!settings.batchFileName.empty()) {
+    WriteBatchFile(settings.batchFileName, command);
+  } else if (!command.empty()) {
+    SpawnFileBaseProgram(command);
+  } else {
+    LogLine("# %s VLDR Nothing found to process.\n");
+    std::fputs("There wasn't anything to do...\n", stderr);
+  }
+}
+
+}  // namespace veldro

@@ -1,0 +1,27 @@
+// The file-base command for the areas that received files, and its dispatch.
+#pragma once
+
+#include <string>
+
+#include "run/RunSettings.h"
+
+namespace veldro {
+
+// '<program> <AREA.DAT path> <name> <name> ... ': the program part is the
+// whole file-base program, the argument part everything after the space
+// that follows it. Both are empty when no area is marked.
+struct UpdateCommand {
+  std::string programPart;
+  std::string argumentPart;
+  bool empty() const { return programPart.empty(); }
+};
+
+// Sorts AreaInfo by name ignoring case, logs each marked area, and builds
+// the command from the marked ones in that order.
+UpdateCommand BuildUpdateCommand(const RunSettings& settings);
+
+// Writes the command to the batch file (batch mode) or starts the file-base
+// program with it and waits (spawn mode).
+void DispatchUpdate(const RunSettings& settings);
+
+}  // namespace veldro

@@ -1,0 +1,184 @@
+// The file-base command: written to a batch file or started and waited for.
+#include <string>
+#include <vector>
+
+#include "VeldroRun.h"
+
+namespace veldro::testing {
+namespace {
+
+class Dispatch : public VeldroRun {
+ protected:
+  void SetUp() override {
+    Write("TIC.CFG",
+          "; areas of the test system\r\n"
+          "AREA /bbs/util UTIL\r\n"
+          "AREA /bbs/games GAMES\r\n"
+          "AREA /bbs/beta BETA\r\n"
+          "AREA /bbs/gamma GAMMA\r\n"
+          "AREA /bbs/util UTIL2\r\n");
+    WriteAreaDat({{"UTIL", "/bbs/util"}, {"Games", "/bbs/games"}, {"beta", "/bbs/beta"}, {"Gamma", "/bbs/gamma"}});
+    MakeDir("in");
+  }
+  void Arrive(const std::vector<std::string>& tags) {
+    for (const std::string& tag : tags) Write("in/" + tag + ".TIC", TicFileText(tag, tag + ".zip"));
+  }
+  std::vector<std::string> Args() const {
+    std::vector<std::string> lines;
+    std::string text = Read("ARGS");
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  }
+};
+
+TEST_F(Dispatch, OneAreaStartsTheProgramWithTheAreaDatPathAndTheName) {
+  WriteStandIn("FBP");
+  Arrive({"GAMES"});
+  const ProgramResult r = Run({"-iin", "-l"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n");
+  EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT Games \nstand-in ran with 2 arguments\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Args(), (std::vector<std::string>{"AREA.DAT", "Games"}));
+  EXPECT_EQ(Log(),
+            "# <time> VLDR Begin Veldro 3.00\n"
+            "# <time> VLDR Search for in/*.TIC.\n"
+            "# <time> VLDR New Files in Area: GAMES - Games\n"
+            "# <time> VLDR Spawn Cmd: FBP AREA.DAT Games \n"
+            "# <time> VLDR Spawn Return Code (0), errno (0)\n"
+            "# <time> VLDR End Veldro 3.00\n\n");
+}
+
+TEST_F(Dispatch, SeveralAreasInCaseInsensitiveOrderAndANameTwice) {
+  WriteStandIn("FBP");
+  Arrive({"UTIL", "GAMMA", "BETA", "UTIL2"});
+  const ProgramResult r = Run({"-iin", "-l", "-aAREA.DAT"});
+  EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT beta Gamma UTIL UTIL \nstand-in ran with 5 arguments\n");
+  EXPECT_EQ(Args(), (std::vector<std::string>{"AREA.DAT", "beta", "Gamma", "UTIL", "UTIL"}));
+  const std::string log = Log();
+  const std::size_t beta = log.find("New Files in Area: BETA - beta\n");
+  const std::size_t gamma = log.find("New Files in Area: GAMMA - Gamma\n");
+  const std::size_t util = log.find("New Files in Area: UTIL");
+  ASSERT_NE(util, std::string::npos);
+  EXPECT_LT(beta, gamma);
+  EXPECT_LT(gamma, util);
+  EXPECT_NE(log.find("New Files in Area: UTIL2 - UTIL\n"), std::string::npos);
+}
+
+TEST_F(Dispatch, NonZeroReturnCodeIsShownAndTheRunStillEndsWithZero) {
+  WriteStandIn("FBP", 3);
+  Arrive({"BETA"});
+  const ProgramResult r = Run({"-iin", "-l"});
+  EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT beta \nstand-in ran with 2 arguments\n"
+                   "\nReturn Code = 3\nErrno = 0");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (3), errno (0)\n"), std::string::npos);
+}
+
+TEST_F(Dispatch, ProgramKilledBySignalReportsTheSignalTimes256) {
+  WriteScript(Path("FBP"), "kill -TERM $$\n");
+  Arrive({"BETA"});
+  const ProgramResult r = Run({"-iin"});
+  EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT beta \n\nReturn Code = 3840\nErrno = 0");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(Dispatch, ProgramNotFound) {
+  Arrive({"BETA"});
+  const ProgramResult r = Run({"-iin", "-l", "-fNOSUCHFB"});
+  EXPECT_EQ(r.out, "Spawn Command: NOSUCHFB AREA.DAT beta \n\nReturn Code = -1\nErrno = 2");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (-1), errno (2)\n"), std::string::npos);
+}
+
+TEST_F(Dispatch, FullPathAndAPathWithSpaces) {
+  MakeDir("my bbs/bin");
+  WriteStandIn("my bbs/bin/fb");
+  Arrive({"GAMES"});
+  for (const std::string& program : std::vector<std::string>{Path("my bbs/bin/fb"), "./my bbs/bin/fb"}) {
+    const ProgramResult r = Run({"-iin", "-f" + program, "-a./AREA.DAT"});
+    EXPECT_EQ(r.out, "Spawn Command: " + program + " ./AREA.DAT Games \nstand-in ran with 2 arguments\n");
+    EXPECT_EQ(ReadFile(Path("my bbs/bin/ARGS")), "./AREA.DAT\nGames\n");
+  }
+}
+
+TEST_F(Dispatch, NothingMarkedInSpawnMode) {
+  WriteStandIn("FBP");
+  Arrive({"UNKNOWN"});
+  const ProgramResult r = Run({"-iin", "-l"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\nThere wasn't anything to do...\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(FileExists(Path("ARGS")));
+  EXPECT_NE(Log().find("# <time> VLDR Nothing found to process.\n# <time> VLDR End"), std::string::npos);
+}
+
+TEST_F(Dispatch, BatchModeReplacesTheFileWithTheCommand) {
+  WriteStandIn("FBP");
+  Write("UPDATE.BAT", "old line one\nold line two\n");
+  Arrive({"GAMES", "BETA"});
+  const ProgramResult r = Run({"-iin", "-l", "-bUPDATE.BAT", "-f/usr/local/bin/fb"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Read("UPDATE.BAT"), "/usr/local/bin/fb AREA.DAT beta Games \n");
+  EXPECT_FALSE(FileExists(Path("ARGS")));
+  EXPECT_EQ(Log(),
+            "# <time> VLDR Begin Veldro 3.00\n"
+            "# <time> VLDR Search for in/*.TIC.\n"
+            "# <time> VLDR New Files in Area: BETA - beta\n"
+            "# <time> VLDR New Files in Area: GAMES - Games\n"
+            "# <time> VLDR Create Bat/Cmd file: UPDATE.BAT.\n"
+            "# <time> VLDR End Veldro 3.00\n\n");
+}
+
+TEST_F(Dispatch, BatchModeWithNothingMarkedLeavesAnEmptyFile) {
+  Write("UPDATE.BAT", "stale command\n");
+  const ProgramResult r = Run({"-iin", "-l", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n\nNo files found.\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Read("UPDATE.BAT"), "");
+  EXPECT_NE(Log().find("VLDR Create Bat/Cmd file: UPDATE.BAT.\n"), std::string::npos);
+}
+
+TEST_F(Dispatch, BatchFileThatCannotBeWrittenEndsWith1) {
+  Arrive({"GAMES"});
+  MakeDir("batdir");
+  for (const std::string name : {"/dev/full", "nodir/UPDATE.BAT", "batdir"}) {
+    std::filesystem::remove(Path("VELDRO.LOG"));
+    const ProgramResult r = Run({"-iin", "-l", "-b" + name});
+    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n" +
+                         "Error: Unable to write batch file " + name + "\n")
+        << name;
+    EXPECT_EQ(r.exitCode, 1) << name;
+    const std::string log = Log();
+    EXPECT_NE(log.find("# <time> VLDR Unable to write " + name + "!\n# <time> VLDR End Veldro 3.00\n\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Create Bat/Cmd file"), std::string::npos) << name;
+  }
+}
+
+TEST_F(Dispatch, DozensOfAreasWithLongNamesAllReachTheProgram) {
+  std::string cfg;
+  std::vector<tools::AreaDatRecordText> records;
+  std::vector<std::string> tags, expected = {"AREA.DAT"};
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = std::to_string(100 + i);
+    cfg += "AREA /bbs/long" + n + " L" + n + "\r\n";
+    records.push_back({"Long_area_name_number_" + n + "_of_many", "/bbs/long" + n});
+    tags.push_back("L" + n);
+    expected.push_back(records.back().name);
+  }
+  Write("TIC.CFG", cfg);
+  WriteAreaDat(records);
+  Arrive(tags);
+  WriteStandIn("FBP");
+  const ProgramResult r = Run({"-iin"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Args(), expected);
+}
+
+}  // namespace
+}  // namespace veldro::testing

@@ -1,0 +1,188 @@
+// Reading TIC.CFG and AREA.DAT and pairing them, seen through whole runs:
+// batch mode writes the command for the areas the .TIC files marked.
+#include <string>
+#include <vector>
+
+#include "VeldroRun.h"
+
+namespace veldro::testing {
+namespace {
+
+class Loading : public VeldroRun {
+ protected:
+  // A .TIC file for every tag, so every paired area is marked.
+  void Incoming(const std::vector<std::string>& tags) {
+    MakeDir("in");
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      Write("in/FILE" + std::to_string(i) + ".TIC", TicFileText(tags[i], "f" + std::to_string(i) + ".zip"));
+    }
+  }
+  // The batch file's line after a run in batch mode, or the failure.
+  std::string Batch(std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.end(), {"-bUPDATE.BAT", "-iin", "-l"});
+    const ProgramResult r = Run(arguments);
+    if (r.exitCode != 0) return "exit " + std::to_string(r.exitCode) + ": " + r.err;
+    return Read("UPDATE.BAT");
+  }
+};
+
+TEST_F(Loading, MissingTicCfgEndsWith255AndTheLogBlockStillEnds) {
+  const ProgramResult r = Run({"-tnone/TIC.CFG", "-l"});
+  EXPECT_EQ(r.err, Banner + "Error opening none/TIC.CFG!\n");
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_EQ(Log(),
+            "# <time> VLDR Begin Veldro 3.00\n"
+            "# <time> VLDR Unable to open none/TIC.CFG! TicInfo[]\n"
+            "# <time> VLDR End Veldro 3.00\n\n");
+}
+
+TEST_F(Loading, TicCfgThatIsADirectoryCannotBeOpened) {
+  MakeDir("cfgdir");
+  const ProgramResult r = Run({"-tcfgdir"});
+  EXPECT_EQ(r.err, Banner + "Error opening cfgdir!\n");
+  EXPECT_EQ(r.exitCode, 255);
+}
+
+TEST_F(Loading, AreaDatThatCannotBeReadEndsWith1) {
+  Write("TIC.CFG", "AREA /bbs/util UTIL\r\n");
+  MakeDir("datdir");
+  Write("short.dat", std::string("\0\0\0", 3));
+  Write("zero.dat", std::string(1200, '\0'));  // record length 0
+  for (const std::string name : {"missing.dat", "datdir", "short.dat", "zero.dat"}) {
+    std::filesystem::remove(Path("VELDRO.LOG"));
+    const ProgramResult r = Run({"-a" + name, "-l"});
+    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\nError: Unable to open AREA.DAT\n") << name;
+    EXPECT_EQ(r.exitCode, 1) << name;
+    EXPECT_EQ(Log(),
+              "# <time> VLDR Begin Veldro 3.00\n"
+              "# <time> VLDR Unable to open AREA.DAT!\n"
+              "# <time> VLDR End Veldro 3.00\n\n")
+        << name;
+  }
+}
+
+TEST_F(Loading, EmptyAreaDatPairsNothing) {
+  Write("TIC.CFG", "AREA /bbs/util UTIL\r\n");
+  Write("AREA.DAT", "");
+  Incoming({"UTIL"});
+  EXPECT_EQ(Batch(), "");
+}
+
+TEST_F(Loading, LineInErrorEndsLoadingAndTheRunGoesOnWithoutAreas) {
+  Write("TIC.CFG", "; TICK configuration\r\nAREA /bbs/util UTIL\r\nAREA /bbs/games\r\nAREA /bbs/x X\r\n");
+  WriteAreaDat({{"Utilities", "/bbs/util"}});
+  Incoming({"UTIL"});
+  const ProgramResult r = Run({"-iin", "-l"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n" + "\nError in TIC.CFG line 3" +
+                       "\nSearching for in/*.TIC . . .\n" + "There wasn't anything to do...\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Log(),
+            "# <time> VLDR Begin Veldro 3.00\n"
+            "# <time> VLDR Error in TIC.CFG line 3!\n"
+            "# <time> VLDR Search for in/*.TIC.\n"
+            "# <time> VLDR Nothing found to process.\n"
+            "# <time> VLDR End Veldro 3.00\n\n");
+}
+
+TEST_F(Loading, LongLinesCountOnceForEveryChunk) {
+  // 250 characters are three chunks of at most 118, so the bad line counts as the fourth.
+  Write("TIC.CFG", "; " + std::string(246, '-') + "\r\nAREA\r\n");
+  WriteAreaDat({});
+  const ProgramResult r = Run({"-tTIC.CFG"});
+  EXPECT_NE(r.err.find("\nError in TIC.CFG line 4\nSearching"), std::string::npos) << r.err;
+}
+
+TEST_F(Loading, ChunkAfterALongLineIsReadAsALineOfItsOwn) {
+  // The second chunk of this line starts with the AREA keyword.
+  Write("TIC.CFG", "; " + std::string(116, '-') + "AREA /bbs/util UTIL\r\n");
+  WriteAreaDat({{"Utilities", "/bbs/util"}});
+  Incoming({"UTIL"});
+  EXPECT_EQ(Batch(), "FBP AREA.DAT Utilities \n");
+}
+
+TEST_F(Loading, FiveHundredAreaLinesEndTheRun) {
+  std::string cfg;
+  for (int i = 1; i <= 499; ++i) cfg += "AREA /bbs/a" + std::to_string(i) + " A" + std::to_string(i) + "\r\n";
+  Write("TIC.CFG", cfg);
+  WriteAreaDat({{"Last", "/bbs/a499"}});
+  Incoming({"A499"});
+  EXPECT_EQ(Batch(), "FBP AREA.DAT Last \n");
+
+  Write("TIC.CFG", cfg + "; comment\r\nAREA /bbs/a500 A500\r\nAREA /bbs/a501 A501\r\n");
+  std::filesystem::remove(Path("VELDRO.LOG"));
+  const ProgramResult r = Run({"-l"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\nError: Maximum number of AREAS reached!  Aborting...\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Log(),
+            "# <time> VLDR Begin Veldro 3.00\n"
+            "# <time> VLDR Error: Max number of Areas reached!\n"
+            "# <time> VLDR End Veldro 3.00\n\n");
+}
+
+TEST_F(Loading, PathsPairAcrossLetterCaseAndOneTrailingSeparator) {
+  Write("TIC.CFG",
+        "AREA c:\\files\\util\\ util\r\n"
+        "area /bbs/games GAMES\r\n"
+        "Area /bbs/text/ TEXT\r\n"
+        "AREA /bbs/two// TWO\r\n"
+        "AREA /bbs/./dot DOT\r\n"
+        "AREA c:/files/fwd FWD\r\n");
+  WriteAreaDat({{"Utilities", "C:\\FILES\\UTIL"},
+                {"Games", "/BBS/GAMES/"},
+                {"Text", "/bbs/text\\"},
+                {"Two", "/bbs/two"},
+                {"Dot", "/bbs/dot"},
+                {"Fwd", "c:\\files\\fwd"}});
+  Incoming({"UTIL", "GAMES", "TEXT", "TWO", "DOT", "FWD"});
+  EXPECT_EQ(Batch(), "FBP AREA.DAT Games Text Utilities \n");
+}
+
+TEST_F(Loading, TwoEchoesOnOneDirectoryAndTwoRecordsOnOnePath) {
+  Write("TIC.CFG", "AREA /bbs/shared ONE\r\nAREA /bbs/shared TWO\r\n");
+  WriteAreaDat({{"NoPath", ""}, {"Shared", "/bbs/shared"}, {"Later", "/bbs/shared"}});
+  Incoming({"ONE", "TWO"});
+  EXPECT_EQ(Batch(), "FBP AREA.DAT Shared Shared \n");
+  EXPECT_EQ(Log().find("New Files in Area: ONE - Shared\n") != std::string::npos &&
+                Log().find("New Files in Area: TWO - Shared\n") != std::string::npos,
+            true);
+}
+
+TEST_F(Loading, EveryRecordIsVisitedWhateverTheRecordLength) {
+  std::string cfg;
+  std::vector<tools::AreaDatRecordText> records;
+  std::vector<std::string> tags;
+  for (int i = 0; i < 520; ++i) {
+    cfg += i < 498 ? "AREA /bbs/r" + std::to_string(i) + " R" + std::to_string(i) + "\r\n" : "";
+    records.push_back({"Rec" + std::to_string(i), "/bbs/r" + std::to_string(i)});
+  }
+  // Only the echoes on the first, a middle and the last paired records get files.
+  cfg += "AREA /bbs/r519 LAST\r\n";
+  Write("TIC.CFG", cfg);
+  Incoming({"R0", "R250", "LAST"});
+  for (const std::uint16_t length : std::vector<std::uint16_t>{600, 1120, 1500}) {
+    WriteAreaDat(records, length);
+    EXPECT_EQ(Batch(), "FBP AREA.DAT Rec0 Rec250 Rec519 \n") << length;
+  }
+}
+
+TEST_F(Loading, TruncatedLastRecordStillReadsItsFields) {
+  Write("TIC.CFG", "AREA /bbs/a A\r\nAREA /bbs/b B\r\n");
+  auto image = tools::BuildAreaDat({{"First", "/bbs/a"}, {"Second", "/bbs/b"}}, 600);
+  image.resize(600 + 500);  // the second record stops after its path
+  WriteFile(Path("AREA.DAT"), image);
+  Incoming({"A", "B"});
+  EXPECT_EQ(Batch(), "FBP AREA.DAT First Second \n");
+}
+
+TEST_F(Loading, LongTagsDirectoriesAndNamesAreKeptWhole) {
+  const std::string longTag = "A_VERY_LONG_ECHO_TAG";
+  const std::string longDir = "/srv/fidonet/files/" + std::string(60, 'x');
+  const std::string longName = "Utilities_For_Every_Operating_System_01";  // 39 characters
+  Write("TIC.CFG", "AREA " + longDir + " " + longTag + "\r\nAREA /bbs/short SHORT\r\n");
+  WriteAreaDat({{longName + "tail beyond the field", longDir}, {"Short", "/bbs/short"}});
+  Incoming({"a_very_long_echo_tag", "A_VERY_LONG"});
+  EXPECT_EQ(Batch(), "FBP AREA.DAT " + longName + " \n");
+}
+
+}  // namespace
+}  // namespace veldro::testing

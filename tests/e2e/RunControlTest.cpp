@@ -1,0 +1,169 @@
+// The switches, the usage text, the log and the exit codes of whole runs.
+#include <string>
+#include <vector>
+
+#include "VeldroRun.h"
+
+namespace veldro::testing {
+namespace {
+
+// What a run prints when it reads an empty TIC.CFG and finds no .TIC file.
+const std::string QuietRun =
+    "\nReading TIC.CFG . . .\n"
+    "\nSearching for *.TIC . . .\n"
+    "\nNo files found.\n"
+    "There wasn't anything to do...\n";
+
+class RunControl : public VeldroRun {
+ protected:
+  void SetUp() override {
+    Write("TIC.CFG", "");
+    WriteAreaDat({});
+  }
+};
+
+TEST_F(RunControl, NoArgumentsShowsBannerAndUsage) {
+  const ProgramResult r = Run({});
+  EXPECT_EQ(r.err, Banner + Usage);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(RunControl, HelpSwitchesEndTheRunAtOnce) {
+  for (const std::string help : {"-h", "-H", "/?", "-?", "/h"}) {
+    const ProgramResult r = Run({"-lnever.log", help, "-zz"});
+    EXPECT_EQ(r.err, Banner + Usage) << help;
+    EXPECT_EQ(r.exitCode, 1) << help;
+    EXPECT_FALSE(FileExists(Path("never.log"))) << help;
+  }
+}
+
+TEST_F(RunControl, MissingValuesEndTheRunWithoutTouchingTheLog) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"-a", "No path specifed after -a switch.\n"},
+      {"/A", "No path specifed after -a switch.\n"},
+      {"-b", "No path specifed after -b switch.\n"},
+      {"-f", "No path to FBP.EXE specified after the -f switch.\n"},
+      {"-F", "No path to FBP.EXE specified after the -f switch.\n"},
+      {"-i", "No path specified after -i switch.\n"},
+      {"-t", "No path specifed after -t switch.\n"},
+  };
+  for (const auto& [argument, message] : cases) {
+    const ProgramResult r = Run({"-l", argument, "C:\\MAX\\AREA.DAT"});
+    EXPECT_EQ(r.err, Banner + message) << argument;
+    EXPECT_EQ(r.out, "") << argument;
+    EXPECT_EQ(r.exitCode, 1) << argument;
+    EXPECT_FALSE(FileExists(Path("VELDRO.LOG"))) << argument;
+  }
+}
+
+TEST_F(RunControl, ValuesOf127CharactersFitAnd128DoNot) {
+  const std::string fits(127, 'x');
+  const std::string tooLong(128, 'x');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"-a", "Error: Area.Dat file specification is too long\n"},
+      {"-b", "Error: Batch File specification is too long.\n"},
+      {"-l", "Error: Log File specification is too long.\n"},
+      {"-t", "Error: TIC.CFG file specification is too long\n"},
+  };
+  Write(fits, "");  // serves as TIC.CFG, AREA.DAT, log and batch file alike
+  for (const auto& [letter, message] : cases) {
+    const ProgramResult refused = Run({letter + tooLong});
+    EXPECT_EQ(refused.err, Banner + message) << letter;
+    EXPECT_EQ(refused.exitCode, 1) << letter;
+
+    const ProgramResult accepted = Run({letter + fits});
+    EXPECT_EQ(accepted.exitCode, 0) << letter << "\n" << accepted.err;
+    EXPECT_EQ(accepted.err.find("too long"), std::string::npos) << letter;
+  }
+}
+
+TEST_F(RunControl, FileBaseProgramAndIncomingTakeAnyLength) {
+  const std::string longDir(300, 'd');
+  const ProgramResult r = Run({"-f" + std::string(400, 'f'), "-i" + longDir});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + longDir + "/*.TIC . . .\n" +
+                       "\nNo files found.\nThere wasn't anything to do...\n");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(RunControl, ArgumentsWithoutSwitchCharacterAreSkippedSilently) {
+  const ProgramResult r = Run({"TIC.CFG", "hello", "a-b"});
+  EXPECT_EQ(r.err, Banner + QuietRun);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(FileExists(Path("VELDRO.LOG")));
+}
+
+TEST_F(RunControl, UnknownLettersAreReportedAndTheRunGoesOn) {
+  const ProgramResult r = Run({"-x", "-tTIC.CFG", "/Q", "-"});
+  EXPECT_EQ(r.err, Banner + "Error: x is not a valid option\n" + "Error: Q is not a valid option\n" +
+                       std::string("Error: \0 is not a valid option\n", 31) + QuietRun);
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(RunControl, HelpAfterAnUnknownLetter) {
+  const ProgramResult r = Run({"-x", "-h"});
+  EXPECT_EQ(r.err, Banner + "Error: x is not a valid option\n" + Usage);
+  EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(RunControl, LaterSwitchesReplaceEarlierOnes) {
+  Write("other.cfg", "");
+  const ProgramResult r = Run({"-tmissing.cfg", "-Tother.cfg", "-inowhere", "-I."});
+  EXPECT_EQ(r.err, Banner + "\nReading other.cfg . . .\n\nSearching for ./*.TIC . . .\n" +
+                       "\nNo files found.\nThere wasn't anything to do...\n");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(RunControl, IncomingDirectoryGetsOneSeparator) {
+  for (const std::string value : {"-iIN", "-iIN/"}) {
+    const ProgramResult r = Run({value});
+    EXPECT_NE(r.err.find("\nSearching for IN/*.TIC . . .\n"), std::string::npos) << value << r.err;
+  }
+}
+
+TEST_F(RunControl, LogAloneGoesToVeldroLogAndGrowsByOneBlockPerRun) {
+  const std::string block =
+      "# <time> VLDR Begin Veldro 3.00\n"
+      "# <time> VLDR Search for *.TIC.\n"
+      "# <time> VLDR Nothing found to process.\n"
+      "# <time> VLDR End Veldro 3.00\n\n";
+  ProgramResult r = Run({"/L"});
+  EXPECT_EQ(r.err, Banner + QuietRun);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Log(), block);
+  r = Run({"-l"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Log(), block + block);
+}
+
+TEST_F(RunControl, TheLastLogSwitchWins) {
+  const ProgramResult r = Run({"-lfirst.log", "-lsecond.log"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(FileExists(Path("first.log")));
+  EXPECT_NE(Log("second.log").find("VLDR Begin Veldro 3.00\n"), std::string::npos);
+}
+
+TEST_F(RunControl, LogThatCannotBeOpenedEndsTheRunOnStandardOutput) {
+  MakeDir("logdir");
+  for (const std::string name : {"logdir", "nodir/VELDRO.LOG"}) {
+    const ProgramResult r = Run({"-l" + name, "-tTIC.CFG"});
+    EXPECT_EQ(r.out, "Error opening logfile " + name + "\n");
+    EXPECT_EQ(r.err, Banner);
+    EXPECT_EQ(r.exitCode, 1);
+  }
+}
+
+TEST_F(RunControl, DefaultsApplyAfterParsing) {
+  std::filesystem::remove(Path("TIC.CFG"));
+  const ProgramResult r = Run({"-l"});
+  EXPECT_EQ(r.err, Banner + "Error opening TIC.CFG!\n");
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_EQ(Log(),
+            "# <time> VLDR Begin Veldro 3.00\n"
+            "# <time> VLDR Unable to open TIC.CFG! TicInfo[]\n"
+            "# <time> VLDR End Veldro 3.00\n\n");
+}
+
+}  // namespace
+}  // namespace veldro::testing

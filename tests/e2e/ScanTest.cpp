@@ -1,0 +1,124 @@
+// The search of the incoming directory and the reading of .TIC files.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "VeldroRun.h"
+
+namespace veldro::testing {
+namespace {
+
+class Scan : public VeldroRun {
+ protected:
+  void SetUp() override {
+    Write("TIC.CFG", "AREA /bbs/util UTIL\r\nAREA /bbs/games GAMES\r\nAREA /bbs/text TEXT\r\n");
+    WriteAreaDat({{"Utilities", "/bbs/util"}, {"Games", "/bbs/games"}, {"Text", "/bbs/text"}});
+    MakeDir("in");
+  }
+  // The areas named in the batch file after a run over `in`.
+  std::string Marked() {
+    const ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});
+    if (r.exitCode != 0) return "exit " + std::to_string(r.exitCode);
+    const std::string batch = Read("UPDATE.BAT");
+    const std::string prefix = "FBP AREA.DAT ";
+    return batch.rfind(prefix, 0) == 0 ? batch.substr(prefix.size()) : batch;
+  }
+};
+
+TEST_F(Scan, AreaLinesAsTheRulesSayThem) {
+  struct Case {
+    std::string text;
+    std::string marked;
+  };
+  const std::vector<Case> cases = {
+      {"Area UTIL\r\nFile x.zip\r\n", "Utilities \n"},
+      {"AREA util\r\n", "Utilities \n"},
+      {"area\tUTIL\r\n", ""},
+      {"Area\r\nArea UTIL\r\n", "Utilities \n"},       // keyword and line end: not an Area line
+      {"Area \r\nArea UTIL\r\n", ""},                  // keyword, space, line end: stops the file
+      {"\r\n\r\nArea GAMES\r\n", "Games \n"},          // empty lines do not stop it
+      {"   \r\nArea GAMES\r\n", "Games \n"},           // nor does a line of spaces with its line end
+      {"    ", ""},
+      {"Area UTIL\r\nArea GAMES\r\nArea NOPE\r\n", "Games Utilities \n"},  // every Area line counts
+      {"Desc " + std::string(93, 'x') + "Area TEXT\r\n", "Text \n"},      // the second chunk is an Area line
+      {"Area GAMES\rArea UTIL\r", "Games \n"},  // CR alone ends no line
+      {std::string("Area UTIL\0\r\nArea GAMES\r\n", 24), "Games Utilities \n"},
+  };
+  for (const Case& c : cases) {
+    Write("in/ONE.TIC", c.text);
+    EXPECT_EQ(Marked(), c.marked) << c.text;
+  }
+}
+
+TEST_F(Scan, ManyFilesForOneAreaGiveOneMark) {
+  for (int i = 0; i < 20; ++i) Write("in/F" + std::to_string(i) + ".TIC", TicFileText("util", "u.zip"));
+  EXPECT_EQ(Marked(), "Utilities \n");
+}
+
+TEST_F(Scan, OnlyNormalVisibleFilesMatchingThePattern) {
+  Write("in/lower.tic", TicFileText("UTIL", "a.zip"));
+  Write("in/.hidden.TIC", TicFileText("GAMES", "b.zip"));
+  Write("in/notes.ticket", TicFileText("GAMES", "c.zip"));
+  Write("in/x.TIC.bak", TicFileText("GAMES", "c.zip"));
+  MakeDir("in/dir.TIC");
+  ASSERT_EQ(::mkfifo(Path("in/pipe.TIC").c_str(), 0644), 0);
+  Write("real.txt", TicFileText("TEXT", "d.zip"));
+  ASSERT_EQ(::symlink("../real.txt", Path("in/link.TIC").c_str()), 0);
+  ASSERT_EQ(::symlink("../gone.txt", Path("in/broken.TIC").c_str()), 0);
+  EXPECT_EQ(Marked(), "Text Utilities \n");
+}
+
+TEST_F(Scan, NoFilesOrNoDirectory) {
+  for (const std::string incoming : {"-iin", "-inowhere"}) {
+    const ProgramResult r = Run({incoming, "-l"});
+    const std::string incomingDir = incoming.substr(2);
+    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + incomingDir + "/*.TIC . . .\n" +
+                         "\nNo files found.\nThere wasn't anything to do...\n");
+    EXPECT_EQ(r.exitCode, 0);
+  }
+}
+
+TEST_F(Scan, CurrentDirectoryByDefault) {
+  Write("HERE.TIC", TicFileText("GAMES", "g.zip"));
+  const ProgramResult r = Run({"-bUPDATE.BAT"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for *.TIC . . .\n");
+  EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+}
+
+TEST_F(Scan, UnreadableFileIsReportedAndTheNextOneRead) {
+  Write("in/LOCKED.TIC", TicFileText("UTIL", "a.zip"));
+  ::chmod(Path("in/LOCKED.TIC").c_str(), 0);
+  Write("in/OPEN.TIC", TicFileText("GAMES", "b.zip"));
+  std::vector<std::string> arguments = {"-iin", "-bUPDATE.BAT"};
+  ProgramResult r;
+  if (::geteuid() == 0) {
+    // Root reads every file: run as nobody, in a directory nobody may write.
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root without setpriv reads every file";
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", VELDRO_BINARY});
+    r = RunProgram("/usr/bin/setpriv", arguments, {dir.path().string(), {}});
+  } else {
+    r = Run(arguments);
+  }
+  EXPECT_NE(r.err.find("Error opening in/LOCKED.TIC!"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Error opening in/LOCKED.TIC!\n"), std::string::npos);  // no line end of its own
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+}
+
+TEST_F(Scan, TicFilesAreLeftAsTheyWere) {
+  const std::string text = TicFileText("UTIL", "a.zip");
+  Write("in/A.TIC", text);
+  struct stat before {};
+  ASSERT_EQ(::stat(Path("in/A.TIC").c_str(), &before), 0);
+  EXPECT_EQ(Marked(), "Utilities \n");
+  struct stat after {};
+  ASSERT_EQ(::stat(Path("in/A.TIC").c_str(), &after), 0);
+  EXPECT_EQ(Read("in/A.TIC"), text);
+  EXPECT_EQ(after.st_mtime, before.st_mtime);
+}
+
+}  // namespace
+}  // namespace veldro::testing

@@ -1,0 +1,66 @@
+// The end-to-end fixture: the real VELDRO binary run in a scratch directory
+// that the test fills with its own TIC.CFG, AREA.DAT and .TIC files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AreaDatWriter.h"
+#include "RunProgram.h"
+#include "Scratch.h"
+
+namespace veldro::testing {
+
+inline const std::string Banner =
+    "VELDRO 3.00 - TICK to Maximus FB Interface.\n"
+    "Bound for DOS and OS/2\n"
+    "Copyright (C) 2026 The VELDRO Authors\n\n";
+
+inline const std::string Usage =
+    "Usage: VELDRO -a[area.dat] -b[batchfilename] -f[fb.exe] -i[.tics]\n"
+    "              -l[LogFileName] -t[tic.cf]\n\n"
+    "        -a    Complete Path and FileName of Area.Dat\n"
+    "        -b    Path/Name of BatchFile to create.\n"
+    "              If this is not specified, VELDRO will execute FB.EXE internally.\n"
+    "        -f    Complete Path and FileName to FB.EXE\n"
+    "        -i    Path to incoming .tic's\n"
+    "        -l    Create a log file showing activity. Default VELDRO.LOG\n"
+    "        -t    Complete Path and FileName to TIC.CFG\n";
+
+class VeldroRun : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+
+  ProgramResult Run(const std::vector<std::string>& arguments) {
+    ProgramOptions options;
+    options.workingDirectory = dir.path().string();
+    // The stand-in file-base programs live in the scratch directory.
+    options.environment["PATH"] = dir.path().string() + ":/usr/bin:/bin";
+    return RunProgram(VELDRO_BINARY, arguments, options);
+  }
+
+  std::string Path(const std::string& name) const { return dir / name; }
+  void Write(const std::string& name, const std::string& bytes) { WriteFile(dir / name, bytes); }
+  std::string Read(const std::string& name) const { return ReadFile(dir / name); }
+  std::string Log(const std::string& name = "VELDRO.LOG") const { return MaskTimeStamps(Read(name)); }
+
+  void WriteAreaDat(const std::vector<tools::AreaDatRecordText>& records,
+                    std::uint16_t recordLength = tools::DefaultRecordLength,
+                    const std::string& name = "AREA.DAT") {
+    WriteFile(dir / name, tools::BuildAreaDat(records, recordLength));
+  }
+
+  void MakeDir(const std::string& name) { std::filesystem::create_directories(dir.path() / name); }
+
+  // A stand-in file-base program: writes each argument it got on a line of
+  // its own to ARGS, says so on standard output, and exits with `code`.
+  void WriteStandIn(const std::string& name, int code = 0) {
+    WriteScript(dir / name, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/ARGS\"\n"
+                            "echo \"stand-in ran with $# arguments\"\n"
+                            "exit " + std::to_string(code) + "\n");
+  }
+};
+
+}  // namespace veldro::testing

@@ -1,0 +1,42 @@
+// Scratch directories and file helpers for the tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AreaDatWriter.h"
+
+namespace veldro::testing {
+
+// A fresh directory, removed with everything in it when the object goes.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// A shell script that is executable.
+void WriteScript(const std::string& path, const std::string& body);
+
+// A .TIC file of the shape a TIC processor writes, CR LF line ends.
+std::string TicFileText(const std::string& area, const std::string& file);
+
+// Replaces each '# DD Mon HH:MM:SS VLDR' stamp with '# <time> VLDR' after
+// checking its shape; a stamp of the wrong shape is left as it is.
+std::string MaskTimeStamps(const std::string& log);
+
+}  // namespace veldro::testing

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "Scratch.h"
+#include "areas/AreaTables.h"
+#include "run/ActivityLog.h"
+
+namespace veldro {
+namespace {
+
+using veldro::testing::MaskTimeStamps;
+using veldro::testing::ReadFile;
+using veldro::testing::ScratchDir;
+
+TEST(AreaTables, AllRecordsObtainedUpFrontAndLoadTablesReleased) {
+  AllocateAreaInfo();
+  AllocateLoadTables();
+  ASSERT_EQ(AreaInfo.size(), static_cast<std::size_t>(MaxTableEntries));
+  EXPECT_EQ(TicInfo.size(), static_cast<std::size_t>(MaxTableEntries));
+  EXPECT_EQ(MaxInfo.size(), static_cast<std::size_t>(MaxTableEntries));
+  for (const auto& area : AreaInfo) {
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->tag, "");
+    EXPECT_EQ(area->name, "");
+    EXPECT_EQ(area->hasNewFiles, 0);
+  }
+  EnsureMaxInfoEntry(MaxTableEntries + 40);
+  EXPECT_EQ(MaxInfo.size(), static_cast<std::size_t>(MaxTableEntries + 41));
+  ReleaseLoadTables();
+  EXPECT_TRUE(TicInfo.empty());
+  EXPECT_TRUE(MaxInfo.empty());
+  EXPECT_EQ(AreaInfo.size(), static_cast<std::size_t>(MaxTableEntries));
+}
+
+// Each table has its own report; the log, when open, ends with its End line.
+struct OutOfMemoryCase {
+  const char* table;
+  long recordsBeforeFailure;
+  bool logOpen;
+  const char* message;
+  const char* logLines;  // empty: no log at all
+};
+
+class OutOfMemory : public ::testing::TestWithParam<OutOfMemoryCase> {};
+
+TEST_P(OutOfMemory, ReportsAndEndsWith255) {
+  const OutOfMemoryCase& c = GetParam();
+  ScratchDir dir;
+  const std::string logPath = dir / "VELDRO.LOG";
+  EXPECT_EXIT(
+      {
+        if (c.logOpen) {
+          RequestLogging(logPath);
+          OpenLog();
+        }
+        FailRecordAllocationAfter(c.recordsBeforeFailure);
+        if (std::string(c.table) == "AreaInfo") {
+          AllocateAreaInfo();
+        } else {
+          AllocateLoadTables();
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(255), std::string("^") + c.message + "$");
+  if (*c.logLines == '\0') {
+    EXPECT_FALSE(veldro::testing::FileExists(logPath));
+  } else {
+    EXPECT_EQ(MaskTimeStamps(ReadFile(logPath)), c.logLines);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachTable, OutOfMemory,
+    ::testing::Values(
+        OutOfMemoryCase{"AreaInfo", 0, false, "\nOut of memory!\n", ""},
+        OutOfMemoryCase{"AreaInfo", 499, false, "\nOut of memory!\n", ""},
+        OutOfMemoryCase{"TicInfo", 17, true, "Out of memory!\n",
+                        "# <time> VLDR Begin Veldro 3.00\n"
+                        "# <time> VLDR Out of Memory! TicInfo[]\n"
+                        "# <time> VLDR End Veldro 3.00\n\n"},
+        OutOfMemoryCase{"MaxInfo", 500, true, "Out of memory!\n",
+                        "# <time> VLDR Begin Veldro 3.00\n"
+                        "# <time> VLDR Out of Memory! MaxInfo[]\n"
+                        "# <time> VLDR End Veldro 3.00\n\n"},
+        OutOfMemoryCase{"MaxInfo", 999, false, "Out of memory!\n", ""}),
+    [](const auto& param) {
+      return std::string(param.param.table) + "After" + std::to_string(param.param.recordsBeforeFailure);
+    });
+
+}  // namespace
+}  // namespace veldro

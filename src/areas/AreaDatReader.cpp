@@ -49,26 +49,23 @@ AreaDatRecord ParseAreaDatRecord(const AreaDatBuffer& record) {
   return parsed;
 }
 
-std::size_t ReadAreaDat(const std::string& path) {
-  FileHandle file = OpenFile(path, FileMode::ReadBinary);
-  if (!file) AreaDatUnreadable();
-  const std::uint64_t fileSize = FileSizeOf(file.get()).value_or(0);
-  if (fileSize == 0) return 0;
-
+bool ReadAreaDatRecords(std::FILE* file, std::uint64_t fileSize, std::size_t& visited) {
+  visited = 0;
+  if (fileSize == 0) return true;
   AreaDatBuffer record{};
-  if (fileSize < AreaDatHeaderSize || std::fread(record.data(), 1, record.size(), file.get()) < AreaDatHeaderSize) {
-    AreaDatUnreadable();
+  if (fileSize < AreaDatHeaderSize || !SeekFile(file, 0) ||
+      std::fread(record.data(), 1, record.size(), file) < AreaDatHeaderSize) {
+    return false;
   }
   const std::uint64_t recordLength = RecordLengthOf(record);
-  if (recordLength == 0) AreaDatUnreadable();
+  if (recordLength == 0) return false;
 
   // Every record that starts inside the file is visited once; each read gets
   // a cleared buffer, so a short last record never shows an earlier one's bytes.
-  std::size_t visited = 0;
   for (std::uint64_t offset = 0; offset < fileSize; offset += recordLength, ++visited) {
     record.fill(0);
-    if (SeekFile(file.get(), offset)) {
-      (void)std::fread(record.data(), 1, record.size(), file.get());
+    if (SeekFile(file, offset)) {
+      (void)std::fread(record.data(), 1, record.size(), file);
     }
     AreaDatRecord parsed = ParseAreaDatRecord(record);
     EnsureMaxInfoEntry(visited);
@@ -77,6 +74,15 @@ std::size_t ReadAreaDat(const std::string& path) {
     entry.name = std::move(parsed.name);
     entry.path = std::move(parsed.path);
   }
+  return true;
+}
+
+std::size_t ReadAreaDat(const std::string& path) {
+  FileHandle file = OpenFile(path, FileMode::ReadBinary);
+  if (!file) AreaDatUnreadable();
+  std::size_t visited = 0;
+  const std::optional<std::uint64_t> fileSize = FileSizeOf(file.get());
+  if (!fileSize || !ReadAreaDatRecords(file.get(), *fileSize, visited)) AreaDatUnreadable();
   return visited;
 }
 

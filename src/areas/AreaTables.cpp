@@ -23,14 +23,19 @@ std::unique_ptr<Entry> ObtainRecord() {
   return std::unique_ptr<Entry>(new (std::nothrow) Entry{});
 }
 
-// Fills `table` to `count` records; false when one could not be obtained.
+// Fills `table` to `count` records; false when memory ran out, for the
+// table's pointers or for a record.
 template <typename Entry>
 bool ObtainRecords(std::vector<std::unique_ptr<Entry>>& table, std::size_t count) {
-  if (table.empty()) table.reserve(count);
-  while (table.size() < count) {
-    std::unique_ptr<Entry> record = ObtainRecord<Entry>();
-    if (!record) return false;
-    table.push_back(std::move(record));
+  try {
+    if (table.empty()) table.reserve(count);
+    while (table.size() < count) {
+      std::unique_ptr<Entry> record = ObtainRecord<Entry>();
+      if (!record) return false;
+      table.push_back(std::move(record));
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,11 @@ struct AreaDatRecord {
   bool hasPath = false;  // false when the stored path is empty
 };
 AreaDatRecord ParseAreaDatRecord(const AreaDatBuffer& record);
+
+// Reads the records of an AREA.DAT of `fileSize` bytes into MaxInfo, one per
+// record that starts inside the file. False when the file is not empty but
+// holds no record length (too short, or a length of 0).
+bool ReadAreaDatRecords(std::FILE* file, std::uint64_t fileSize, std::size_t& visited);
 
 // Pairs TicInfo[0..areaCount) with MaxInfo[0..recordCount) by directory
 // (the lowest record number wins), fills AreaInfo with the pairs in TIC.CFG

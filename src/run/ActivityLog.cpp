@@ -31,6 +31,8 @@ void OpenLog() {
     std::fflush(stdout);
     std::exit(1);
   }
+  // Line by line, so a run that is killed leaves every line it got to.
+  std::setvbuf(logStream.get(), nullptr, _IOLBF, BUFSIZ);
   LogLine("# %s VLDR Begin Veldro %s\n", VersionText);
 }
 

@@ -31,18 +31,18 @@ TEST(AreaTables, AllRecordsObtainedUpFrontAndLoadTablesReleased) {
   EXPECT_EQ(AreaInfo.size(), static_cast<std::size_t>(MaxTableEntries));
 }
 
-// Each table has its own report; the log, when open, ends with its End line.
+// Each table has its own report. With the log open, standard error is sent
+// to the log file too, so the file shows the order of message and log line.
 struct OutOfMemoryCase {
   const char* table;
   long recordsBeforeFailure;
   bool logOpen;
-  const char* message;
-  const char* logLines;  // empty: no log at all
+  const char* output;  // standard error; with the log open, the log file with it
 };
 
 class OutOfMemory : public ::testing::TestWithParam<OutOfMemoryCase> {};
 
-TEST_P(OutOfMemory, ReportsAndEndsWith255) {
+TEST_P(OutOfMemory, ReportsInOrderAndEndsWith255) {
   const OutOfMemoryCase& c = GetParam();
   ScratchDir dir;
   const std::string logPath = dir / "VELDRO.LOG";
@@ -51,6 +51,8 @@ TEST_P(OutOfMemory, ReportsAndEndsWith255) {
         if (c.logOpen) {
           RequestLogging(logPath);
           OpenLog();
+          if (std::freopen(logPath.c_str(), "a", stderr) == nullptr) std::exit(3);
+          std::setvbuf(stderr, nullptr, _IONBF, 0);
         }
         FailRecordAllocationAfter(c.recordsBeforeFailure);
         if (std::string(c.table) == "AreaInfo") {
@@ -60,28 +62,29 @@ TEST_P(OutOfMemory, ReportsAndEndsWith255) {
         }
         std::exit(0);
       },
-      ::testing::ExitedWithCode(255), std::string("^") + c.message + "$");
-  if (*c.logLines == '\0') {
-    EXPECT_FALSE(veldro::testing::FileExists(logPath));
+      ::testing::ExitedWithCode(255), c.logOpen ? std::string() : std::string("^") + c.output + "$");
+  if (c.logOpen) {
+    EXPECT_EQ(MaskTimeStamps(ReadFile(logPath)), c.output);
   } else {
-    EXPECT_EQ(MaskTimeStamps(ReadFile(logPath)), c.logLines);
+    EXPECT_FALSE(veldro::testing::FileExists(logPath));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EachTable, OutOfMemory,
-    ::testing::Values(
-        OutOfMemoryCase{"AreaInfo", 0, false, "\nOut of memory!\n", ""},
-        OutOfMemoryCase{"AreaInfo", 499, false, "\nOut of memory!\n", ""},
-        OutOfMemoryCase{"TicInfo", 17, true, "Out of memory!\n",
-                        "# <time> VLDR Begin Veldro 3.00\n"
-                        "# <time> VLDR Out of Memory! TicInfo[]\n"
-                        "# <time> VLDR End Veldro 3.00\n\n"},
-        OutOfMemoryCase{"MaxInfo", 500, true, "Out of memory!\n",
-                        "# <time> VLDR Begin Veldro 3.00\n"
-                        "# <time> VLDR Out of Memory! MaxInfo[]\n"
-                        "# <time> VLDR End Veldro 3.00\n\n"},
-        OutOfMemoryCase{"MaxInfo", 999, false, "Out of memory!\n", ""}),
+    ::testing::Values(OutOfMemoryCase{"AreaInfo", 0, false, "\nOut of memory!\n"},
+                      OutOfMemoryCase{"AreaInfo", 499, false, "\nOut of memory!\n"},
+                      OutOfMemoryCase{"TicInfo", 17, true,
+                                      "# <time> VLDR Begin Veldro 3.00\n"
+                                      "# <time> VLDR Out of Memory! TicInfo[]\n"
+                                      "Out of memory!\n"
+                                      "# <time> VLDR End Veldro 3.00\n\n"},
+                      OutOfMemoryCase{"MaxInfo", 500, true,
+                                      "# <time> VLDR Begin Veldro 3.00\n"
+                                      "Out of memory!\n"
+                                      "# <time> VLDR Out of Memory! MaxInfo[]\n"
+                                      "# <time> VLDR End Veldro 3.00\n\n"},
+                      OutOfMemoryCase{"MaxInfo", 999, false, "Out of memory!\n"}),
     [](const auto& param) {
       return std::string(param.param.table) + "After" + std::to_string(param.param.recordsBeforeFailure);
     });

@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
 DEMO := build/demo
 
-.PHONY: all build test demo clean
+.PHONY: all build test demo tidy fuzz clean
 
 all: build
 
@@ -26,6 +26,21 @@ demo: build
 	cd $(DEMO) && ../$(PRESET)/VELDRO -l -iinbound -f./FBP; echo "[exit code $$?]"
 	@echo "--- $(DEMO)/VELDRO.LOG ---"
 	@cat $(DEMO)/VELDRO.LOG
+
+# clang-tidy over the program, the tools and the tests (.clang-tidy).
+tidy: build
+	git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' | grep -v '_win32' | \
+	  xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*'
+
+# The libFuzzer targets (clang), each run for FUZZ_SECONDS on a copy of its seeds.
+FUZZ_SECONDS ?= 60
+fuzz:
+	cmake --preset fuzz && cmake --build --preset fuzz -j $(JOBS)
+	for t in ticcfg areadat ticfile; do \
+	  mkdir -p build/fuzz/work-$$t build/fuzz/crash-$$t && cp tests/fuzz/corpus/$$t/* build/fuzz/work-$$t/ && \
+	  build/fuzz/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
+	    -artifact_prefix=build/fuzz/crash-$$t/ build/fuzz/work-$$t || exit 1; \
+	done
 
 clean:
 	rm -rf build

@@ -1,6 +1,5 @@
 #include "run/ActivityLog.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,12 +48,7 @@ bool LogIsOpen() { return static_cast<bool>(logStream); }
 
 namespace detail {
 
-void WriteLogLine(const char* format, ...) {
-  std::va_list values;
-  va_start(values, format);
-  std::vfprintf(logStream.get(), format, values);
-  va_end(values);
-}
+std::FILE* LogStream() { return logStream.get(); }
 
 }  // namespace detail
 

@@ -1,6 +1,7 @@
 // The optional activity log and Terminate, the one orderly end of a run.
 #pragma once
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <type_traits>
@@ -24,7 +25,7 @@ std::string TimeStamp();
 bool LogIsOpen();
 
 namespace detail {
-void WriteLogLine(const char* format, ...);
+std::FILE* LogStream();
 inline const char* LogValue(const std::string& text) { return text.c_str(); }
 inline const char* LogValue(const char* text) { return text; }
 template <typename Number, typename = std::enable_if_t<std::is_integral_v<Number>>>
@@ -38,7 +39,7 @@ int LogValue(Number number) {
 template <typename... Values>
 void LogLine(const char* format, const Values&... values) {
   if (!LogIsOpen()) return;
-  detail::WriteLogLine(format, TimeStamp().c_str(), detail::LogValue(values)...);
+  std::fprintf(detail::LogStream(), format, TimeStamp().c_str(), detail::LogValue(values)...);
 }
 
 // Writes the End line and closes the log when it is open, then ends the

@@ -154,6 +154,13 @@ TEST_F(RunControl, LogThatCannotBeOpenedEndsTheRunOnStandardOutput) {
   }
 }
 
+TEST_F(RunControl, LogWriteErrorsAreNotReportedAndTheRunCompletes) {
+  const ProgramResult r = Run({"-l/dev/full"});
+  EXPECT_EQ(r.err, Banner + QuietRun);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
 TEST_F(RunControl, DefaultsApplyAfterParsing) {
   std::filesystem::remove(Path("TIC.CFG"));
   const ProgramResult r = Run({"-l"});

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,49 @@ TEST_F(Scan, TicFilesAreLeftAsTheyWere) {
   ASSERT_EQ(::stat(Path("in/A.TIC").c_str(), &after), 0);
   EXPECT_EQ(Read("in/A.TIC"), text);
   EXPECT_EQ(after.st_mtime, before.st_mtime);
+}
+
+}  // namespace
+}  // namespace veldro::testing
+
+namespace veldro::testing {
+namespace {
+
+// .TIC files come from other systems: whatever they hold, a run reads them
+// in bounded memory and marks what the rules say.
+TEST_F(Scan, HugeFileWithoutLineEndsIsReadInBoundedMemory) {
+  {
+    // Written piecewise: the forked child must not start out holding the file.
+    std::ofstream out(Path("in/HUGE.TIC"), std::ios::binary);
+    const std::string block(std::size_t{1} << 20, 'x');
+    for (int i = 0; i < 100; ++i) out << block;
+    out << " Area UTIL\r\n";  // the tail is mid-chunk: not an Area line
+  }
+  Write("in/SMALL.TIC", TicFileText("GAMES", "g.zip"));
+  const ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+  EXPECT_LT(r.peakResidentKiB, 16 * 1024) << "memory grew with the file";
+}
+
+TEST_F(Scan, BinaryBytesNulsAndBareCarriageReturns) {
+  std::string binary;
+  unsigned state = 12345;
+  for (int i = 0; i < 1 << 20; ++i) {
+    state = state * 1103515245u + 12345u;
+    char c = static_cast<char>(state >> 24);
+    binary += (c == '\0' || c == '\n' || c == ' ') ? 'z' : c;  // no chunk starts empty or blank
+  }
+  Write("in/BINARY.TIC", binary + "\nArea GAMES\r\n");
+  Write("in/NUL.TIC", std::string("\0Area UTIL\r\n", 12));  // a chunk with no text stops the file
+  Write("in/CR.TIC", "File t.zip\rArea UTIL\rArea TEXT\r");  // one chunk: its first word is 'File'
+  EXPECT_EQ(Marked(), "Games \n");
+}
+
+TEST_F(Scan, FifoNamedLikeATicFileIsNotOpened) {
+  ASSERT_EQ(::mkfifo(Path("in/x.TIC").c_str(), 0644), 0);
+  Write("in/y.TIC", TicFileText("TEXT", "t.zip"));
+  EXPECT_EQ(Marked(), "Text \n");  // a hang here would be a FIFO opened for reading
 }
 
 }  // namespace

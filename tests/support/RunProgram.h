@@ -11,6 +11,7 @@ struct ProgramResult {
   std::string out;    // standard output
   std::string err;    // standard error
   int exitCode = -1;  // -1 when it did not end normally
+  long peakResidentKiB = 0;
 };
 
 struct ProgramOptions {

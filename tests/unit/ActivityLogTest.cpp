@@ -30,7 +30,7 @@ TEST(TimeStamp, EveryMonthHasItsEnglishAbbreviation) {
   const std::vector<std::string> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (int month = 1; month <= 12; ++month) {
-    EXPECT_EQ(FormatTimeStamp(MakeTime(2026, month, 15, 12, 0, 0)).substr(3, 3), months[month - 1]);
+    EXPECT_EQ(FormatTimeStamp(MakeTime(2026, month, 15, 12, 0, 0)).substr(3, 3), months[static_cast<std::size_t>(month - 1)]);
   }
 }
 

@@ -66,3 +66,16 @@ TEST_F(TicLines, MarkingIsIdempotent) {
 
 }  // namespace
 }  // namespace veldro
+
+namespace veldro {
+namespace {
+
+TEST_F(TicLines, FileThatVanishedBeforeItsOpenIsReportedWithoutLineEnd) {
+  ::testing::internal::CaptureStderr();
+  ProcessTicFile("no/such/dir/GONE.TIC");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error opening no/such/dir/GONE.TIC!");
+  EXPECT_EQ(Marks(), (std::vector<int>{0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace veldro

@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
 DEMO := build/demo
 
-.PHONY: all build test demo tidy fuzz clean
+.PHONY: all build test demo bench tidy fuzz clean
 
 all: build
 
@@ -26,6 +26,14 @@ demo: build
 	cd $(DEMO) && ../$(PRESET)/VELDRO -l -iinbound -f./FBP; echo "[exit code $$?]"
 	@echo "--- $(DEMO)/VELDRO.LOG ---"
 	@cat $(DEMO)/VELDRO.LOG
+
+# Times VELDRO against the floor (list, open, read, close) on generated
+# inbounds; BENCH_SIZES picks the inbound sizes, BENCH_RUNS the runs of each.
+BENCH_SIZES ?= 1000 10000 100000
+bench: build
+	cmake --build --preset $(PRESET) -j $(JOBS) --target make_workload bench_floor run_bench
+	mkdir -p build/bench
+	$(BUILD)/bench/run_bench $(BUILD)/VELDRO $(BUILD)/bench/bench_floor $(BUILD)/bench/make_workload build/bench $(BENCH_SIZES)
 
 # clang-tidy over the program, the tools and the tests (.clang-tidy).
 tidy: build

@@ -14,7 +14,7 @@ namespace veldro {
 
 // --- TIC.CFG ---
 
-inline constexpr int TicCfgChunkChars = 118;
+inline constexpr std::size_t TicCfgChunkChars = 118;
 
 struct TicCfgLine {
   enum class Kind { Accepted, Area, Error };

@@ -21,27 +21,23 @@ void UpperCase(std::string& text) {
   }
 }
 
-std::string_view SplitWord(std::string_view& rest, std::string_view delimiters) {
-  const std::size_t start = rest.find_first_not_of(delimiters);
-  if (start == std::string_view::npos) {
+std::string_view SplitWord(std::string_view& rest, const Delimiters& delimiters) {
+  std::size_t start = 0;
+  while (start < rest.size() && delimiters.Contains(rest[start])) ++start;
+  if (start == rest.size()) {
     rest = std::string_view();
     return std::string_view();
   }
-  const std::size_t end = rest.find_first_of(delimiters, start);
-  const std::string_view word = rest.substr(start, end == std::string_view::npos ? end : end - start);
-  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  std::size_t end = start;
+  while (end < rest.size() && !delimiters.Contains(rest[end])) ++end;
+  const std::string_view word = rest.substr(start, end - start);
+  rest = end == rest.size() ? std::string_view() : rest.substr(end + 1);
   return word;
 }
 
 void NormaliseDirectory(std::string& directory) {
   if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) directory.pop_back();
   UpperCase(directory);
-}
-
-bool ReadNextChunk(std::FILE* stream, char* buffer, int maxChars, std::string_view& chunk) {
-  if (std::fgets(buffer, maxChars + 1, stream) == nullptr) return false;
-  chunk = std::string_view(buffer, std::strlen(buffer));
-  return true;
 }
 
 }  // namespace veldro

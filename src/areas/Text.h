@@ -1,7 +1,8 @@
 // Case rules, word splitting and chunked line reading shared by the readers.
 #pragma once
 
-#include <cstdio>
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,19 +19,91 @@ inline bool EqualsIgnoringCase(std::string_view left, std::string_view right) {
 // ASCII a-z to A-Z; every other byte unchanged.
 void UpperCase(std::string& text);
 
+// A set of delimiter bytes, looked up in one step per byte.
+class Delimiters {
+ public:
+  constexpr Delimiters(const char* set) {  // NOLINT(google-explicit-constructor): reads as the set it is
+    for (; *set != '\0'; ++set) member_[static_cast<unsigned char>(*set)] = true;
+  }
+  constexpr bool Contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
+
+ private:
+  bool member_[256] = {};
+};
+
+inline constexpr Delimiters SpaceOnly{" "};
+inline constexpr Delimiters Blanks{" \t"};
+inline constexpr Delimiters BlanksAndLineEnds{" \r\n\t"};
+
 // Splits the next word off `rest`: leading delimiters are skipped, the word
 // ends at the next delimiter, and `rest` continues after that delimiter.
 // Returns an empty view when no word is left.
-std::string_view SplitWord(std::string_view& rest, std::string_view delimiters);
+std::string_view SplitWord(std::string_view& rest, const Delimiters& delimiters);
 
 // Removes one trailing '\' or '/', the two ways a directory is written with
 // its separator, and upper-cases the rest: the form in which directories pair.
 void NormaliseDirectory(std::string& directory);
 
-// Reads the next chunk of at most `maxChars` characters: up to and including
-// a line feed, `maxChars` characters, or the end of the file, whichever comes
-// first. The chunk's text ends at a NUL byte. False at the end of the file or
-// on a read error.
-bool ReadNextChunk(std::FILE* stream, char* buffer, int maxChars, std::string_view& chunk);
+// Reads a file in chunks of at most a given number of characters: up to and
+// including a line feed, that many characters, or the end of the file,
+// whichever comes first. A chunk's text ends at a NUL byte, as a C string's
+// would. A read error ends the file as its end would. `Source` has
+// `long Read(char*, std::size_t)`, answering 0 at the end and -1 on error:
+// a ReadOnlyFile, or bytes in memory.
+template <typename Source>
+class ChunkReader {
+ public:
+  explicit ChunkReader(Source& source) : source_(source) {}
+  ChunkReader(const ChunkReader&) = delete;
+  ChunkReader& operator=(const ChunkReader&) = delete;
+
+  // False at the end of the file. The chunk stays valid until the next call.
+  bool Next(std::size_t maxChars, std::string_view& chunk) {
+    if (maxChars > buffer_.size()) maxChars = buffer_.size();
+    for (;;) {
+      const std::size_t available = end_ - start_;
+      const std::size_t window = available < maxChars ? available : maxChars;
+      const char* begin = buffer_.data() + start_;
+      const void* lineFeed = window == 0 ? nullptr : std::memchr(begin, '\n', window);
+      std::size_t length = 0;
+      if (lineFeed != nullptr) {
+        length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - begin) + 1;
+      } else if (window > 0 && (window == maxChars || atEnd_)) {
+        length = window;
+      } else if (atEnd_) {
+        return false;
+      } else {
+        Refill(available);
+        continue;
+      }
+      start_ += length;
+      const void* nul = std::memchr(begin, '\0', length);
+      chunk = std::string_view(
+          begin, nul == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(nul) - begin));
+      return true;
+    }
+  }
+
+ private:
+  // Too little is buffered to tell where the chunk ends: move what is left
+  // to the front and read on.
+  void Refill(std::size_t available) {
+    if (available > 0) std::memmove(buffer_.data(), buffer_.data() + start_, available);
+    start_ = 0;
+    end_ = available;
+    const long got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (got <= 0) {
+      atEnd_ = true;
+    } else {
+      end_ += static_cast<std::size_t>(got);
+    }
+  }
+
+  Source& source_;
+  std::array<char, 16384> buffer_;
+  std::size_t start_ = 0;  // the first byte not yet delivered
+  std::size_t end_ = 0;    // one past the last byte read
+  bool atEnd_ = false;
+};
 
 }  // namespace veldro

@@ -12,10 +12,10 @@ TicCfgLine ParseTicCfgLine(std::string_view chunk) {
   TicCfgLine line;
   // Ctrl-Z marks the end of the text, but only on the line where it stands.
   chunk = chunk.substr(0, chunk.find('\x1a'));
-  const std::string_view keyword = SplitWord(chunk, " \r\n\t");
+  const std::string_view keyword = SplitWord(chunk, BlanksAndLineEnds);
   if (keyword.empty() || !EqualsIgnoringCase(keyword, "area")) return line;
-  const std::string_view dir = SplitWord(chunk, " \t");
-  const std::string_view tag = SplitWord(chunk, " \r\n\t");
+  const std::string_view dir = SplitWord(chunk, Blanks);
+  const std::string_view tag = SplitWord(chunk, BlanksAndLineEnds);
   if (tag.empty()) {
     line.kind = TicCfgLine::Kind::Error;
     return line;
@@ -31,19 +31,19 @@ TicCfgLine ParseTicCfgLine(std::string_view chunk) {
 // The first half of loading: TIC.CFG into TicInfo. False when a line is in
 // error, which ends loading with no areas.
 bool ReadTicCfg(const std::string& path) {
-  FileHandle file = OpenFile(path, FileMode::ReadBinary);
-  if (!file) {
+  ReadOnlyFile file;
+  if (!file.Open(path) || file.IsDirectory()) {
     LogLine("# %s VLDR Unable to open %s! TicInfo[]\n", path);
     std::fprintf(stderr, "Error opening %s!\n", path.c_str());
     Terminate(255);
   }
   std::fprintf(stderr, "\nReading %s . . .\n", path.c_str());
 
-  char buffer[TicCfgChunkChars + 1];
+  ChunkReader<ReadOnlyFile> reader(file);
   std::string_view chunk;
   int lineNumber = 0;
   areaCount = 0;
-  while (++lineNumber, ReadNextChunk(file.get(), buffer, TicCfgChunkChars, chunk)) {
+  while (++lineNumber, reader.Next(TicCfgChunkChars, chunk)) {
     TicCfgLine line = ParseTicCfgLine(chunk);
     if (line.kind == TicCfgLine::Kind::Error) {
       LogLine("# %s VLDR Error in TIC.CFG line %d!\n", lineNumber);

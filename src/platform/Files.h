@@ -28,6 +28,27 @@ FileHandle OpenFile(const std::string& path, FileMode mode);
 bool CloseFile(FileHandle& file);
 
 std::optional<std::uint64_t> FileSizeOf(std::FILE* stream);
+
+// A file read straight into the caller's buffer: one open, the reads the
+// file needs, one close, and no allocation. Used for the text files that are
+// read from start to end.
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  // False (errno set) when the file cannot be opened. A directory may open,
+  // but reads from it fail: ask IsDirectory where that matters.
+  bool Open(const std::string& path);
+  bool IsDirectory() const;
+  // Up to `size` bytes; 0 at the end of the file, -1 on a read error.
+  long Read(char* buffer, std::size_t size);
+
+ private:
+  std::intptr_t handle_ = -1;
+};
 bool SeekFile(std::FILE* stream, std::uint64_t offset);
 
 }  // namespace veldro

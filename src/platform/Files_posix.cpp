@@ -55,6 +55,30 @@ std::optional<std::uint64_t> FileSizeOf(std::FILE* stream) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+ReadOnlyFile::~ReadOnlyFile() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+bool ReadOnlyFile::Open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  handle_ = fd;
+  return true;
+}
+
+bool ReadOnlyFile::IsDirectory() const {
+  struct stat info {};
+  return ::fstat(static_cast<int>(handle_), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+long ReadOnlyFile::Read(char* buffer, std::size_t size) {
+  ssize_t got = 0;
+  do {
+    got = ::read(static_cast<int>(handle_), buffer, size);
+  } while (got < 0 && errno == EINTR);
+  return static_cast<long>(got);
+}
+
 bool SeekFile(std::FILE* stream, std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
   return ::fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;

@@ -54,13 +54,27 @@ TEST_F(TicLines, Table) {
   };
   for (const TicLineCase& c : cases) {
     SetUp();
-    EXPECT_EQ(ParseTicLine(c.chunk), c.result) << c.chunk;
+    EXPECT_EQ(ParseTicLine(c.chunk, IndexTags()), c.result) << c.chunk;
     EXPECT_EQ(Marks(), c.marks) << c.chunk;
   }
 }
 
+TEST_F(TicLines, IndexKeepsTheFirstEntryOfATagWhateverItsCase) {
+  AreaInfo[3]->tag = "util";
+  AreaInfo[4]->tag = "Text";
+  areaCount = 5;
+  const TagIndex tags = IndexTags();
+  EXPECT_EQ(tags.size(), 3u);
+  EXPECT_EQ(tags.at("UTIL"), 0u);
+  EXPECT_EQ(tags.at("uTiL"), 0u);
+  EXPECT_EQ(tags.at("TEXT"), 4u);
+  EXPECT_EQ(tags.count("UTI"), 0u);
+  EXPECT_EQ(tags.count(""), 0u);
+}
+
 TEST_F(TicLines, MarkingIsIdempotent) {
-  for (int i = 0; i < 5; ++i) ParseTicLine("Area games\r\n");
+  const TagIndex tags = IndexTags();
+  for (int i = 0; i < 5; ++i) ParseTicLine("Area games\r\n", tags);
   EXPECT_EQ(Marks(), (std::vector<int>{0, 1, 0}));
 }
 
@@ -72,7 +86,7 @@ namespace {
 
 TEST_F(TicLines, FileThatVanishedBeforeItsOpenIsReportedWithoutLineEnd) {
   ::testing::internal::CaptureStderr();
-  ProcessTicFile("no/such/dir/GONE.TIC");
+  ProcessTicFile("no/such/dir/GONE.TIC", IndexTags());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error opening no/such/dir/GONE.TIC!");
   EXPECT_EQ(Marks(), (std::vector<int>{0, 0, 0}));
 }

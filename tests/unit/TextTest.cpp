@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "MemorySource.h"
 #include "areas/Text.h"
 
 namespace veldro {
@@ -52,17 +53,52 @@ TEST(NormaliseDirectory, RemovesOneTrailingSeparatorAndUpperCases) {
   }
 }
 
-TEST(ReadNextChunk, SplitsLongLinesAndStopsAtLineFeeds) {
-  std::FILE* stream = std::tmpfile();
-  ASSERT_NE(stream, nullptr);
-  std::fputs("abcdefgh\r\nxy\n\nlast", stream);
-  std::rewind(stream);
-  char buffer[6];
-  std::string_view chunk;
+// The chunks of `bytes` as fgets into a buffer of maxChars + 1 and strlen
+// see them: the behaviour the reader keeps.
+std::vector<std::string> StdioChunks(const std::string& bytes, std::size_t maxChars) {
   std::vector<std::string> chunks;
-  while (ReadNextChunk(stream, buffer, 5, chunk)) chunks.emplace_back(chunk);
+  std::FILE* stream = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::rewind(stream);
+  std::vector<char> buffer(maxChars + 1);
+  while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), stream) != nullptr) {
+    chunks.emplace_back(buffer.data());
+  }
   std::fclose(stream);
-  EXPECT_EQ(chunks, (std::vector<std::string>{"abcde", "fgh\r\n", "xy\n", "\n", "last"}));
+  return chunks;
+}
+
+std::vector<std::string> ReaderChunks(const std::string& bytes, std::size_t maxChars, std::size_t step) {
+  veldro::testing::MemorySource source(bytes, step);
+  ChunkReader<veldro::testing::MemorySource> reader(source);
+  std::vector<std::string> chunks;
+  std::string_view chunk;
+  while (reader.Next(maxChars, chunk)) chunks.emplace_back(chunk);
+  return chunks;
+}
+
+TEST(ChunkReader, SplitsLongLinesAndStopsAtLineFeeds) {
+  EXPECT_EQ(ReaderChunks("abcdefgh\r\nxy\n\nlast", 5, 3),
+            (std::vector<std::string>{"abcde", "fgh\r\n", "xy\n", "\n", "last"}));
+  EXPECT_EQ(ReaderChunks("", 5, 3), std::vector<std::string>{});
+}
+
+TEST(ChunkReader, SameChunksAsStdioForEveryReadSize) {
+  const std::vector<std::string> inputs = {
+      "Area UTIL\r\nFile x.zip\r\n",
+      std::string(250, 'x') + "\nAREA /a B\r\n",
+      std::string("Area UTIL\0rest\r\n\0\nlast\0", 24),
+      std::string(98, 'y') + "\n" + std::string(97, 'z') + "\n\n",
+      std::string(40000, 'w') + "\nend",  // longer than the reader's buffer
+  };
+  for (const std::string& input : inputs) {
+    for (const std::size_t maxChars : {std::size_t{1}, std::size_t{98}, std::size_t{118}}) {
+      const auto expected = StdioChunks(input, maxChars);
+      for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{99}, std::size_t{1} << 20}) {
+        EXPECT_EQ(ReaderChunks(input, maxChars, step), expected) << maxChars << " " << step;
+      }
+    }
+  }
 }
 
 }  // namespace

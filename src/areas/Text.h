@@ -77,7 +77,8 @@ class ChunkReader {
         continue;
       }
       start_ += length;
-      const void* nul = std::memchr(begin, '\0', length);
+      // Most files hold no NUL at all: look for one only where the read found one.
+      const void* nul = start_ > firstNul_ ? std::memchr(begin, '\0', length) : nullptr;
       chunk = std::string_view(
           begin, nul == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(nul) - begin));
       return true;
@@ -97,12 +98,15 @@ class ChunkReader {
     } else {
       end_ += static_cast<std::size_t>(got);
     }
+    const void* nul = std::memchr(buffer_.data(), '\0', end_);
+    firstNul_ = nul == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data());
   }
 
   Source& source_;
   std::array<char, 16384> buffer_;
   std::size_t start_ = 0;  // the first byte not yet delivered
   std::size_t end_ = 0;    // one past the last byte read
+  std::size_t firstNul_ = 0;  // the first NUL in the buffer, or end_ when none
   bool atEnd_ = false;
 };
 

@@ -1,4 +1,5 @@
-// .TIC bytes, chunk by chunk, through ParseTicLine.
+// .TIC bytes, chunk by chunk, through ParseTicLine, checked against the
+// rule written out with plain word splitting.
 #include <cstdint>
 #include <cstdlib>
 
@@ -25,7 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view chunk;
   while (reader.Next(TicChunkChars, chunk)) {
     if (chunk.size() > TicChunkChars) std::abort();
-    if (ParseTicLine(chunk, tags) == TicLineResult::Stop) break;
+    std::string_view rest = chunk;
+    const std::string_view keyword = SplitWord(rest, SpaceOnly);
+    const bool isArea = !keyword.empty() && EqualsIgnoringCase(keyword, "Area");
+    const bool stops = keyword.empty() || (isArea && SplitWord(rest, BlanksAndLineEnds).empty());
+    const TicLineResult result = ParseTicLine(chunk, tags);
+    if ((result == TicLineResult::Stop) != stops) std::abort();
+    if (stops) break;
   }
   // The second entry with a tag is never the one marked.
   if (AreaInfo[2]->hasNewFiles != 0) std::abort();

@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
 DEMO := build/demo
 
-.PHONY: all build test demo bench tidy fuzz clean
+.PHONY: all build test test-windows demo bench tidy fuzz clean
 
 all: build
 
@@ -18,6 +18,17 @@ build: $(BUILD)/CMakeCache.txt
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# VELDRO.exe and every test cross-compiled with mingw-w64 and run under
+# wine, in a wine prefix of its own inside the build folder.
+WINE_ENV := WINEPREFIX=$(CURDIR)/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+test-windows:
+	cmake --preset windows -DVELDRO_WARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build --preset windows -j $(JOBS)
+	mkdir -p build/windows/wineprefix
+	$(WINE_ENV) wineserver -p
+	$(WINE_ENV) wine wineboot -i >/dev/null 2>&1 || true
+	$(WINE_ENV) ctest --preset windows -j $(JOBS); status=$$?; $(WINE_ENV) wineserver -k; exit $$status
 
 # The demo runs in a copy, so its log and any batch file stay out of the tree.
 demo: build

@@ -42,13 +42,6 @@ FileHandle OpenFile(const std::string& path, FileMode mode) {
   return FileHandle(stream);
 }
 
-bool CloseFile(FileHandle& file) {
-  std::FILE* stream = file.release();
-  if (stream == nullptr) return false;
-  const bool written = std::fflush(stream) == 0 && std::ferror(stream) == 0;
-  return std::fclose(stream) == 0 && written;
-}
-
 std::optional<std::uint64_t> FileSizeOf(std::FILE* stream) {
   struct stat info {};
   if (::fstat(::fileno(stream), &info) != 0 || info.st_size < 0) return std::nullopt;

@@ -7,14 +7,16 @@ namespace veldro::testing {
 namespace {
 
 TEST_F(VeldroRun, BundledDemoUpdatesTheThreeAreasThatGotFiles) {
-  std::filesystem::copy(std::string(VELDRO_SOURCE_DIR) + "/examples/demo", dir.path(),
+  std::filesystem::copy(BuildPath(VELDRO_SOURCE_DIR "/examples/demo"), dir.path(),
                         std::filesystem::copy_options::recursive);
   const ProgramResult made = RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, {dir.path().string(), {}});
   ASSERT_EQ(made.exitCode, 0) << made.err;
-  const ProgramResult r = Run({"-l", "-iinbound", "-f./FBP"});
-  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for inbound/*.TIC . . .\n");
+  // The demo's stand-in is a shell script, and a batch file for Windows.
+  const std::string fileBase = OnWindows ? "FBP.bat" : "./FBP";
+  const ProgramResult r = Run({"-l", "-iinbound", "-f" + fileBase});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for inbound" + Sep + "*.TIC . . .\n");
   EXPECT_EQ(r.out,
-            "Spawn Command: ./FBP AREA.DAT Games Nodelist Utilities \n"
+            "Spawn Command: " + fileBase + " AREA.DAT Games Nodelist Utilities \n"
             "FBP: updating the file base from AREA.DAT\n"
             "FBP:   area Games\n"
             "FBP:   area Nodelist\n"
@@ -22,11 +24,11 @@ TEST_F(VeldroRun, BundledDemoUpdatesTheThreeAreasThatGotFiles) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Log(),
             "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Search for inbound/*.TIC.\n"
+            "# <time> VLDR Search for inbound" + Sep + "*.TIC.\n"
             "# <time> VLDR New Files in Area: GAMES - Games\n"
             "# <time> VLDR New Files in Area: NODELIST - Nodelist\n"
             "# <time> VLDR New Files in Area: UTILS - Utilities\n"
-            "# <time> VLDR Spawn Cmd: ./FBP AREA.DAT Games Nodelist Utilities \n"
+            "# <time> VLDR Spawn Cmd: " + fileBase + " AREA.DAT Games Nodelist Utilities \n"
             "# <time> VLDR Spawn Return Code (0), errno (0)\n"
             "# <time> VLDR End Veldro 3.00\n\n");
 }

@@ -37,13 +37,13 @@ TEST_F(Dispatch, OneAreaStartsTheProgramWithTheAreaDatPathAndTheName) {
   WriteStandIn("FBP");
   Arrive({"GAMES"});
   const ProgramResult r = Run({"-iin", "-l"});
-  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n");
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep + "*.TIC . . .\n");
   EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT Games \nstand-in ran with 2 arguments\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Args(), (std::vector<std::string>{"AREA.DAT", "Games"}));
   EXPECT_EQ(Log(),
             "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Search for in/*.TIC.\n"
+            "# <time> VLDR Search for in" + Sep + "*.TIC.\n"
             "# <time> VLDR New Files in Area: GAMES - Games\n"
             "# <time> VLDR Spawn Cmd: FBP AREA.DAT Games \n"
             "# <time> VLDR Spawn Return Code (0), errno (0)\n"
@@ -76,6 +76,7 @@ TEST_F(Dispatch, NonZeroReturnCodeIsShownAndTheRunStillEndsWithZero) {
   EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (3), errno (0)\n"), std::string::npos);
 }
 
+#if !defined(_WIN32)
 TEST_F(Dispatch, ProgramKilledBySignalReportsTheSignalTimes256) {
   WriteScript(Path("FBP"), "kill -TERM $$\n");
   Arrive({"BETA"});
@@ -83,6 +84,7 @@ TEST_F(Dispatch, ProgramKilledBySignalReportsTheSignalTimes256) {
   EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT beta \n\nReturn Code = 3840\nErrno = 0");
   EXPECT_EQ(r.exitCode, 0);
 }
+#endif
 
 TEST_F(Dispatch, ProgramNotFound) {
   Arrive({"BETA"});
@@ -107,7 +109,7 @@ TEST_F(Dispatch, NothingMarkedInSpawnMode) {
   WriteStandIn("FBP");
   Arrive({"UNKNOWN"});
   const ProgramResult r = Run({"-iin", "-l"});
-  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\nThere wasn't anything to do...\n");
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep + "*.TIC . . .\nThere wasn't anything to do...\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_FALSE(FileExists(Path("ARGS")));
@@ -119,14 +121,14 @@ TEST_F(Dispatch, BatchModeReplacesTheFileWithTheCommand) {
   Write("UPDATE.BAT", "old line one\nold line two\n");
   Arrive({"GAMES", "BETA"});
   const ProgramResult r = Run({"-iin", "-l", "-bUPDATE.BAT", "-f/usr/local/bin/fb"});
-  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n");
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep + "*.TIC . . .\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Read("UPDATE.BAT"), "/usr/local/bin/fb AREA.DAT beta Games \n");
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "/usr/local/bin/fb AREA.DAT beta Games \n");
   EXPECT_FALSE(FileExists(Path("ARGS")));
   EXPECT_EQ(Log(),
             "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Search for in/*.TIC.\n"
+            "# <time> VLDR Search for in" + Sep + "*.TIC.\n"
             "# <time> VLDR New Files in Area: BETA - beta\n"
             "# <time> VLDR New Files in Area: GAMES - Games\n"
             "# <time> VLDR Create Bat/Cmd file: UPDATE.BAT.\n"
@@ -136,19 +138,21 @@ TEST_F(Dispatch, BatchModeReplacesTheFileWithTheCommand) {
 TEST_F(Dispatch, BatchModeWithNothingMarkedLeavesAnEmptyFile) {
   Write("UPDATE.BAT", "stale command\n");
   const ProgramResult r = Run({"-iin", "-l", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n\nNo files found.\n");
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep + "*.TIC . . .\n\nNo files found.\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Read("UPDATE.BAT"), "");
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "");
   EXPECT_NE(Log().find("VLDR Create Bat/Cmd file: UPDATE.BAT.\n"), std::string::npos);
 }
 
 TEST_F(Dispatch, BatchFileThatCannotBeWrittenEndsWith1) {
   Arrive({"GAMES"});
   MakeDir("batdir");
-  for (const std::string name : {"/dev/full", "nodir/UPDATE.BAT", "batdir"}) {
+  std::vector<std::string> names = {"nodir/UPDATE.BAT", "batdir"};
+  if (!OnWindows) names.push_back("/dev/full");
+  for (const std::string& name : names) {
     std::filesystem::remove(Path("VELDRO.LOG"));
     const ProgramResult r = Run({"-iin", "-l", "-b" + name});
-    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n" +
+    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep + "*.TIC . . .\n" +
                          "Error: Unable to write batch file " + name + "\n")
         << name;
     EXPECT_EQ(r.exitCode, 1) << name;

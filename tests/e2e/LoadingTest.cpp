@@ -22,7 +22,7 @@ class Loading : public VeldroRun {
     arguments.insert(arguments.end(), {"-bUPDATE.BAT", "-iin", "-l"});
     const ProgramResult r = Run(arguments);
     if (r.exitCode != 0) return "exit " + std::to_string(r.exitCode) + ": " + r.err;
-    return Read("UPDATE.BAT");
+    return ReadText("UPDATE.BAT");
   }
 };
 
@@ -74,12 +74,12 @@ TEST_F(Loading, LineInErrorEndsLoadingAndTheRunGoesOnWithoutAreas) {
   Incoming({"UTIL"});
   const ProgramResult r = Run({"-iin", "-l"});
   EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n" + "\nError in TIC.CFG line 3" +
-                       "\nSearching for in/*.TIC . . .\n" + "There wasn't anything to do...\n");
+                       "\nSearching for in" + Sep + "*.TIC . . .\n" + "There wasn't anything to do...\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Log(),
             "# <time> VLDR Begin Veldro 3.00\n"
             "# <time> VLDR Error in TIC.CFG line 3!\n"
-            "# <time> VLDR Search for in/*.TIC.\n"
+            "# <time> VLDR Search for in" + Sep + "*.TIC.\n"
             "# <time> VLDR Nothing found to process.\n"
             "# <time> VLDR End Veldro 3.00\n\n");
 }

@@ -35,7 +35,7 @@ class OutOfMemoryRun : public VeldroRun {
     const ProgramResult normal = RunFailingAt(0, arguments);
     ASSERT_EQ(normal.exitCode, 0) << normal.err;
     const std::string normalLog = Log();
-    const std::string normalBatch = FileExists(Path("UPDATE.BAT")) ? Read("UPDATE.BAT") : "";
+    const std::string normalBatch = FileExists(Path("UPDATE.BAT")) ? ReadText("UPDATE.BAT") : "";
     const long allocations = std::stol(Read("COUNT"));
     ASSERT_GT(allocations, 1500);  // the three tables alone take that many
 
@@ -61,7 +61,7 @@ class OutOfMemoryRun : public VeldroRun {
         EXPECT_EQ(log.substr(log.size() - std::min(log.size(), end.size())), end) << "allocation " << n;
       }
       if (FileExists(Path("UPDATE.BAT"))) {
-        EXPECT_EQ(Read("UPDATE.BAT"), normalBatch) << "allocation " << n;
+        EXPECT_EQ(ReadText("UPDATE.BAT"), normalBatch) << "allocation " << n;
       }
     }
     RecordProperty("allocations", static_cast<int>(allocations));

@@ -81,7 +81,7 @@ TEST_F(RunControl, ValuesOf127CharactersFitAnd128DoNot) {
 TEST_F(RunControl, FileBaseProgramAndIncomingTakeAnyLength) {
   const std::string longDir(300, 'd');
   const ProgramResult r = Run({"-f" + std::string(400, 'f'), "-i" + longDir});
-  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + longDir + "/*.TIC . . .\n" +
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + longDir + Sep + "*.TIC . . .\n" +
                        "\nNo files found.\nThere wasn't anything to do...\n");
   EXPECT_EQ(r.exitCode, 0);
 }
@@ -110,15 +110,18 @@ TEST_F(RunControl, HelpAfterAnUnknownLetter) {
 TEST_F(RunControl, LaterSwitchesReplaceEarlierOnes) {
   Write("other.cfg", "");
   const ProgramResult r = Run({"-tmissing.cfg", "-Tother.cfg", "-inowhere", "-I."});
-  EXPECT_EQ(r.err, Banner + "\nReading other.cfg . . .\n\nSearching for ./*.TIC . . .\n" +
+  EXPECT_EQ(r.err, Banner + "\nReading other.cfg . . .\n\nSearching for ." + Sep + "*.TIC . . .\n" +
                        "\nNo files found.\nThere wasn't anything to do...\n");
   EXPECT_EQ(r.exitCode, 0);
 }
 
 TEST_F(RunControl, IncomingDirectoryGetsOneSeparator) {
-  for (const std::string value : {"-iIN", "-iIN/"}) {
+  // Windows takes either separator as the end of a directory; POSIX only its own.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"-iIN", "IN" + Sep}, {"-iIN/", "IN/"}, {"-iIN\\", OnWindows ? "IN\\" : "IN\\/"}};
+  for (const auto& [value, directory] : cases) {
     const ProgramResult r = Run({value});
-    EXPECT_NE(r.err.find("\nSearching for IN/*.TIC . . .\n"), std::string::npos) << value << r.err;
+    EXPECT_NE(r.err.find("\nSearching for " + directory + "*.TIC . . .\n"), std::string::npos) << value << r.err;
   }
 }
 
@@ -154,12 +157,14 @@ TEST_F(RunControl, LogThatCannotBeOpenedEndsTheRunOnStandardOutput) {
   }
 }
 
+#if !defined(_WIN32)
 TEST_F(RunControl, LogWriteErrorsAreNotReportedAndTheRunCompletes) {
   const ProgramResult r = Run({"-l/dev/full"});
   EXPECT_EQ(r.err, Banner + QuietRun);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.exitCode, 0);
 }
+#endif
 
 TEST_F(RunControl, DefaultsApplyAfterParsing) {
   std::filesystem::remove(Path("TIC.CFG"));

@@ -1,6 +1,8 @@
 // The search of the incoming directory and the reading of .TIC files.
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <string>
@@ -22,7 +24,7 @@ class Scan : public VeldroRun {
   std::string Marked() {
     const ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});
     if (r.exitCode != 0) return "exit " + std::to_string(r.exitCode);
-    const std::string batch = Read("UPDATE.BAT");
+    const std::string batch = ReadText("UPDATE.BAT");
     const std::string prefix = "FBP AREA.DAT ";
     return batch.rfind(prefix, 0) == 0 ? batch.substr(prefix.size()) : batch;
   }
@@ -58,24 +60,31 @@ TEST_F(Scan, ManyFilesForOneAreaGiveOneMark) {
   EXPECT_EQ(Marked(), "Utilities \n");
 }
 
-TEST_F(Scan, OnlyNormalVisibleFilesMatchingThePattern) {
+TEST_F(Scan, OnlyFilesWhoseOwnNameMatchesThePattern) {
   Write("in/lower.tic", TicFileText("UTIL", "a.zip"));
-  Write("in/.hidden.TIC", TicFileText("GAMES", "b.zip"));
-  Write("in/notes.ticket", TicFileText("GAMES", "c.zip"));
+  Write("in/notes.ticket", TicFileText("GAMES", "c.zip"));  // its 8.3 name matches on Windows
   Write("in/x.TIC.bak", TicFileText("GAMES", "c.zip"));
   MakeDir("in/dir.TIC");
+  Write("in/dir.TIC/INNER.TIC", TicFileText("GAMES", "c.zip"));
+  EXPECT_EQ(Marked(), "Utilities \n");
+}
+
+#if !defined(_WIN32)
+TEST_F(Scan, HiddenFilesFifosAndBrokenLinksArePassedOver) {
+  Write("in/.hidden.TIC", TicFileText("GAMES", "b.zip"));
   ASSERT_EQ(::mkfifo(Path("in/pipe.TIC").c_str(), 0644), 0);
   Write("real.txt", TicFileText("TEXT", "d.zip"));
   ASSERT_EQ(::symlink("../real.txt", Path("in/link.TIC").c_str()), 0);
   ASSERT_EQ(::symlink("../gone.txt", Path("in/broken.TIC").c_str()), 0);
-  EXPECT_EQ(Marked(), "Text Utilities \n");
+  EXPECT_EQ(Marked(), "Text \n");
 }
+#endif
 
 TEST_F(Scan, NoFilesOrNoDirectory) {
   for (const std::string incoming : {"-iin", "-inowhere"}) {
     const ProgramResult r = Run({incoming, "-l"});
     const std::string incomingDir = incoming.substr(2);
-    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + incomingDir + "/*.TIC . . .\n" +
+    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + incomingDir + Sep + "*.TIC . . .\n" +
                          "\nNo files found.\nThere wasn't anything to do...\n");
     EXPECT_EQ(r.exitCode, 0);
   }
@@ -85,9 +94,10 @@ TEST_F(Scan, CurrentDirectoryByDefault) {
   Write("HERE.TIC", TicFileText("GAMES", "g.zip"));
   const ProgramResult r = Run({"-bUPDATE.BAT"});
   EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for *.TIC . . .\n");
-  EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
 }
 
+#if !defined(_WIN32)
 TEST_F(Scan, UnreadableFileIsReportedAndTheNextOneRead) {
   Write("in/LOCKED.TIC", TicFileText("UTIL", "a.zip"));
   ::chmod(Path("in/LOCKED.TIC").c_str(), 0);
@@ -106,19 +116,17 @@ TEST_F(Scan, UnreadableFileIsReportedAndTheNextOneRead) {
   EXPECT_NE(r.err.find("Error opening in/LOCKED.TIC!"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Error opening in/LOCKED.TIC!\n"), std::string::npos);  // no line end of its own
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
 }
+#endif
 
 TEST_F(Scan, TicFilesAreLeftAsTheyWere) {
   const std::string text = TicFileText("UTIL", "a.zip");
   Write("in/A.TIC", text);
-  struct stat before {};
-  ASSERT_EQ(::stat(Path("in/A.TIC").c_str(), &before), 0);
+  const auto before = std::filesystem::last_write_time(Path("in/A.TIC"));
   EXPECT_EQ(Marked(), "Utilities \n");
-  struct stat after {};
-  ASSERT_EQ(::stat(Path("in/A.TIC").c_str(), &after), 0);
   EXPECT_EQ(Read("in/A.TIC"), text);
-  EXPECT_EQ(after.st_mtime, before.st_mtime);
+  EXPECT_EQ(std::filesystem::last_write_time(Path("in/A.TIC")), before);
 }
 
 }  // namespace
@@ -140,8 +148,10 @@ TEST_F(Scan, HugeFileWithoutLineEndsIsReadInBoundedMemory) {
   Write("in/SMALL.TIC", TicFileText("GAMES", "g.zip"));
   const ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \n");
-  EXPECT_LT(r.peakResidentKiB, 16 * 1024) << "memory grew with the file";
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+  if (!OnWindows) {  // under wine the figure is wine's own
+    EXPECT_LT(r.peakResidentKiB, 16 * 1024) << "memory grew with the file";
+  }
 }
 
 TEST_F(Scan, BinaryBytesNulsAndBareCarriageReturns) {
@@ -158,11 +168,13 @@ TEST_F(Scan, BinaryBytesNulsAndBareCarriageReturns) {
   EXPECT_EQ(Marked(), "Games \n");
 }
 
+#if !defined(_WIN32)
 TEST_F(Scan, FifoNamedLikeATicFileIsNotOpened) {
   ASSERT_EQ(::mkfifo(Path("in/x.TIC").c_str(), 0644), 0);
   Write("in/y.TIC", TicFileText("TEXT", "t.zip"));
   EXPECT_EQ(Marked(), "Text \n");  // a hang here would be a FIFO opened for reading
 }
+#endif
 
 }  // namespace
 }  // namespace veldro::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AreaDatWriter.h"
+#include "Platform.h"
 #include "RunProgram.h"
 #include "Scratch.h"
 
@@ -37,14 +38,16 @@ class VeldroRun : public ::testing::Test {
     ProgramOptions options;
     options.workingDirectory = dir.path().string();
     // The stand-in file-base programs live in the scratch directory.
-    options.environment["PATH"] = dir.path().string() + ":/usr/bin:/bin";
+    options.environment["PATH"] = SearchPathWith(dir.path().string());
     return RunProgram(VELDRO_BINARY, arguments, options);
   }
 
   std::string Path(const std::string& name) const { return dir / name; }
   void Write(const std::string& name, const std::string& bytes) { WriteFile(dir / name, bytes); }
   std::string Read(const std::string& name) const { return ReadFile(dir / name); }
-  std::string Log(const std::string& name = "VELDRO.LOG") const { return MaskTimeStamps(Read(name)); }
+  // A text file VELDRO wrote (log, batch file), its line ends in "\n" form.
+  std::string ReadText(const std::string& name) const { return TextLines(Read(name), FileLineEnd); }
+  std::string Log(const std::string& name = "VELDRO.LOG") const { return MaskTimeStamps(ReadText(name)); }
 
   void WriteAreaDat(const std::vector<tools::AreaDatRecordText>& records,
                     std::uint16_t recordLength = tools::DefaultRecordLength,
@@ -54,12 +57,20 @@ class VeldroRun : public ::testing::Test {
 
   void MakeDir(const std::string& name) { std::filesystem::create_directories(dir.path() / name); }
 
-  // A stand-in file-base program: writes each argument it got on a line of
-  // its own to ARGS, says so on standard output, and exits with `code`.
+  // A stand-in file-base program named `name` (".exe" added on Windows):
+  // it writes each argument it got on a line of its own to ARGS and its
+  // file name to RAN, beside itself, says so on standard output, and exits
+  // with `code`.
   void WriteStandIn(const std::string& name, int code = 0) {
-    WriteScript(dir / name, "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/ARGS\"\n"
-                            "echo \"stand-in ran with $# arguments\"\n"
-                            "exit " + std::to_string(code) + "\n");
+    const std::filesystem::path target = dir.path() / (name + ExeSuffix);
+    std::filesystem::copy_file(BuildPath(STANDIN_BINARY), target,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path exitFile = target.parent_path() / "EXIT";
+    if (code != 0) {
+      WriteFile(exitFile.string(), std::to_string(code));
+    } else {
+      std::filesystem::remove(exitFile);
+    }
   }
 };
 

@@ -1,9 +1,8 @@
 #include "Scratch.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -11,10 +10,16 @@
 namespace veldro::testing {
 
 ScratchDir::ScratchDir() {
+  static std::mt19937_64 random{std::random_device{}()};
   const auto base = std::filesystem::temp_directory_path();
-  std::string name = (base / "veldro-test-XXXXXX").string();
-  if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = name;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto candidate = base / ("veldro-test-" + std::to_string(random() % 1000000000));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a scratch directory");
 }
 
 ScratchDir::~ScratchDir() {
@@ -45,7 +50,25 @@ bool FileExists(const std::string& path) { return std::filesystem::exists(path);
 
 void WriteScript(const std::string& path, const std::string& body) {
   WriteFile(path, "#!/bin/sh\n" + body);
-  ::chmod(path.c_str(), 0755);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                         std::filesystem::perms::others_exec);
+}
+
+std::string TextLines(const std::string& text, const std::string& lineEnd) {
+  if (lineEnd == "\n") return text;
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, lineEnd.size(), lineEnd) == 0) {
+      plain += '\n';
+      i += lineEnd.size() - 1;
+    } else if (text[i] == '\n') {
+      plain += "<bare line feed>\n";  // a line end of the wrong form shows in the comparison
+    } else {
+      plain += text[i];
+    }
+  }
+  return plain;
 }
 
 std::string TicFileText(const std::string& area, const std::string& file) {

@@ -32,6 +32,10 @@ bool FileExists(const std::string& path);
 // A shell script that is executable.
 void WriteScript(const std::string& path, const std::string& body);
 
+// `text` with each `lineEnd` as "\n"; a line feed that is not part of one is
+// marked, so a file with the wrong line ends never compares equal.
+std::string TextLines(const std::string& text, const std::string& lineEnd);
+
 // A .TIC file of the shape a TIC processor writes, CR LF line ends.
 std::string TicFileText(const std::string& area, const std::string& file);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "Platform.h"
 #include "Scratch.h"
 #include "areas/AreaTables.h"
 #include "run/ActivityLog.h"
@@ -9,7 +12,6 @@ namespace {
 
 using veldro::testing::MaskTimeStamps;
 using veldro::testing::ReadFile;
-using veldro::testing::ScratchDir;
 
 TEST(AreaTables, AllRecordsObtainedUpFrontAndLoadTablesReleased) {
   AllocateAreaInfo();
@@ -44,8 +46,12 @@ class OutOfMemory : public ::testing::TestWithParam<OutOfMemoryCase> {};
 
 TEST_P(OutOfMemory, ReportsInOrderAndEndsWith255) {
   const OutOfMemoryCase& c = GetParam();
-  ScratchDir dir;
-  const std::string logPath = dir / "VELDRO.LOG";
+  // A name of its own per case, the same in a death test that runs the test
+  // again in a new process (as on Windows).
+  const std::string logPath = (std::filesystem::temp_directory_path() /
+                               ("veldro-oom-" + std::string(c.table) + std::to_string(c.recordsBeforeFailure) + ".log"))
+                                  .string();
+  std::filesystem::remove(logPath);
   EXPECT_EXIT(
       {
         if (c.logOpen) {
@@ -64,7 +70,8 @@ TEST_P(OutOfMemory, ReportsInOrderAndEndsWith255) {
       },
       ::testing::ExitedWithCode(255), c.logOpen ? std::string() : std::string("^") + c.output + "$");
   if (c.logOpen) {
-    EXPECT_EQ(MaskTimeStamps(ReadFile(logPath)), c.output);
+    EXPECT_EQ(MaskTimeStamps(veldro::testing::TextLines(ReadFile(logPath), veldro::testing::FileLineEnd)), c.output);
+    std::filesystem::remove(logPath);
   } else {
     EXPECT_FALSE(veldro::testing::FileExists(logPath));
   }

@@ -1,0 +1,67 @@
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/Files.h"
+
+namespace veldro {
+
+// Every file is opened with _SH_DENYNO: other programs (the BBS, the TIC
+// processor) may read and write it while VELDRO has it open.
+FileHandle OpenFile(const std::string& path, FileMode mode) {
+  const char* streamMode = "rb";
+  switch (mode) {
+    case FileMode::ReadBinary:
+      streamMode = "rb";
+      break;
+    case FileMode::AppendText:
+      streamMode = "at";
+      break;
+    case FileMode::WriteText:
+      streamMode = "wt";
+      break;
+  }
+  struct _stat64 info {};
+  if (::_stat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFDIR) != 0) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  return FileHandle(::_fsopen(path.c_str(), streamMode, _SH_DENYNO));
+}
+
+std::optional<std::uint64_t> FileSizeOf(std::FILE* stream) {
+  const __int64 size = ::_filelengthi64(::_fileno(stream));
+  if (size < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(size);
+}
+
+bool SeekFile(std::FILE* stream, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  return ::_fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) == 0;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (handle_ >= 0) ::_close(static_cast<int>(handle_));
+}
+
+bool ReadOnlyFile::Open(const std::string& path) {
+  int fd = -1;
+  if (::_sopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) return false;
+  handle_ = fd;
+  return true;
+}
+
+bool ReadOnlyFile::IsDirectory() const {
+  struct _stat64 info {};
+  return ::_fstat64(static_cast<int>(handle_), &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
+}
+
+long ReadOnlyFile::Read(char* buffer, std::size_t size) {
+  const unsigned int request = size > 0x7FFFFFFF ? 0x7FFFFFFFu : static_cast<unsigned int>(size);
+  return ::_read(static_cast<int>(handle_), buffer, request);
+}
+
+}  // namespace veldro

@@ -1,0 +1,9 @@
+#include "platform/Paths.h"
+
+namespace veldro {
+
+void AppendDirSeparator(std::string& directory) {
+  if (!directory.empty() && directory.back() != '\\' && directory.back() != '/') directory += '\\';
+}
+
+}  // namespace veldro

@@ -1,0 +1,95 @@
+// What only Windows does: the DOS order of extensions, batch files through
+// the command interpreter, and files hidden by their attributes.
+#include <windows.h>
+
+#include <string>
+
+#include "VeldroRun.h"
+
+namespace veldro::testing {
+namespace {
+
+class WindowsStart : public VeldroRun {
+ protected:
+  void SetUp() override {
+    Write("TIC.CFG", "AREA C:\\FILES\\GAMES\\ GAMES\r\nAREA C:\\FILES\\UTIL UTIL\r\n");
+    WriteAreaDat({{"Games", "c:\\files\\games"}, {"Utilities", "C:\\FILES\\UTIL\\"}});
+    MakeDir("in");
+    Write("in\\G.TIC", TicFileText("GAMES", "g.zip"));
+  }
+  std::string Ran() const { return Read("RAN"); }
+  void CopyStandIn(const std::string& name) {
+    std::filesystem::copy_file(BuildPath(STANDIN_BINARY), dir.path() / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+};
+
+TEST_F(WindowsStart, ExtensionsAreTriedComThenExeThenBat) {
+  Write("FBP.bat", "@echo batch> RAN\r\n");
+  CopyStandIn("FBP.exe");
+  CopyStandIn("FBP.com");
+  ProgramResult r = Run({"-iin"});
+  EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT Games \nstand-in ran with 2 arguments\n");
+  EXPECT_EQ(Ran(), "FBP.com\n");
+
+  std::filesystem::remove(Path("FBP.com"));
+  r = Run({"-iin"});
+  EXPECT_EQ(Ran(), "FBP.exe\n");
+  EXPECT_EQ(Read("ARGS"), "AREA.DAT\nGames\n");
+
+  std::filesystem::remove(Path("FBP.exe"));
+  r = Run({"-iin"});
+  EXPECT_EQ(r.out.rfind("Spawn Command: FBP AREA.DAT Games \n", 0), 0u) << r.out;
+  EXPECT_EQ(Read("RAN"), "batch\r\n");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(WindowsStart, BatchAndCommandFilesRunThroughTheInterpreter) {
+  for (const std::string name : {"FB.BAT", "FB.cmd"}) {
+    std::filesystem::remove(Path("FB.BAT"));
+    std::filesystem::remove(Path("FB.cmd"));
+    Write(name, "@echo off\r\necho %1 %2> ARGS.TXT\r\nexit /b 4\r\n");
+    const ProgramResult r = Run({"-iin", "-fFB"});
+    EXPECT_EQ(r.out, "Spawn Command: FB AREA.DAT Games \n\nReturn Code = 4\nErrno = 0") << name;
+    EXPECT_EQ(Read("ARGS.TXT"), "AREA.DAT Games\r\n") << name;
+  }
+}
+
+TEST_F(WindowsStart, ProgramInAFolderWithSpacesAndAlongPath) {
+  MakeDir("my bbs");
+  CopyStandIn("my bbs\\fb.exe");
+  ProgramResult r = Run({"-iin", "-f" + Path("my bbs\\fb")});
+  EXPECT_EQ(r.out, "Spawn Command: " + Path("my bbs\\fb") + " AREA.DAT Games \nstand-in ran with 2 arguments\n");
+  EXPECT_EQ(Read("my bbs\\ARGS"), "AREA.DAT\nGames\n");
+
+  ProgramOptions options;
+  options.workingDirectory = dir.path().string();
+  options.environment["PATH"] = Path("my bbs") + ";" + std::getenv("PATH");
+  r = RunProgram(VELDRO_BINARY, {"-iin", "-ffb"}, options);
+  EXPECT_EQ(r.out, "Spawn Command: fb AREA.DAT Games \nstand-in ran with 2 arguments\n");
+}
+
+TEST_F(WindowsStart, FilesHiddenOrSystemByAttributeArePassedOver) {
+  Write("in\\HIDDEN.TIC", TicFileText("UTIL", "u.zip"));
+  Write("in\\SYSTEM.TIC", TicFileText("UTIL", "u.zip"));
+  ASSERT_TRUE(::SetFileAttributesA(Path("in\\HIDDEN.TIC").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(::SetFileAttributesA(Path("in\\SYSTEM.TIC").c_str(), FILE_ATTRIBUTE_SYSTEM));
+  ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+
+  ASSERT_TRUE(::SetFileAttributesA(Path("in\\HIDDEN.TIC").c_str(), FILE_ATTRIBUTE_ARCHIVE));
+  r = Run({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games Utilities \n");
+}
+
+TEST_F(WindowsStart, LogAndBatchFileHaveCarriageReturnLineFeeds) {
+  const ProgramResult r = Run({"-iin", "-bUPDATE.BAT", "-l"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \r\n");
+  const std::string log = Read("VELDRO.LOG");
+  EXPECT_NE(log.find(" VLDR End Veldro 3.00\r\n\r\n"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace veldro::testing

@@ -1,0 +1,115 @@
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "RunProgram.h"
+#include "Scratch.h"
+
+namespace veldro::testing {
+
+namespace {
+
+// Paths the build wrote in Unix form reach the tests as they are; wine maps
+// the Unix root to drive Z:.
+std::string NativePath(std::string path) {
+  if (!path.empty() && path.front() == '/') path = "Z:" + path;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+std::string QuoteArgument(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
+HANDLE InheritableFile(const std::string& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &security,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string EnvironmentBlock(const std::map<std::string, std::string>& changes) {
+  std::map<std::string, std::string> variables;
+  char* block = ::GetEnvironmentStringsA();
+  for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) {
+    const std::string text(entry);
+    const std::size_t equals = text.find('=', 1);
+    if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  ::FreeEnvironmentStringsA(block);
+  for (const auto& [name, value] : changes) {
+    // Windows names ignore case: drop any spelling of this one first.
+    for (auto it = variables.begin(); it != variables.end();) {
+      it = _stricmp(it->first.c_str(), name.c_str()) == 0 ? variables.erase(it) : std::next(it);
+    }
+    if (!value.empty()) variables[name] = value;
+  }
+  std::string result;
+  for (const auto& [name, value] : variables) result += name + "=" + value + '\0';
+  return result + '\0';
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const ProgramOptions& options) {
+  ScratchDir capture;
+  const std::string outPath = capture / "stdout";
+  const std::string errPath = capture / "stderr";
+  HANDLE out = InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE in = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+
+  std::string commandLine = QuoteArgument(NativePath(program));
+  for (const std::string& argument : arguments) commandLine += " " + QuoteArgument(argument);
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+
+  std::string environment = EnvironmentBlock(options.environment);
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  ProgramResult result;
+  const std::string directory = options.workingDirectory.empty() ? std::string() : NativePath(options.workingDirectory);
+  if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+                       directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (::GetExitCodeProcess(process.hProcess, &code)) result.exitCode = static_cast<int>(code);
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (::GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
+      result.peakResidentKiB = static_cast<long>(memory.PeakWorkingSetSize / 1024);
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+  ::CloseHandle(out);
+  ::CloseHandle(err);
+  ::CloseHandle(in);
+  // The console streams are text streams: compare them in their "\n" form.
+  result.out = TextLines(ReadFile(outPath), "\r\n");
+  result.err = TextLines(ReadFile(errPath), "\r\n");
+  return result;
+}
+
+}  // namespace veldro::testing

@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
 DEMO := build/demo
 
-.PHONY: all build test test-windows demo bench tidy fuzz clean
+.PHONY: all build test test-windows demo bench install package tidy fuzz clean
 
 all: build
 
@@ -29,6 +29,10 @@ test-windows:
 	$(WINE_ENV) wineserver -p
 	$(WINE_ENV) wine wineboot -i >/dev/null 2>&1 || true
 	$(WINE_ENV) ctest --preset windows -j $(JOBS); status=$$?; $(WINE_ENV) wineserver -k; exit $$status
+	cd build/windows && cpack -G ZIP >/dev/null && cmake -E tar tf veldro-3.00-windows-x86_64.zip > zip.list
+	for f in VELDRO.exe README.md LICENSE; do grep -qx "veldro-3.00-windows-x86_64/$$f" build/windows/zip.list || \
+	  { echo "not in the Windows .zip: $$f"; exit 1; }; done
+	@echo "Windows .zip: VELDRO.exe, README.md, LICENSE"
 
 # The demo runs in a copy, so its log and any batch file stay out of the tree.
 demo: build
@@ -45,6 +49,15 @@ bench: build
 	cmake --build --preset $(PRESET) -j $(JOBS) --target make_workload bench_floor run_bench
 	mkdir -p build/bench
 	$(BUILD)/bench/run_bench $(BUILD)/VELDRO $(BUILD)/bench/bench_floor $(BUILD)/bench/make_workload build/bench $(BENCH_SIZES)
+
+# make install PREFIX=/usr DESTDIR=/tmp/stage: the program, the lower-case
+# link, the man page and the documents. make package: .tar.gz and .deb.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD) && cpack
 
 # clang-tidy over the program, the tools and the tests (.clang-tidy).
 tidy: build

@@ -61,7 +61,7 @@ package: build
 
 # clang-tidy over the program, the tools and the tests (.clang-tidy).
 tidy: build
-	git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' | grep -v '_win32' | \
+	git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' | grep -v -e '_win32' -e 'WindowsTest' | \
 	  xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*'
 
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS on a copy of its seeds.

@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
   }
   const std::filesystem::path dir = argv[1];
   const long files = std::strtol(argv[2], nullptr, 10);
-  const int echoes = argc > 3 ? std::atoi(argv[3]) : 499;
+  const int echoes = argc > 3 ? static_cast<int>(std::strtol(argv[3], nullptr, 10)) : 499;
   std::filesystem::create_directories(dir / "inbound");
 
   std::ofstream cfg(dir / "TIC.CFG", std::ios::binary);
@@ -47,7 +47,8 @@ int main(int argc, char* argv[]) {
   std::ofstream(dir / "AREA.DAT", std::ios::binary)
       .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
 
-  std::mt19937 random(20261222);
+  // A fixed seed on purpose: every run of the benchmark gets the same inbound.
+  std::mt19937 random(20261222);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   std::uniform_int_distribution<int> echoPick(0, echoes - 1), percent(0, 99), size(300, 1500), position(0, 2);
   const std::string lines[] = {"Origin 2:280/5\r\n", "From 2:280/5\r\n", "To Sysop, 2:280/1\r\n"};
   for (long f = 0; f < files; ++f) {

@@ -24,6 +24,7 @@ struct Sample {
 
 Sample Time(const std::string& workdir, const std::vector<std::string>& command) {
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
@@ -63,7 +64,8 @@ int main(int argc, char* argv[]) {
   sizes.emplace_back(3, 5);                 // a small system: the cost of starting up
   for (int i = 5; i < argc; ++i) sizes.emplace_back(std::strtol(argv[i], nullptr, 10), 499);
   if (argc == 5) sizes.insert(sizes.end(), {{1000, 499}, {10000, 499}, {100000, 499}});
-  const int runs = std::getenv("BENCH_RUNS") ? std::atoi(std::getenv("BENCH_RUNS")) : 7;
+  const char* runsSetting = std::getenv("BENCH_RUNS");
+  const int runs = runsSetting != nullptr ? std::max(1, static_cast<int>(std::strtol(runsSetting, nullptr, 10))) : 7;
 
   std::printf("%9s %7s %12s %12s %8s %10s\n", "files", "echoes", "VELDRO ms", "floor ms", "ratio", "peak KiB");
   std::fflush(stdout);  // before any fork, or the children print it again

@@ -87,7 +87,7 @@ TEST(ChunkReader, SameChunksAsStdioForEveryReadSize) {
   const std::vector<std::string> inputs = {
       "Area UTIL\r\nFile x.zip\r\n",
       std::string(250, 'x') + "\nAREA /a B\r\n",
-      std::string("Area UTIL\0rest\r\n\0\nlast\0", 24),
+      std::string("Area UTIL\0rest\r\n\0\nlast\0", 23),
       std::string(98, 'y') + "\n" + std::string(97, 'z') + "\n\n",
       std::string(40000, 'w') + "\nend",  // longer than the reader's buffer
   };

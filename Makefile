@@ -28,7 +28,7 @@ test-windows:
 	mkdir -p build/windows/wineprefix
 	$(WINE_ENV) wineserver -p
 	$(WINE_ENV) wine wineboot -i >/dev/null 2>&1 || true
-	$(WINE_ENV) ctest --preset windows -j $(JOBS); status=$$?; $(WINE_ENV) wineserver -k; exit $$status
+	$(WINE_ENV) ctest --preset windows -j 4; status=$$?; $(WINE_ENV) wineserver -k; exit $$status
 	cd build/windows && cpack -G ZIP >/dev/null && cmake -E tar tf veldro-3.00-windows-x86_64.zip > zip.list
 	for f in VELDRO.exe README.md LICENSE; do grep -qx "veldro-3.00-windows-x86_64/$$f" build/windows/zip.list || \
 	  { echo "not in the Windows .zip: $$f"; exit 1; }; done

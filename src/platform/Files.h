@@ -43,11 +43,19 @@ class ReadOnlyFile {
   // but reads from it fail: ask IsDirectory where that matters.
   bool Open(const std::string& path);
   bool IsDirectory() const;
+  // Tells that the file is a regular one (the directory search said so): a
+  // read that delivers less than was asked then marks its end, which saves
+  // the read that would only report it.
+  void KnownRegular() { knownRegular_ = true; }
   // Up to `size` bytes; 0 at the end of the file, -1 on a read error.
   long Read(char* buffer, std::size_t size);
 
  private:
+  long ReadSome(char* buffer, std::size_t size);
+
   std::intptr_t handle_ = -1;
+  bool knownRegular_ = false;
+  bool atEnd_ = false;
 };
 bool SeekFile(std::FILE* stream, std::uint64_t offset);
 

@@ -64,7 +64,7 @@ bool ReadOnlyFile::IsDirectory() const {
   return ::fstat(static_cast<int>(handle_), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-long ReadOnlyFile::Read(char* buffer, std::size_t size) {
+long ReadOnlyFile::ReadSome(char* buffer, std::size_t size) {
   ssize_t got = 0;
   do {
     got = ::read(static_cast<int>(handle_), buffer, size);

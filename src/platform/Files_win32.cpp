@@ -59,7 +59,7 @@ bool ReadOnlyFile::IsDirectory() const {
   return ::_fstat64(static_cast<int>(handle_), &info) == 0 && (info.st_mode & _S_IFDIR) != 0;
 }
 
-long ReadOnlyFile::Read(char* buffer, std::size_t size) {
+long ReadOnlyFile::ReadSome(char* buffer, std::size_t size) {
   const unsigned int request = size > 0x7FFFFFFF ? 0x7FFFFFFFu : static_cast<unsigned int>(size);
   return ::_read(static_cast<int>(handle_), buffer, request);
 }

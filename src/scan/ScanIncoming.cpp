@@ -58,6 +58,7 @@ void ProcessTicFile(const std::string& path, const TagIndex& tags) {
     std::fprintf(stderr, "Error opening %s!", path.c_str());
     return;
   }
+  file.KnownRegular();
   ChunkReader<ReadOnlyFile> reader(file);
   std::string_view chunk;
   while (reader.Next(TicChunkChars, chunk)) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AreaDatWriter.h"
@@ -56,6 +58,17 @@ class VeldroRun : public ::testing::Test {
   }
 
   void MakeDir(const std::string& name) { std::filesystem::create_directories(dir.path() / name); }
+
+  // Removes a file; a program that just ended may hold its own file a
+  // moment longer on Windows, so a refusal is tried again for a while.
+  void Remove(const std::string& name) {
+    std::error_code error;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (std::filesystem::remove(dir.path() / name, error) || !error) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    FAIL() << "cannot remove " << name << ": " << error.message();
+  }
 
   // A stand-in file-base program named `name` (".exe" added on Windows):
   // it writes each argument it got on a line of its own to ARGS and its

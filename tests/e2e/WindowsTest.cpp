@@ -32,12 +32,12 @@ TEST_F(WindowsStart, ExtensionsAreTriedComThenExeThenBat) {
   EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT Games \nstand-in ran with 2 arguments\n");
   EXPECT_EQ(Ran(), "FBP.com\n");
 
-  std::filesystem::remove(Path("FBP.com"));
+  Remove("FBP.com");
   r = Run({"-iin"});
   EXPECT_EQ(Ran(), "FBP.exe\n");
   EXPECT_EQ(Read("ARGS"), "AREA.DAT\nGames\n");
 
-  std::filesystem::remove(Path("FBP.exe"));
+  Remove("FBP.exe");
   r = Run({"-iin"});
   EXPECT_EQ(r.out.rfind("Spawn Command: FBP AREA.DAT Games \n", 0), 0u) << r.out;
   EXPECT_EQ(Read("RAN"), "batch\r\n");
@@ -46,13 +46,26 @@ TEST_F(WindowsStart, ExtensionsAreTriedComThenExeThenBat) {
 
 TEST_F(WindowsStart, BatchAndCommandFilesRunThroughTheInterpreter) {
   for (const std::string name : {"FB.BAT", "FB.cmd"}) {
-    std::filesystem::remove(Path("FB.BAT"));
-    std::filesystem::remove(Path("FB.cmd"));
+    Remove("FB.BAT");
+    Remove("FB.cmd");
     Write(name, "@echo off\r\necho %1 %2> ARGS.TXT\r\nexit /b 4\r\n");
     const ProgramResult r = Run({"-iin", "-fFB"});
     EXPECT_EQ(r.out, "Spawn Command: FB AREA.DAT Games \n\nReturn Code = 4\nErrno = 0") << name;
     EXPECT_EQ(Read("ARGS.TXT"), "AREA.DAT Games\r\n") << name;
   }
+}
+
+TEST_F(WindowsStart, BatchFileGoesToTheInterpreterThatComspecNames) {
+  Write("FB.bat", "@echo not run through cmd\r\n");
+  MakeDir("shell");
+  CopyStandIn("shell\\MYSHELL.exe");
+  ProgramOptions options;
+  options.workingDirectory = dir.path().string();
+  options.environment["PATH"] = SearchPathWith(dir.path().string());
+  options.environment["COMSPEC"] = Path("shell\\MYSHELL.exe");
+  const ProgramResult r = RunProgram(VELDRO_BINARY, {"-iin", "-fFB"}, options);
+  EXPECT_EQ(r.out, "Spawn Command: FB AREA.DAT Games \nstand-in ran with 4 arguments\n");
+  EXPECT_EQ(Read("shell\\ARGS"), "/c\nFB.bat\nAREA.DAT\nGames\n");
 }
 
 TEST_F(WindowsStart, ProgramInAFolderWithSpacesAndAlongPath) {

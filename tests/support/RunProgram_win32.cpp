@@ -93,7 +93,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   const std::string directory = options.workingDirectory.empty() ? std::string() : NativePath(options.workingDirectory);
   if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, environment.data(),
                        directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
-    ::WaitForSingleObject(process.hProcess, INFINITE);
+    // A stalled start under wine must fail the case, not hang the suite.
+    if (::WaitForSingleObject(process.hProcess, 120000) == WAIT_TIMEOUT) ::TerminateProcess(process.hProcess, 999);
     DWORD code = 0;
     if (::GetExitCodeProcess(process.hProcess, &code)) result.exitCode = static_cast<int>(code);
     PROCESS_MEMORY_COUNTERS memory{};

@@ -10,18 +10,19 @@
 namespace veldro {
 
 // Every file is opened with _SH_DENYNO: other programs (the BBS, the TIC
-// processor) may read and write it while VELDRO has it open.
+// processor) may read and write it while VELDRO has it open. 'N' keeps the
+// handle out of the file-base program VELDRO starts.
 FileHandle OpenFile(const std::string& path, FileMode mode) {
-  const char* streamMode = "rb";
+  const char* streamMode = "rbN";
   switch (mode) {
     case FileMode::ReadBinary:
-      streamMode = "rb";
+      streamMode = "rbN";
       break;
     case FileMode::AppendText:
-      streamMode = "at";
+      streamMode = "atN";
       break;
     case FileMode::WriteText:
-      streamMode = "wt";
+      streamMode = "wtN";
       break;
   }
   struct _stat64 info {};

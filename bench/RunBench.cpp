@@ -65,14 +65,19 @@ int main(int argc, char* argv[]) {
   for (int i = 5; i < argc; ++i) sizes.emplace_back(std::strtol(argv[i], nullptr, 10), 499);
   if (argc == 5) sizes.insert(sizes.end(), {{1000, 499}, {10000, 499}, {100000, 499}});
   const char* runsSetting = std::getenv("BENCH_RUNS");
-  const int runs = runsSetting != nullptr ? std::max(1, static_cast<int>(std::strtol(runsSetting, nullptr, 10))) : 7;
+  const int runs = runsSetting != nullptr
+                       ? std::max(1, static_cast<int>(std::strtol(runsSetting, nullptr, 10)))
+                       : 7;
 
-  std::printf("%9s %7s %12s %12s %8s %10s\n", "files", "echoes", "VELDRO ms", "floor ms", "ratio", "peak KiB");
+  std::printf("%9s %7s %12s %12s %8s %10s\n", "files", "echoes", "VELDRO ms", "floor ms", "ratio",
+              "peak KiB");
   std::fflush(stdout);  // before any fork, or the children print it again
   for (const auto& [files, echoes] : sizes) {
-    const std::filesystem::path dir = workdir / ("w" + std::to_string(files) + "x" + std::to_string(echoes));
+    const std::filesystem::path dir =
+        workdir / ("w" + std::to_string(files) + "x" + std::to_string(echoes));
     if (!std::filesystem::exists(dir / "inbound")) {
-      const Sample made = Time(workdir.string(), {makeWorkload, dir.string(), std::to_string(files), std::to_string(echoes)});
+      const Sample made = Time(workdir.string(), {makeWorkload, dir.string(), std::to_string(files),
+                                                  std::to_string(echoes)});
       if (made.status != 0) {
         std::fprintf(stderr, "cannot make the workload in %s\n", dir.c_str());
         return 1;
@@ -92,7 +97,8 @@ int main(int argc, char* argv[]) {
       peak = std::max(peak, v.peakKiB);
     }
     const double v = Median(veldroTimes), f = Median(floorTimes);
-    std::printf("%9ld %7d %12.2f %12.2f %8.3f %10ld\n", files, echoes, v * 1000, f * 1000, v / f, peak);
+    std::printf("%9ld %7d %12.2f %12.2f %8.3f %10ld\n", files, echoes, v * 1000, f * 1000, v / f,
+                peak);
     std::fflush(stdout);
   }
   return 0;

@@ -6,7 +6,8 @@ namespace veldro::tools {
 
 namespace {
 
-void PutField(std::vector<unsigned char>& image, std::size_t offset, std::size_t width, const std::string& text) {
+void PutField(std::vector<unsigned char>& image, std::size_t offset, std::size_t width,
+              const std::string& text) {
   const std::size_t length = std::min(text.size(), width);
   for (std::size_t i = 0; i < length && offset + i < image.size(); ++i) {
     image[offset + i] = static_cast<unsigned char>(text[i]);
@@ -15,7 +16,8 @@ void PutField(std::vector<unsigned char>& image, std::size_t offset, std::size_t
 
 }  // namespace
 
-std::vector<unsigned char> BuildAreaDat(const std::vector<AreaDatRecordText>& records, std::uint16_t recordLength) {
+std::vector<unsigned char> BuildAreaDat(const std::vector<AreaDatRecordText>& records,
+                                        std::uint16_t recordLength) {
   std::vector<unsigned char> image(records.size() * recordLength, 0);
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::size_t base = i * recordLength;

@@ -38,7 +38,8 @@ int main(int argc, char* argv[]) {
   }
   const auto image = veldro::tools::BuildAreaDat(records, static_cast<std::uint16_t>(recordLength));
   std::ofstream output(argv[first + 1], std::ios::binary | std::ios::trunc);
-  output.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  output.write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
   output.close();
   if (!output) {
     std::cerr << "mkareadat: cannot write " << argv[first + 1] << "\n";

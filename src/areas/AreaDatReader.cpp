@@ -22,7 +22,8 @@ std::string FieldText(const AreaDatBuffer& record, std::size_t offset, std::size
   const char* begin = reinterpret_cast<const char*>(record.data() + offset);
   const std::size_t limit = width - 1;
   const void* nul = std::memchr(begin, '\0', limit);
-  const std::size_t length = nul == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(nul) - begin);
+  const std::size_t length =
+      nul == nullptr ? limit : static_cast<std::size_t>(static_cast<const char*>(nul) - begin);
   return std::string(begin, length);
 }
 

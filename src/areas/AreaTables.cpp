@@ -48,7 +48,9 @@ bool ObtainRecords(std::vector<std::unique_ptr<Entry>>& table, std::size_t count
 
 }  // namespace
 
-void FailRecordAllocationAfter(long records) { recordsUntilFailure = records; }
+void FailRecordAllocationAfter(long records) {
+  recordsUntilFailure = records;
+}
 
 void AllocateAreaInfo() {
   AreaInfo.clear();

@@ -1,7 +1,5 @@
 #include "areas/Text.h"
 
-#include <cstring>
-
 namespace veldro {
 
 int CompareIgnoringCase(std::string_view left, std::string_view right) {
@@ -36,7 +34,8 @@ std::string_view SplitWord(std::string_view& rest, const Delimiters& delimiters)
 }
 
 void NormaliseDirectory(std::string& directory) {
-  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/')) directory.pop_back();
+  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/'))
+    directory.pop_back();
   UpperCase(directory);
 }
 

@@ -8,7 +8,9 @@
 
 namespace veldro {
 
-inline char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+inline char FoldCase(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 // Byte by byte after folding ASCII A-Z to a-z; bytes compare unsigned.
 int CompareIgnoringCase(std::string_view left, std::string_view right);
@@ -22,7 +24,8 @@ void UpperCase(std::string& text);
 // A set of delimiter bytes, looked up in one step per byte.
 class Delimiters {
  public:
-  constexpr Delimiters(const char* set) {  // NOLINT(google-explicit-constructor): reads as the set it is
+  constexpr Delimiters(
+      const char* set) {  // NOLINT(google-explicit-constructor): reads as the set it is
     for (; *set != '\0'; ++set) member_[static_cast<unsigned char>(*set)] = true;
   }
   constexpr bool Contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
@@ -80,7 +83,8 @@ class ChunkReader {
       // Most files hold no NUL at all: look for one only where the read found one.
       const void* nul = start_ > firstNul_ ? std::memchr(begin, '\0', length) : nullptr;
       chunk = std::string_view(
-          begin, nul == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(nul) - begin));
+          begin, nul == nullptr ? length
+                                : static_cast<std::size_t>(static_cast<const char*>(nul) - begin));
       return true;
     }
   }
@@ -99,13 +103,15 @@ class ChunkReader {
       end_ += static_cast<std::size_t>(got);
     }
     const void* nul = std::memchr(buffer_.data(), '\0', end_);
-    firstNul_ = nul == nullptr ? end_ : static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data());
+    firstNul_ = nul == nullptr
+                    ? end_
+                    : static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data());
   }
 
   Source& source_;
   std::array<char, 16384> buffer_;
-  std::size_t start_ = 0;  // the first byte not yet delivered
-  std::size_t end_ = 0;    // one past the last byte read
+  std::size_t start_ = 0;     // the first byte not yet delivered
+  std::size_t end_ = 0;       // one past the last byte read
   std::size_t firstNul_ = 0;  // the first NUL in the buffer, or end_ when none
   bool atEnd_ = false;
 };

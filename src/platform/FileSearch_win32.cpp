@@ -17,8 +17,8 @@ struct FileSearch::State {
 namespace {
 
 bool IsNormalFile(const WIN32_FIND_DATAA& found) {
-  constexpr DWORD excluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                             FILE_ATTRIBUTE_DEVICE;
+  constexpr DWORD excluded = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
   return (found.dwFileAttributes & excluded) == 0;
 }
 

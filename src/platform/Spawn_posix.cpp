@@ -38,7 +38,8 @@ SpawnResult SpawnAndWait(const std::string& program, const std::string& argument
 
   SpawnResult result;
   pid_t child = 0;
-  const int failure = ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int failure =
+      ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
   if (failure != 0) {
     result.error = failure;
     return result;

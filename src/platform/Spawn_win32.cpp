@@ -41,7 +41,9 @@ bool HasExtension(const std::string& name) {
   return dot != std::string::npos && (separator == std::string::npos || dot > separator);
 }
 
-bool HasDirectoryPart(const std::string& name) { return name.find_first_of(":\\/") != std::string::npos; }
+bool HasDirectoryPart(const std::string& name) {
+  return name.find_first_of(":\\/") != std::string::npos;
+}
 
 bool EndsWithIgnoringCase(const std::string& text, const char* ending) {
   const std::string tail(ending);
@@ -126,7 +128,8 @@ SpawnResult SpawnAndWait(const std::string& program, const std::string& argument
   std::string commandLine = Quoted(found) + " " + argumentPart;
   if (EndsWithIgnoringCase(found, ".cmd") || EndsWithIgnoringCase(found, ".bat")) {
     const char* comspec = std::getenv("COMSPEC");
-    application = comspec != nullptr && *comspec != '\0' ? std::string(comspec) : FindProgram("cmd.exe");
+    application =
+        comspec != nullptr && *comspec != '\0' ? std::string(comspec) : FindProgram("cmd.exe");
     if (application.empty()) {
       result.error = ENOENT;
       return result;
@@ -146,8 +149,8 @@ SpawnResult SpawnAndWait(const std::string& program, const std::string& argument
   PROCESS_INFORMATION process{};
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
-  if (!::CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+  if (!::CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &process)) {
     result.error = ErrnoFor(::GetLastError());
     return result;
   }

@@ -21,7 +21,9 @@ void RequestLogging(const std::string& name) {
   loggingRequested = true;
 }
 
-bool LoggingRequested() { return loggingRequested; }
+bool LoggingRequested() {
+  return loggingRequested;
+}
 
 void OpenLog() {
   logStream = OpenFile(logFileName, FileMode::AppendText);
@@ -42,13 +44,19 @@ std::string FormatTimeStamp(const std::tm& localTime) {
   return std::string(buffer, length);
 }
 
-std::string TimeStamp() { return FormatTimeStamp(LocalTimeNow()); }
+std::string TimeStamp() {
+  return FormatTimeStamp(LocalTimeNow());
+}
 
-bool LogIsOpen() { return static_cast<bool>(logStream); }
+bool LogIsOpen() {
+  return static_cast<bool>(logStream);
+}
 
 namespace detail {
 
-std::FILE* LogStream() { return logStream.get(); }
+std::FILE* LogStream() {
+  return logStream.get();
+}
 
 }  // namespace detail
 

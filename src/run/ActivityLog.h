@@ -26,8 +26,12 @@ bool LogIsOpen();
 
 namespace detail {
 std::FILE* LogStream();
-inline const char* LogValue(const std::string& text) { return text.c_str(); }
-inline const char* LogValue(const char* text) { return text; }
+inline const char* LogValue(const std::string& text) {
+  return text.c_str();
+}
+inline const char* LogValue(const char* text) {
+  return text;
+}
 template <typename Number, typename = std::enable_if_t<std::is_integral_v<Number>>>
 int LogValue(Number number) {
   return static_cast<int>(number);

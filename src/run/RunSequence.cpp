@@ -28,7 +28,8 @@ void PrintBanner() {
   std::fputs("              -l[LogFileName] -t[tic.cf]\n\n", stderr);
   std::fputs("        -a    Complete Path and FileName of Area.Dat\n", stderr);
   std::fputs("        -b    Path/Name of BatchFile to create.\n", stderr);
-  std::fputs("              If this is not specified, VELDRO will execute FB.EXE internally.\n", stderr);
+  std::fputs("              If this is not specified, VELDRO will execute FB.EXE internally.\n",
+             stderr);
   std::fputs("        -f    Complete Path and FileName to FB.EXE\n", stderr);
   std::fputs("        -i    Path to incoming .tic's\n", stderr);
   std::fputs("        -l    Create a log file showing activity. Default VELDRO.LOG\n", stderr);
@@ -75,7 +76,8 @@ void ParseSwitches(int argc, const char* const argv[], RunSettings& settings) {
         break;
       case 'i':
       case 'I':
-        settings.incomingDirectory = SwitchValue(value, "No path specified after -i switch.\n", nullptr);
+        settings.incomingDirectory =
+            SwitchValue(value, "No path specified after -i switch.\n", nullptr);
         AppendDirSeparator(settings.incomingDirectory);
         break;
       case 'l':

@@ -19,7 +19,8 @@ void WriteBatchFile(const std::string& batchFileName, const UpdateCommand& comma
   FileHandle file = OpenFile(batchFileName, FileMode::WriteText);
   bool written = static_cast<bool>(file);
   if (written && !command.empty()) {
-    written = std::fprintf(file.get(), "%s %s\n", command.programPart.c_str(), command.argumentPart.c_str()) >= 0;
+    written = std::fprintf(file.get(), "%s %s\n", command.programPart.c_str(),
+                           command.argumentPart.c_str()) >= 0;
   }
   if (file) written = CloseFile(file) && written;
   if (!written) {
@@ -45,9 +46,11 @@ void SpawnFileBaseProgram(const UpdateCommand& command) {
 UpdateCommand BuildUpdateCommand(const RunSettings& settings) {
   const auto first = AreaInfo.begin();
   const auto last = first + areaCount;
-  std::sort(first, last, [](const std::unique_ptr<AreaInfoEntry>& left, const std::unique_ptr<AreaInfoEntry>& right) {
-    return CompareIgnoringCase(left->name, right->name) < 0;
-  });
+  std::sort(
+      first, last,
+      [](const std::unique_ptr<AreaInfoEntry>& left, const std::unique_ptr<AreaInfoEntry>& right) {
+        return CompareIgnoringCase(left->name, right->name) < 0;
+      });
 
   UpdateCommand command;
   for (auto entry = first; entry != last; ++entry) {

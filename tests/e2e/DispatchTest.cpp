@@ -17,7 +17,10 @@ class Dispatch : public VeldroRun {
           "AREA /bbs/beta BETA\r\n"
           "AREA /bbs/gamma GAMMA\r\n"
           "AREA /bbs/util UTIL2\r\n");
-    WriteAreaDat({{"UTIL", "/bbs/util"}, {"Games", "/bbs/games"}, {"beta", "/bbs/beta"}, {"Gamma", "/bbs/gamma"}});
+    WriteAreaDat({{"UTIL", "/bbs/util"},
+                  {"Games", "/bbs/games"},
+                  {"beta", "/bbs/beta"},
+                  {"Gamma", "/bbs/gamma"}});
     MakeDir("in");
   }
   void Arrive(const std::vector<std::string>& tags) {
@@ -26,7 +29,8 @@ class Dispatch : public VeldroRun {
   std::vector<std::string> Args() const {
     std::vector<std::string> lines;
     std::string text = Read("ARGS");
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
       lines.push_back(text.substr(start, end - start));
     }
     return lines;
@@ -43,18 +47,21 @@ TEST_F(Dispatch, OneAreaStartsTheProgramWithTheAreaDatPathAndTheName) {
   EXPECT_EQ(Args(), (std::vector<std::string>{"AREA.DAT", "Games"}));
   EXPECT_EQ(Log(),
             "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Search for in" + Sep + "*.TIC.\n"
-            "# <time> VLDR New Files in Area: GAMES - Games\n"
-            "# <time> VLDR Spawn Cmd: FBP AREA.DAT Games \n"
-            "# <time> VLDR Spawn Return Code (0), errno (0)\n"
-            "# <time> VLDR End Veldro 3.00\n\n");
+            "# <time> VLDR Search for in" +
+                Sep +
+                "*.TIC.\n"
+                "# <time> VLDR New Files in Area: GAMES - Games\n"
+                "# <time> VLDR Spawn Cmd: FBP AREA.DAT Games \n"
+                "# <time> VLDR Spawn Return Code (0), errno (0)\n"
+                "# <time> VLDR End Veldro 3.00\n\n");
 }
 
 TEST_F(Dispatch, SeveralAreasInCaseInsensitiveOrderAndANameTwice) {
   WriteStandIn("FBP");
   Arrive({"UTIL", "GAMMA", "BETA", "UTIL2"});
   const ProgramResult r = Run({"-iin", "-l", "-aAREA.DAT"});
-  EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT beta Gamma UTIL UTIL \nstand-in ran with 5 arguments\n");
+  EXPECT_EQ(r.out,
+            "Spawn Command: FBP AREA.DAT beta Gamma UTIL UTIL \nstand-in ran with 5 arguments\n");
   EXPECT_EQ(Args(), (std::vector<std::string>{"AREA.DAT", "beta", "Gamma", "UTIL", "UTIL"}));
   const std::string log = Log();
   const std::size_t beta = log.find("New Files in Area: BETA - beta\n");
@@ -70,8 +77,9 @@ TEST_F(Dispatch, NonZeroReturnCodeIsShownAndTheRunStillEndsWithZero) {
   WriteStandIn("FBP", 3);
   Arrive({"BETA"});
   const ProgramResult r = Run({"-iin", "-l"});
-  EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT beta \nstand-in ran with 2 arguments\n"
-                   "\nReturn Code = 3\nErrno = 0");
+  EXPECT_EQ(r.out,
+            "Spawn Command: FBP AREA.DAT beta \nstand-in ran with 2 arguments\n"
+            "\nReturn Code = 3\nErrno = 0");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (3), errno (0)\n"), std::string::npos);
 }
@@ -98,9 +106,11 @@ TEST_F(Dispatch, FullPathAndAPathWithSpaces) {
   MakeDir("my bbs/bin");
   WriteStandIn("my bbs/bin/fb");
   Arrive({"GAMES"});
-  for (const std::string& program : std::vector<std::string>{Path("my bbs/bin/fb"), "./my bbs/bin/fb"}) {
+  for (const std::string& program :
+       std::vector<std::string>{Path("my bbs/bin/fb"), "./my bbs/bin/fb"}) {
     const ProgramResult r = Run({"-iin", "-f" + program, "-a./AREA.DAT"});
-    EXPECT_EQ(r.out, "Spawn Command: " + program + " ./AREA.DAT Games \nstand-in ran with 2 arguments\n");
+    EXPECT_EQ(r.out,
+              "Spawn Command: " + program + " ./AREA.DAT Games \nstand-in ran with 2 arguments\n");
     EXPECT_EQ(ReadFile(Path("my bbs/bin/ARGS")), "./AREA.DAT\nGames\n");
   }
 }
@@ -109,11 +119,13 @@ TEST_F(Dispatch, NothingMarkedInSpawnMode) {
   WriteStandIn("FBP");
   Arrive({"UNKNOWN"});
   const ProgramResult r = Run({"-iin", "-l"});
-  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep + "*.TIC . . .\nThere wasn't anything to do...\n");
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep +
+                       "*.TIC . . .\nThere wasn't anything to do...\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_FALSE(FileExists(Path("ARGS")));
-  EXPECT_NE(Log().find("# <time> VLDR Nothing found to process.\n# <time> VLDR End"), std::string::npos);
+  EXPECT_NE(Log().find("# <time> VLDR Nothing found to process.\n# <time> VLDR End"),
+            std::string::npos);
 }
 
 TEST_F(Dispatch, BatchModeReplacesTheFileWithTheCommand) {
@@ -128,17 +140,20 @@ TEST_F(Dispatch, BatchModeReplacesTheFileWithTheCommand) {
   EXPECT_FALSE(FileExists(Path("ARGS")));
   EXPECT_EQ(Log(),
             "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Search for in" + Sep + "*.TIC.\n"
-            "# <time> VLDR New Files in Area: BETA - beta\n"
-            "# <time> VLDR New Files in Area: GAMES - Games\n"
-            "# <time> VLDR Create Bat/Cmd file: UPDATE.BAT.\n"
-            "# <time> VLDR End Veldro 3.00\n\n");
+            "# <time> VLDR Search for in" +
+                Sep +
+                "*.TIC.\n"
+                "# <time> VLDR New Files in Area: BETA - beta\n"
+                "# <time> VLDR New Files in Area: GAMES - Games\n"
+                "# <time> VLDR Create Bat/Cmd file: UPDATE.BAT.\n"
+                "# <time> VLDR End Veldro 3.00\n\n");
 }
 
 TEST_F(Dispatch, BatchModeWithNothingMarkedLeavesAnEmptyFile) {
   Write("UPDATE.BAT", "stale command\n");
   const ProgramResult r = Run({"-iin", "-l", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep + "*.TIC . . .\n\nNo files found.\n");
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep +
+                       "*.TIC . . .\n\nNo files found.\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(ReadText("UPDATE.BAT"), "");
   EXPECT_NE(Log().find("VLDR Create Bat/Cmd file: UPDATE.BAT.\n"), std::string::npos);
@@ -152,13 +167,14 @@ TEST_F(Dispatch, BatchFileThatCannotBeWrittenEndsWith1) {
   for (const std::string& name : names) {
     std::filesystem::remove(Path("VELDRO.LOG"));
     const ProgramResult r = Run({"-iin", "-l", "-b" + name});
-    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep + "*.TIC . . .\n" +
-                         "Error: Unable to write batch file " + name + "\n")
+    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep +
+                         "*.TIC . . .\n" + "Error: Unable to write batch file " + name + "\n")
         << name;
     EXPECT_EQ(r.exitCode, 1) << name;
     const std::string log = Log();
-    EXPECT_NE(log.find("# <time> VLDR Unable to write " + name + "!\n# <time> VLDR End Veldro 3.00\n\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("# <time> VLDR Unable to write " + name + "!\n# <time> VLDR End Veldro 3.00\n\n"),
+        std::string::npos)
         << log;
     EXPECT_EQ(log.find("Create Bat/Cmd file"), std::string::npos) << name;
   }

@@ -14,7 +14,8 @@ class Loading : public VeldroRun {
   void Incoming(const std::vector<std::string>& tags) {
     MakeDir("in");
     for (std::size_t i = 0; i < tags.size(); ++i) {
-      Write("in/FILE" + std::to_string(i) + ".TIC", TicFileText(tags[i], "f" + std::to_string(i) + ".zip"));
+      Write("in/FILE" + std::to_string(i) + ".TIC",
+            TicFileText(tags[i], "f" + std::to_string(i) + ".zip"));
     }
   }
   // The batch file's line after a run in batch mode, or the failure.
@@ -69,19 +70,23 @@ TEST_F(Loading, EmptyAreaDatPairsNothing) {
 }
 
 TEST_F(Loading, LineInErrorEndsLoadingAndTheRunGoesOnWithoutAreas) {
-  Write("TIC.CFG", "; TICK configuration\r\nAREA /bbs/util UTIL\r\nAREA /bbs/games\r\nAREA /bbs/x X\r\n");
+  Write("TIC.CFG",
+        "; TICK configuration\r\nAREA /bbs/util UTIL\r\nAREA /bbs/games\r\nAREA /bbs/x X\r\n");
   WriteAreaDat({{"Utilities", "/bbs/util"}});
   Incoming({"UTIL"});
   const ProgramResult r = Run({"-iin", "-l"});
   EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n" + "\nError in TIC.CFG line 3" +
-                       "\nSearching for in" + Sep + "*.TIC . . .\n" + "There wasn't anything to do...\n");
+                       "\nSearching for in" + Sep + "*.TIC . . .\n" +
+                       "There wasn't anything to do...\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Log(),
             "# <time> VLDR Begin Veldro 3.00\n"
             "# <time> VLDR Error in TIC.CFG line 3!\n"
-            "# <time> VLDR Search for in" + Sep + "*.TIC.\n"
-            "# <time> VLDR Nothing found to process.\n"
-            "# <time> VLDR End Veldro 3.00\n\n");
+            "# <time> VLDR Search for in" +
+                Sep +
+                "*.TIC.\n"
+                "# <time> VLDR Nothing found to process.\n"
+                "# <time> VLDR End Veldro 3.00\n\n");
 }
 
 TEST_F(Loading, LongLinesCountOnceForEveryChunk) {
@@ -102,7 +107,8 @@ TEST_F(Loading, ChunkAfterALongLineIsReadAsALineOfItsOwn) {
 
 TEST_F(Loading, FiveHundredAreaLinesEndTheRun) {
   std::string cfg;
-  for (int i = 1; i <= 499; ++i) cfg += "AREA /bbs/a" + std::to_string(i) + " A" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 499; ++i)
+    cfg += "AREA /bbs/a" + std::to_string(i) + " A" + std::to_string(i) + "\r\n";
   Write("TIC.CFG", cfg);
   WriteAreaDat({{"Last", "/bbs/a499"}});
   Incoming({"A499"});
@@ -111,7 +117,9 @@ TEST_F(Loading, FiveHundredAreaLinesEndTheRun) {
   Write("TIC.CFG", cfg + "; comment\r\nAREA /bbs/a500 A500\r\nAREA /bbs/a501 A501\r\n");
   std::filesystem::remove(Path("VELDRO.LOG"));
   const ProgramResult r = Run({"-l"});
-  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\nError: Maximum number of AREAS reached!  Aborting...\n");
+  EXPECT_EQ(
+      r.err,
+      Banner + "\nReading TIC.CFG . . .\nError: Maximum number of AREAS reached!  Aborting...\n");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Log(),
             "# <time> VLDR Begin Veldro 3.00\n"

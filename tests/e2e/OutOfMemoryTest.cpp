@@ -58,22 +58,27 @@ class OutOfMemoryRun : public VeldroRun {
         const std::string log = Log();
         EXPECT_EQ(log.rfind("# <time> VLDR Begin Veldro 3.00\n", 0), 0u) << "allocation " << n;
         const std::string end = "# <time> VLDR End Veldro 3.00\n\n";
-        EXPECT_EQ(log.substr(log.size() - std::min(log.size(), end.size())), end) << "allocation " << n;
+        EXPECT_EQ(log.substr(log.size() - std::min(log.size(), end.size())), end)
+            << "allocation " << n;
       }
       if (FileExists(Path("UPDATE.BAT"))) {
         EXPECT_EQ(ReadText("UPDATE.BAT"), normalBatch) << "allocation " << n;
       }
     }
     RecordProperty("allocations", static_cast<int>(allocations));
-    std::printf("%ld allocation points: %d runs ended normally, %d with Out of memory! and 255\n", allocations,
-                endedNormally, outOfMemory);
+    std::printf("%ld allocation points: %d runs ended normally, %d with Out of memory! and 255\n",
+                allocations, endedNormally, outOfMemory);
     EXPECT_GT(outOfMemory, 1500);
   }
 };
 
-TEST_F(OutOfMemoryRun, BatchMode) { EveryAllocationFails({"-iin", "-l", "-bUPDATE.BAT"}); }
+TEST_F(OutOfMemoryRun, BatchMode) {
+  EveryAllocationFails({"-iin", "-l", "-bUPDATE.BAT"});
+}
 
-TEST_F(OutOfMemoryRun, SpawnMode) { EveryAllocationFails({"-iin", "-l"}); }
+TEST_F(OutOfMemoryRun, SpawnMode) {
+  EveryAllocationFails({"-iin", "-l"});
+}
 
 }  // namespace
 }  // namespace veldro::testing

@@ -81,8 +81,8 @@ TEST_F(RunControl, ValuesOf127CharactersFitAnd128DoNot) {
 TEST_F(RunControl, FileBaseProgramAndIncomingTakeAnyLength) {
   const std::string longDir(300, 'd');
   const ProgramResult r = Run({"-f" + std::string(400, 'f'), "-i" + longDir});
-  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + longDir + Sep + "*.TIC . . .\n" +
-                       "\nNo files found.\nThere wasn't anything to do...\n");
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + longDir + Sep +
+                       "*.TIC . . .\n" + "\nNo files found.\nThere wasn't anything to do...\n");
   EXPECT_EQ(r.exitCode, 0);
 }
 
@@ -96,7 +96,8 @@ TEST_F(RunControl, ArgumentsWithoutSwitchCharacterAreSkippedSilently) {
 
 TEST_F(RunControl, UnknownLettersAreReportedAndTheRunGoesOn) {
   const ProgramResult r = Run({"-x", "-tTIC.CFG", "/Q", "-"});
-  EXPECT_EQ(r.err, Banner + "Error: x is not a valid option\n" + "Error: Q is not a valid option\n" +
+  EXPECT_EQ(r.err, Banner + "Error: x is not a valid option\n" +
+                       "Error: Q is not a valid option\n" +
                        std::string("Error: \0 is not a valid option\n", 31) + QuietRun);
   EXPECT_EQ(r.exitCode, 0);
 }
@@ -121,7 +122,8 @@ TEST_F(RunControl, IncomingDirectoryGetsOneSeparator) {
       {"-iIN", "IN" + Sep}, {"-iIN/", "IN/"}, {"-iIN\\", OnWindows ? "IN\\" : "IN\\/"}};
   for (const auto& [value, directory] : cases) {
     const ProgramResult r = Run({value});
-    EXPECT_NE(r.err.find("\nSearching for " + directory + "*.TIC . . .\n"), std::string::npos) << value << r.err;
+    EXPECT_NE(r.err.find("\nSearching for " + directory + "*.TIC . . .\n"), std::string::npos)
+        << value << r.err;
   }
 }
 

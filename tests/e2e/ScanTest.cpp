@@ -39,13 +39,14 @@ TEST_F(Scan, AreaLinesAsTheRulesSayThem) {
       {"Area UTIL\r\nFile x.zip\r\n", "Utilities \n"},
       {"AREA util\r\n", "Utilities \n"},
       {"area\tUTIL\r\n", ""},
-      {"Area\r\nArea UTIL\r\n", "Utilities \n"},       // keyword and line end: not an Area line
-      {"Area \r\nArea UTIL\r\n", ""},                  // keyword, space, line end: stops the file
-      {"\r\n\r\nArea GAMES\r\n", "Games \n"},          // empty lines do not stop it
-      {"   \r\nArea GAMES\r\n", "Games \n"},           // nor does a line of spaces with its line end
+      {"Area\r\nArea UTIL\r\n", "Utilities \n"},  // keyword and line end: not an Area line
+      {"Area \r\nArea UTIL\r\n", ""},             // keyword, space, line end: stops the file
+      {"\r\n\r\nArea GAMES\r\n", "Games \n"},     // empty lines do not stop it
+      {"   \r\nArea GAMES\r\n", "Games \n"},      // nor does a line of spaces with its line end
       {"    ", ""},
       {"Area UTIL\r\nArea GAMES\r\nArea NOPE\r\n", "Games Utilities \n"},  // every Area line counts
-      {"Desc " + std::string(93, 'x') + "Area TEXT\r\n", "Text \n"},      // the second chunk is an Area line
+      {"Desc " + std::string(93, 'x') + "Area TEXT\r\n",
+       "Text \n"},                              // the second chunk is an Area line
       {"Area GAMES\rArea UTIL\r", "Games \n"},  // CR alone ends no line
       {std::string("Area UTIL\0\r\nArea GAMES\r\n", 24), "Games Utilities \n"},
   };
@@ -56,7 +57,8 @@ TEST_F(Scan, AreaLinesAsTheRulesSayThem) {
 }
 
 TEST_F(Scan, ManyFilesForOneAreaGiveOneMark) {
-  for (int i = 0; i < 20; ++i) Write("in/F" + std::to_string(i) + ".TIC", TicFileText("util", "u.zip"));
+  for (int i = 0; i < 20; ++i)
+    Write("in/F" + std::to_string(i) + ".TIC", TicFileText("util", "u.zip"));
   EXPECT_EQ(Marked(), "Utilities \n");
 }
 
@@ -84,8 +86,8 @@ TEST_F(Scan, NoFilesOrNoDirectory) {
   for (const std::string incoming : {"-iin", "-inowhere"}) {
     const ProgramResult r = Run({incoming, "-l"});
     const std::string incomingDir = incoming.substr(2);
-    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + incomingDir + Sep + "*.TIC . . .\n" +
-                         "\nNo files found.\nThere wasn't anything to do...\n");
+    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + incomingDir + Sep +
+                         "*.TIC . . .\n" + "\nNo files found.\nThere wasn't anything to do...\n");
     EXPECT_EQ(r.exitCode, 0);
   }
 }
@@ -106,15 +108,18 @@ TEST_F(Scan, UnreadableFileIsReportedAndTheNextOneRead) {
   ProgramResult r;
   if (::geteuid() == 0) {
     // Root reads every file: run as nobody, in a directory nobody may write.
-    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root without setpriv reads every file";
+    if (::access("/usr/bin/setpriv", X_OK) != 0)
+      GTEST_SKIP() << "root without setpriv reads every file";
     std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-    arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", VELDRO_BINARY});
+    arguments.insert(arguments.begin(),
+                     {"--reuid=65534", "--regid=65534", "--clear-groups", VELDRO_BINARY});
     r = RunProgram("/usr/bin/setpriv", arguments, {dir.path().string(), {}});
   } else {
     r = Run(arguments);
   }
   EXPECT_NE(r.err.find("Error opening in/LOCKED.TIC!"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("Error opening in/LOCKED.TIC!\n"), std::string::npos);  // no line end of its own
+  EXPECT_EQ(r.err.find("Error opening in/LOCKED.TIC!\n"),
+            std::string::npos);  // no line end of its own
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
 }
@@ -163,7 +168,7 @@ TEST_F(Scan, BinaryBytesNulsAndBareCarriageReturns) {
     binary += (c == '\0' || c == '\n' || c == ' ') ? 'z' : c;  // no chunk starts empty or blank
   }
   Write("in/BINARY.TIC", binary + "\nArea GAMES\r\n");
-  Write("in/NUL.TIC", std::string("\0Area UTIL\r\n", 12));  // a chunk with no text stops the file
+  Write("in/NUL.TIC", std::string("\0Area UTIL\r\n", 12));   // a chunk with no text stops the file
   Write("in/CR.TIC", "File t.zip\rArea UTIL\rArea TEXT\r");  // one chunk: its first word is 'File'
   EXPECT_EQ(Marked(), "Games \n");
 }

@@ -49,7 +49,9 @@ class VeldroRun : public ::testing::Test {
   std::string Read(const std::string& name) const { return ReadFile(dir / name); }
   // A text file VELDRO wrote (log, batch file), its line ends in "\n" form.
   std::string ReadText(const std::string& name) const { return TextLines(Read(name), FileLineEnd); }
-  std::string Log(const std::string& name = "VELDRO.LOG") const { return MaskTimeStamps(ReadText(name)); }
+  std::string Log(const std::string& name = "VELDRO.LOG") const {
+    return MaskTimeStamps(ReadText(name));
+  }
 
   void WriteAreaDat(const std::vector<tools::AreaDatRecordText>& records,
                     std::uint16_t recordLength = tools::DefaultRecordLength,

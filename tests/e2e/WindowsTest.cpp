@@ -72,7 +72,8 @@ TEST_F(WindowsStart, ProgramInAFolderWithSpacesAndAlongPath) {
   MakeDir("my bbs");
   CopyStandIn("my bbs\\fb.exe");
   ProgramResult r = Run({"-iin", "-f" + Path("my bbs\\fb")});
-  EXPECT_EQ(r.out, "Spawn Command: " + Path("my bbs\\fb") + " AREA.DAT Games \nstand-in ran with 2 arguments\n");
+  EXPECT_EQ(r.out, "Spawn Command: " + Path("my bbs\\fb") +
+                       " AREA.DAT Games \nstand-in ran with 2 arguments\n");
   EXPECT_EQ(Read("my bbs\\ARGS"), "AREA.DAT\nGames\n");
 
   ProgramOptions options;

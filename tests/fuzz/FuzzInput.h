@@ -23,9 +23,10 @@ inline std::FILE* OpenInput(const std::uint8_t* data, std::size_t size) {
   // Not tmpfile: msvcrt names those in the drive's root by a counter, which
   // two replays running at once share. "D" removes the file when closed.
   static unsigned counter = 0;
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("veldro-replay-" + std::to_string(::_getpid()) + "-" + std::to_string(++counter)))
-                               .string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("veldro-replay-" + std::to_string(::_getpid()) + "-" + std::to_string(++counter)))
+          .string();
   std::FILE* stream = std::fopen(path.c_str(), "w+bD");
   if (stream != nullptr) {
     std::fwrite(data, 1, size, stream);

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     area.hasNewFiles = 0;
   }
   const TagIndex tags = IndexTags();
-  testing::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size), 1 + size % 97);
+  testing::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size),
+                               1 + size % 97);
   ChunkReader<testing::MemorySource> reader(source);
   std::string_view chunk;
   while (reader.Next(TicChunkChars, chunk)) {

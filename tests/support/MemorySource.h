@@ -10,7 +10,8 @@ namespace veldro::testing {
 
 class MemorySource {
  public:
-  explicit MemorySource(std::string_view bytes, std::size_t step = 1 << 20) : bytes_(bytes), step_(step) {}
+  explicit MemorySource(std::string_view bytes, std::size_t step = 1 << 20)
+      : bytes_(bytes), step_(step) {}
   long Read(char* buffer, std::size_t size) {
     std::size_t n = bytes_.size() - offset_;
     if (n > size) n = size;

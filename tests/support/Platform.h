@@ -29,8 +29,12 @@ inline constexpr bool OnWindows = false;
 inline const std::string Sep = "/";
 inline const std::string ExeSuffix = "";
 inline const std::string FileLineEnd = "\n";
-inline std::string SearchPathWith(const std::string& directory) { return directory + ":/usr/bin:/bin"; }
-inline std::string BuildPath(std::string path) { return path; }
+inline std::string SearchPathWith(const std::string& directory) {
+  return directory + ":/usr/bin:/bin";
+}
+inline std::string BuildPath(std::string path) {
+  return path;
+}
 #endif
 
 }  // namespace veldro::testing

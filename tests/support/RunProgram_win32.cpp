@@ -1,4 +1,5 @@
 #include <windows.h>
+// psapi.h needs the declarations of windows.h before it.
 #include <psapi.h>
 
 #include <algorithm>
@@ -39,8 +40,8 @@ std::string QuoteArgument(const std::string& argument) {
 
 HANDLE InheritableFile(const std::string& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &security,
-                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       &security, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 std::string EnvironmentBlock(const std::map<std::string, std::string>& changes) {
@@ -90,11 +91,13 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   ProgramResult result;
-  const std::string directory = options.workingDirectory.empty() ? std::string() : NativePath(options.workingDirectory);
+  const std::string directory =
+      options.workingDirectory.empty() ? std::string() : NativePath(options.workingDirectory);
   if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, environment.data(),
                        directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
     // A stalled start under wine must fail the case, not hang the suite.
-    if (::WaitForSingleObject(process.hProcess, 120000) == WAIT_TIMEOUT) ::TerminateProcess(process.hProcess, 999);
+    if (::WaitForSingleObject(process.hProcess, 120000) == WAIT_TIMEOUT)
+      ::TerminateProcess(process.hProcess, 999);
     DWORD code = 0;
     if (::GetExitCodeProcess(process.hProcess, &code)) result.exitCode = static_cast<int>(code);
     PROCESS_MEMORY_COUNTERS memory{};

@@ -24,7 +24,8 @@ ScratchDir::ScratchDir() {
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -46,13 +47,16 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 void WriteScript(const std::string& path, const std::string& body) {
   WriteFile(path, "#!/bin/sh\n" + body);
-  std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                         std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                         std::filesystem::perms::others_exec);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                std::filesystem::perms::others_exec);
 }
 
 std::string TextLines(const std::string& text, const std::string& lineEnd) {
@@ -75,8 +79,12 @@ std::string TicFileText(const std::string& area, const std::string& file) {
   return "Area " + area + "\r\n" +
          "Origin 2:280/1\r\n"
          "From 2:280/1\r\n"
-         "File " + file + "\r\n"
-         "Desc A file for " + area + "\r\n"
+         "File " +
+         file +
+         "\r\n"
+         "Desc A file for " +
+         area +
+         "\r\n"
          "Crc 1A2B3C4D\r\n"
          "Path 2:280/1 1766400000 Mon Dec 21 12:00:00 2026 UTC\r\n"
          "Seenby 2:280/1\r\n"
@@ -84,7 +92,8 @@ std::string TicFileText(const std::string& area, const std::string& file) {
 }
 
 std::string MaskTimeStamps(const std::string& log) {
-  static const std::regex stamp(R"(# [0-3][0-9] (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-2][0-9]:[0-5][0-9]:[0-6][0-9] VLDR)");
+  static const std::regex stamp(
+      R"(# [0-3][0-9] (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-2][0-9]:[0-5][0-9]:[0-6][0-9] VLDR)");
   return std::regex_replace(log, stamp, "# <time> VLDR");
 }
 

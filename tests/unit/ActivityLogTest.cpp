@@ -30,12 +30,14 @@ TEST(TimeStamp, EveryMonthHasItsEnglishAbbreviation) {
   const std::vector<std::string> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (int month = 1; month <= 12; ++month) {
-    EXPECT_EQ(FormatTimeStamp(MakeTime(2026, month, 15, 12, 0, 0)).substr(3, 3), months[static_cast<std::size_t>(month - 1)]);
+    EXPECT_EQ(FormatTimeStamp(MakeTime(2026, month, 15, 12, 0, 0)).substr(3, 3),
+              months[static_cast<std::size_t>(month - 1)]);
   }
 }
 
 TEST(TimeStamp, NowHasTheSameShape) {
-  EXPECT_TRUE(std::regex_match(TimeStamp(), std::regex(R"([0-3]\d [A-Z][a-z]{2} [0-2]\d:[0-5]\d:[0-6]\d)")));
+  EXPECT_TRUE(std::regex_match(TimeStamp(),
+                               std::regex(R"([0-3]\d [A-Z][a-z]{2} [0-2]\d:[0-5]\d:[0-6]\d)")));
 }
 
 }  // namespace

@@ -29,13 +29,15 @@ TEST(AreaDatRecord, NameAndPathFromTheirOffsets) {
 TEST(AreaDatRecord, FieldsWithoutNulStayWithinTheirWidths) {
   const std::string longName(60, 'n');
   const std::string longPath(100, 'p');
-  const AreaDatRecord parsed = ParseAreaDatRecord(FirstRecord(tools::BuildAreaDat({{longName, longPath}})));
+  const AreaDatRecord parsed =
+      ParseAreaDatRecord(FirstRecord(tools::BuildAreaDat({{longName, longPath}})));
   EXPECT_EQ(parsed.name, std::string(39, 'n'));
   EXPECT_EQ(parsed.path, std::string(79, 'P'));
 }
 
 TEST(AreaDatRecord, EmptyPathHasNoPath) {
-  const AreaDatRecord parsed = ParseAreaDatRecord(FirstRecord(tools::BuildAreaDat({{"NoFiles", ""}})));
+  const AreaDatRecord parsed =
+      ParseAreaDatRecord(FirstRecord(tools::BuildAreaDat({{"NoFiles", ""}})));
   EXPECT_FALSE(parsed.hasPath);
 }
 
@@ -61,7 +63,8 @@ class Pairing : public ::testing::Test {
   std::vector<std::string> Pairs() const {
     std::vector<std::string> pairs;
     for (int i = 0; i < areaCount; ++i) {
-      pairs.push_back(AreaInfo[static_cast<std::size_t>(i)]->tag + "=" + AreaInfo[static_cast<std::size_t>(i)]->name);
+      pairs.push_back(AreaInfo[static_cast<std::size_t>(i)]->tag + "=" +
+                      AreaInfo[static_cast<std::size_t>(i)]->name);
     }
     return pairs;
   }

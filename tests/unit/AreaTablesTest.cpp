@@ -48,9 +48,10 @@ TEST_P(OutOfMemory, ReportsInOrderAndEndsWith255) {
   const OutOfMemoryCase& c = GetParam();
   // A name of its own per case, the same in a death test that runs the test
   // again in a new process (as on Windows).
-  const std::string logPath = (std::filesystem::temp_directory_path() /
-                               ("veldro-oom-" + std::string(c.table) + std::to_string(c.recordsBeforeFailure) + ".log"))
-                                  .string();
+  const std::string logPath =
+      (std::filesystem::temp_directory_path() /
+       ("veldro-oom-" + std::string(c.table) + std::to_string(c.recordsBeforeFailure) + ".log"))
+          .string();
   std::filesystem::remove(logPath);
   EXPECT_EXIT(
       {
@@ -68,9 +69,12 @@ TEST_P(OutOfMemory, ReportsInOrderAndEndsWith255) {
         }
         std::exit(0);
       },
-      ::testing::ExitedWithCode(255), c.logOpen ? std::string() : std::string("^") + c.output + "$");
+      ::testing::ExitedWithCode(255),
+      c.logOpen ? std::string() : std::string("^") + c.output + "$");
   if (c.logOpen) {
-    EXPECT_EQ(MaskTimeStamps(veldro::testing::TextLines(ReadFile(logPath), veldro::testing::FileLineEnd)), c.output);
+    EXPECT_EQ(
+        MaskTimeStamps(veldro::testing::TextLines(ReadFile(logPath), veldro::testing::FileLineEnd)),
+        c.output);
     std::filesystem::remove(logPath);
   } else {
     EXPECT_FALSE(veldro::testing::FileExists(logPath));
@@ -93,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       "# <time> VLDR End Veldro 3.00\n\n"},
                       OutOfMemoryCase{"MaxInfo", 999, false, "Out of memory!\n"}),
     [](const auto& param) {
-      return std::string(param.param.table) + "After" + std::to_string(param.param.recordsBeforeFailure);
+      return std::string(param.param.table) + "After" +
+             std::to_string(param.param.recordsBeforeFailure);
     });
 
 }  // namespace

@@ -34,9 +34,12 @@ RunSettings Defaults() {
 }
 
 TEST(UpdateCommand, MarkedNamesInCaseInsensitiveOrderWithTrailingSpace) {
-  const UpdateCommand command =
-      CommandFor({{"U", "UTIL", 1}, {"X", "unmarked", 0}, {"G", "Gamma", 1}, {"B", "beta", 1}, {"_", "_first", 0}},
-                 Defaults());
+  const UpdateCommand command = CommandFor({{"U", "UTIL", 1},
+                                            {"X", "unmarked", 0},
+                                            {"G", "Gamma", 1},
+                                            {"B", "beta", 1},
+                                            {"_", "_first", 0}},
+                                           Defaults());
   EXPECT_EQ(command.programPart, "FBP");
   EXPECT_EQ(command.argumentPart, "AREA.DAT beta Gamma UTIL ");
   EXPECT_EQ(AreaInfo[0]->name, "_first");  // the table itself is left sorted

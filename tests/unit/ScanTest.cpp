@@ -22,7 +22,8 @@ class TicLines : public ::testing::Test {
   }
   std::vector<int> Marks() const {
     std::vector<int> marks;
-    for (int i = 0; i < areaCount; ++i) marks.push_back(AreaInfo[static_cast<std::size_t>(i)]->hasNewFiles);
+    for (int i = 0; i < areaCount; ++i)
+      marks.push_back(AreaInfo[static_cast<std::size_t>(i)]->hasNewFiles);
     return marks;
   }
 };

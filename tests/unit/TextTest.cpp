@@ -42,9 +42,14 @@ TEST(SplitWord, SkipsLeadingDelimitersAndConsumesTheOneAfter) {
 
 TEST(NormaliseDirectory, RemovesOneTrailingSeparatorAndUpperCases) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"c:\\files\\util\\", "C:\\FILES\\UTIL"}, {"C:\\", "C:"},        {"/bbs/util/", "/BBS/UTIL"},
-      {"/bbs/util//", "/BBS/UTIL/"},            {"x\\\\", "X\\"},       {"/", ""},
-      {"./files", "./FILES"},                   {"", ""},
+      {"c:\\files\\util\\", "C:\\FILES\\UTIL"},
+      {"C:\\", "C:"},
+      {"/bbs/util/", "/BBS/UTIL"},
+      {"/bbs/util//", "/BBS/UTIL/"},
+      {"x\\\\", "X\\"},
+      {"/", ""},
+      {"./files", "./FILES"},
+      {"", ""},
   };
   for (const auto& [given, expected] : cases) {
     std::string dir = given;
@@ -68,7 +73,8 @@ std::vector<std::string> StdioChunks(const std::string& bytes, std::size_t maxCh
   return chunks;
 }
 
-std::vector<std::string> ReaderChunks(const std::string& bytes, std::size_t maxChars, std::size_t step) {
+std::vector<std::string> ReaderChunks(const std::string& bytes, std::size_t maxChars,
+                                      std::size_t step) {
   veldro::testing::MemorySource source(bytes, step);
   ChunkReader<veldro::testing::MemorySource> reader(source);
   std::vector<std::string> chunks;
@@ -94,7 +100,8 @@ TEST(ChunkReader, SameChunksAsStdioForEveryReadSize) {
   for (const std::string& input : inputs) {
     for (const std::size_t maxChars : {std::size_t{1}, std::size_t{98}, std::size_t{118}}) {
       const auto expected = StdioChunks(input, maxChars);
-      for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{99}, std::size_t{1} << 20}) {
+      for (const std::size_t step :
+           {std::size_t{1}, std::size_t{7}, std::size_t{99}, std::size_t{1} << 20}) {
         EXPECT_EQ(ReaderChunks(input, maxChars, step), expected) << maxChars << " " << step;
       }
     }

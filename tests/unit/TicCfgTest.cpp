@@ -28,7 +28,9 @@ TEST(ParseTicCfgLine, Table) {
       // Ctrl-Z cuts the line where it stands
       {"AREA /bbs/x T\x1a", Kind::Area, "T", "/BBS/X"},
       {"AREA /bbs/x\x1a TAG\r\n", Kind::Error, "", ""},
-      {"\x1a" "AREA /bbs/x TAG\r\n", Kind::Accepted, "", ""},
+      {"\x1a"
+       "AREA /bbs/x TAG\r\n",
+       Kind::Accepted, "", ""},
       // no tag: an error, also for the keyword alone
       {"AREA C:\\FILES\r\n", Kind::Error, "", ""},
       {"AREA\r\n", Kind::Error, "", ""},

@@ -10,7 +10,11 @@ DEMO := build/demo
 
 all: build
 
+# What the targets need comes from Debian's packages, installed when missing.
+ENSURE := sh tools/ensure-packages.sh
+
 $(BUILD)/CMakeCache.txt:
+	$(ENSURE) base docs
 	cmake --preset $(PRESET) -DVELDRO_WARNINGS_AS_ERRORS=$(WERROR)
 
 build: $(BUILD)/CMakeCache.txt
@@ -23,6 +27,7 @@ test: build
 # wine, in a wine prefix of its own inside the build folder.
 WINE_ENV := WINEPREFIX=$(CURDIR)/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 test-windows:
+	$(ENSURE) windows
 	cmake --preset windows -DVELDRO_WARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build --preset windows -j $(JOBS)
 	mkdir -p build/windows/wineprefix
@@ -61,6 +66,7 @@ package: build
 
 # clang-tidy over the program, the tools and the tests (.clang-tidy).
 tidy: build
+	$(ENSURE) tidy
 	git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' | grep -v -e '_win32' -e 'WindowsTest' | \
 	  xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*'
 

@@ -24,8 +24,8 @@ void UpperCase(std::string& text);
 // A set of delimiter bytes, looked up in one step per byte.
 class Delimiters {
  public:
-  constexpr Delimiters(
-      const char* set) {  // NOLINT(google-explicit-constructor): reads as the set it is
+  // Implicit, so a call reads as the set it is: SplitWord(rest, " \t").
+  constexpr Delimiters(const char* set) {
     for (; *set != '\0'; ++set) member_[static_cast<unsigned char>(*set)] = true;
   }
   constexpr bool Contains(char c) const { return member_[static_cast<unsigned char>(c)]; }

@@ -33,16 +33,11 @@ TagIndex IndexTags() {
 
 TicLineResult ParseTicLine(std::string_view chunk, const TagIndex& tags) {
   // The keyword ends at a space only: 'Area' then a tab, or then the line
-  // end, is a different word. Only its first five bytes need looking at.
-  std::size_t start = 0;
-  while (start < chunk.size() && chunk[start] == ' ') ++start;
-  if (start == chunk.size()) return TicLineResult::Stop;
-  const std::size_t after = start + 4;
-  if (after > chunk.size() || (after < chunk.size() && chunk[after] != ' ') ||
-      !EqualsIgnoringCase(chunk.substr(start, 4), "Area")) {
-    return TicLineResult::Continue;
-  }
-  std::string_view rest = after < chunk.size() ? chunk.substr(after + 1) : std::string_view();
+  // end, is a different word.
+  std::string_view rest = chunk;
+  const std::string_view keyword = SplitWord(rest, SpaceOnly);
+  if (keyword.empty()) return TicLineResult::Stop;
+  if (!EqualsIgnoringCase(keyword, "Area")) return TicLineResult::Continue;
   const std::string_view tag = SplitWord(rest, BlanksAndLineEnds);
   if (tag.empty()) return TicLineResult::Stop;
   const auto found = tags.find(tag);

@@ -4,6 +4,8 @@ PRESET ?= default
 WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
+# The one version, as CMake's project() sets it.
+VERSION := $(shell sed -n 's/^project(VELDRO VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)
 DEMO := build/demo
 
 .PHONY: all build test test-windows demo bench install package tidy fuzz clean
@@ -13,11 +15,11 @@ all: build
 # What the targets need comes from Debian's packages, installed when missing.
 ENSURE := sh tools/ensure-packages.sh
 
-$(BUILD)/CMakeCache.txt:
+# Configured on every build, so WERROR always takes effect: a build folder
+# made without -Werror is not reused as if it had it.
+build:
 	$(ENSURE) base docs
-	cmake --preset $(PRESET) -DVELDRO_WARNINGS_AS_ERRORS=$(WERROR)
-
-build: $(BUILD)/CMakeCache.txt
+	cmake --preset $(PRESET) -DVELDRO_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 test: build
@@ -34,8 +36,8 @@ test-windows:
 	$(WINE_ENV) wineserver -p
 	$(WINE_ENV) wine wineboot -i >/dev/null 2>&1 || true
 	$(WINE_ENV) ctest --preset windows -j 4; status=$$?; $(WINE_ENV) wineserver -k; exit $$status
-	cd build/windows && cpack -G ZIP >/dev/null && cmake -E tar tf veldro-3.00-windows-x86_64.zip > zip.list
-	for f in VELDRO.exe README.md LICENSE; do grep -qx "veldro-3.00-windows-x86_64/$$f" build/windows/zip.list || \
+	cd build/windows && cpack -G ZIP >/dev/null && cmake -E tar tf veldro-$(VERSION)-windows-x86_64.zip > zip.list
+	for f in VELDRO.exe README.md LICENSE; do grep -qx "veldro-$(VERSION)-windows-x86_64/$$f" build/windows/zip.list || \
 	  { echo "not in the Windows .zip: $$f"; exit 1; }; done
 	@echo "Windows .zip: VELDRO.exe, README.md, LICENSE"
 

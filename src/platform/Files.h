@@ -27,8 +27,6 @@ FileHandle OpenFile(const std::string& path, FileMode mode);
 // Flushes and closes; false when anything written to the stream was lost.
 bool CloseFile(FileHandle& file);
 
-std::optional<std::uint64_t> FileSizeOf(std::FILE* stream);
-
 // A file read straight into the caller's buffer: one open, the reads the
 // file needs, one close, and no allocation. Used for the text files that are
 // read from start to end.
@@ -47,6 +45,10 @@ class ReadOnlyFile {
   // read that delivers less than was asked then marks its end, which saves
   // the read that would only report it.
   void KnownRegular() { knownRegular_ = true; }
+  // The size the file has now; none when it cannot be told.
+  std::optional<std::uint64_t> Size() const;
+  // The next read starts at `offset`; false when the file cannot seek there.
+  bool Seek(std::uint64_t offset);
   // Up to `size` bytes; 0 at the end of the file, -1 on a read error.
   long Read(char* buffer, std::size_t size);
 
@@ -57,6 +59,5 @@ class ReadOnlyFile {
   bool knownRegular_ = false;
   bool atEnd_ = false;
 };
-bool SeekFile(std::FILE* stream, std::uint64_t offset);
 
 }  // namespace veldro

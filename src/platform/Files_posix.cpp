@@ -42,12 +42,6 @@ FileHandle OpenFile(const std::string& path, FileMode mode) {
   return FileHandle(stream);
 }
 
-std::optional<std::uint64_t> FileSizeOf(std::FILE* stream) {
-  struct stat info {};
-  if (::fstat(::fileno(stream), &info) != 0 || info.st_size < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(info.st_size);
-}
-
 ReadOnlyFile::~ReadOnlyFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
@@ -72,9 +66,17 @@ long ReadOnlyFile::ReadSome(char* buffer, std::size_t size) {
   return static_cast<long>(got);
 }
 
-bool SeekFile(std::FILE* stream, std::uint64_t offset) {
+std::optional<std::uint64_t> ReadOnlyFile::Size() const {
+  struct stat info {};
+  if (::fstat(static_cast<int>(handle_), &info) != 0 || info.st_size < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool ReadOnlyFile::Seek(std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
-  return ::fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
+  if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+  atEnd_ = false;
+  return true;
 }
 
 }  // namespace veldro

@@ -33,17 +33,6 @@ FileHandle OpenFile(const std::string& path, FileMode mode) {
   return FileHandle(::_fsopen(path.c_str(), streamMode, _SH_DENYNO));
 }
 
-std::optional<std::uint64_t> FileSizeOf(std::FILE* stream) {
-  const __int64 size = ::_filelengthi64(::_fileno(stream));
-  if (size < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(size);
-}
-
-bool SeekFile(std::FILE* stream, std::uint64_t offset) {
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
-  return ::_fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) == 0;
-}
-
 ReadOnlyFile::~ReadOnlyFile() {
   if (handle_ >= 0) ::_close(static_cast<int>(handle_));
 }
@@ -64,6 +53,20 @@ bool ReadOnlyFile::IsDirectory() const {
 long ReadOnlyFile::ReadSome(char* buffer, std::size_t size) {
   const unsigned int request = size > 0x7FFFFFFF ? 0x7FFFFFFFu : static_cast<unsigned int>(size);
   return ::_read(static_cast<int>(handle_), buffer, request);
+}
+
+std::optional<std::uint64_t> ReadOnlyFile::Size() const {
+  const __int64 size = ::_filelengthi64(static_cast<int>(handle_));
+  if (size < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(size);
+}
+
+bool ReadOnlyFile::Seek(std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  if (::_lseeki64(static_cast<int>(handle_), static_cast<__int64>(offset), SEEK_SET) < 0)
+    return false;
+  atEnd_ = false;
+  return true;
 }
 
 }  // namespace veldro

@@ -9,4 +9,8 @@ namespace veldro {
 // '/' on POSIX; '\' on Windows unless it already ends in '\' or '/'.
 void AppendDirSeparator(std::string& directory);
 
+// Whether the platform's file names ignore letter case: then two spellings
+// that differ only in case name one directory, and neither is preferred.
+extern const bool FileNamesIgnoreCase;
+
 }  // namespace veldro

@@ -4,32 +4,17 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/Text.h"
 #include "platform/Spawn.h"
 
 extern char** environ;
 
 namespace veldro {
 
-namespace {
-
-// A command tail is split by the program itself at its blanks; here the
-// program gets the same words as separate arguments, empty ones dropped.
-std::vector<std::string> SplitCommandTail(const std::string& tail) {
-  std::vector<std::string> words;
-  std::size_t start = 0;
-  while (start < tail.size()) {
-    const std::size_t end = tail.find(' ', start);
-    const std::size_t stop = end == std::string::npos ? tail.size() : end;
-    if (stop > start) words.push_back(tail.substr(start, stop - start));
-    start = stop + 1;
-  }
-  return words;
-}
-
-}  // namespace
-
 SpawnResult SpawnAndWait(const std::string& program, const std::string& argumentPart) {
-  std::vector<std::string> words = SplitCommandTail(argumentPart);
+  // A command tail is split by the program itself at its blanks; here the
+  // program gets the same words as separate arguments, empty ones dropped.
+  std::vector<std::string> words = SplitWords(argumentPart, SpaceOnly);
   std::vector<char*> argv;
   argv.reserve(words.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/Text.h"
 #include "platform/Spawn.h"
 
 namespace veldro {
@@ -45,17 +46,6 @@ bool HasDirectoryPart(const std::string& name) {
   return name.find_first_of(":\\/") != std::string::npos;
 }
 
-bool EndsWithIgnoringCase(const std::string& text, const char* ending) {
-  const std::string tail(ending);
-  if (text.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    const char c = text[text.size() - tail.size() + i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != tail[i]) return false;
-  }
-  return true;
-}
-
 // `base` as written, then with each extension when it has none.
 std::string FindWithExtensions(const std::string& base) {
   if (IsFile(base)) return base;
@@ -68,19 +58,8 @@ std::string FindWithExtensions(const std::string& base) {
 }
 
 std::vector<std::string> PathDirectories() {
-  std::vector<std::string> directories;
   const char* path = std::getenv("PATH");
-  if (path == nullptr) return directories;
-  const std::string text(path);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = text.find(';', start);
-    const std::size_t stop = end == std::string::npos ? text.size() : end;
-    if (stop > start) directories.push_back(text.substr(start, stop - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return directories;
+  return path == nullptr ? std::vector<std::string>() : SplitWords(path, ";");
 }
 
 std::string FindProgram(const std::string& name) {

@@ -1,14 +1,7 @@
+#include "base/Text.h"
 #include "platform/FileSearch.h"
 
 namespace veldro {
-
-namespace {
-
-char FoldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
 
 bool MatchesWildcard(std::string_view name, std::string_view pattern) {
   // Greedy match with one backtrack point: linear in practice, never exponential.
@@ -19,7 +12,7 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
       starPattern = p++;
       starName = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+               (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
       ++p;
       ++n;
     } else if (starPattern != std::string_view::npos) {

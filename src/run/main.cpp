@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <new>
 
-#include "run/ActivityLog.h"
+#include "core/Log.h"
 #include "run/RunSequence.h"
 
 int main(int argc, char* argv[]) {

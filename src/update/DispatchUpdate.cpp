@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "areas/AreaTables.h"
-#include "areas/Text.h"
+#include "base/Text.h"
+#include "core/AreaTables.h"
+#include "core/Log.h"
 #include "platform/Files.h"
 #include "platform/Spawn.h"
-#include "run/ActivityLog.h"
 
 namespace veldro {
 
@@ -25,19 +25,19 @@ void WriteBatchFile(const std::string& batchFileName, const UpdateCommand& comma
   if (file) written = CloseFile(file) && written;
   if (!written) {
     std::fprintf(stderr, "Error: Unable to write batch file %s\n", batchFileName.c_str());
-    LogLine("# %s VLDR Unable to write %s!\n", batchFileName);
+    LogLine("Unable to write %s!\n", batchFileName.c_str());
     Terminate(1);
   }
-  LogLine("# %s VLDR Create Bat/Cmd file: %s.\n", batchFileName);
+  LogLine("Create Bat/Cmd file: %s.\n", batchFileName.c_str());
 }
 
 void SpawnFileBaseProgram(const UpdateCommand& command) {
-  LogLine("# %s VLDR Spawn Cmd: %s %s\n", command.programPart, command.argumentPart);
+  LogLine("Spawn Cmd: %s %s\n", command.programPart.c_str(), command.argumentPart.c_str());
   std::printf("Spawn Command: %s %s\n", command.programPart.c_str(), command.argumentPart.c_str());
   // Whatever was written so far comes before the program's own output.
   std::fflush(nullptr);
   const SpawnResult result = SpawnAndWait(command.programPart, command.argumentPart);
-  LogLine("# %s VLDR Spawn Return Code (%d), errno (%d)\n", result.rc, result.error);
+  LogLine("Spawn Return Code (%d), errno (%d)\n", result.rc, result.error);
   if (result.rc != 0) std::printf("\nReturn Code = %d\nErrno = %d", result.rc, result.error);
 }
 
@@ -46,7 +46,8 @@ void SpawnFileBaseProgram(const UpdateCommand& command) {
 UpdateCommand BuildUpdateCommand(const RunSettings& settings) {
   const auto first = AreaInfo.begin();
   const auto last = first + areaCount;
-  std::sort(
+  // Stable, so two echoes that share an area name are logged in TIC.CFG order.
+  std::stable_sort(
       first, last,
       [](const std::unique_ptr<AreaInfoEntry>& left, const std::unique_ptr<AreaInfoEntry>& right) {
         return CompareIgnoringCase(left->name, right->name) < 0;
@@ -62,7 +63,7 @@ UpdateCommand BuildUpdateCommand(const RunSettings& settings) {
     }
     command.argumentPart += area.name;
     command.argumentPart += ' ';
-    LogLine("# %s VLDR New Files in Area: %s - %s\n", area.tag, area.name);
+    LogLine("New Files in Area: %s - %s\n", area.tag.c_str(), area.name.c_str());
   }
   return command;
 }
@@ -74,7 +75,7 @@ void DispatchUpdate(const RunSettings& settings) {
   } else if (!command.empty()) {
     SpawnFileBaseProgram(command);
   } else {
-    LogLine("# %s VLDR Nothing found to process.\n");
+    LogLine("Nothing found to process.\n");
     std::fputs("There wasn't anything to do...\n", stderr);
   }
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "run/RunSettings.h"
+#include "core/RunSettings.h"
 
 namespace veldro {
 

@@ -24,19 +24,19 @@ TEST_F(VeldroRun, BundledDemoUpdatesTheThreeAreasThatGotFiles) {
                        "FBP:   area Nodelist\n"
                        "FBP:   area Utilities\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Log(),
-            "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Search for inbound" +
-                Sep +
-                "*.TIC.\n"
-                "# <time> VLDR New Files in Area: GAMES - Games\n"
-                "# <time> VLDR New Files in Area: NODELIST - Nodelist\n"
-                "# <time> VLDR New Files in Area: UTILS - Utilities\n"
-                "# <time> VLDR Spawn Cmd: " +
-                fileBase +
-                " AREA.DAT Games Nodelist Utilities \n"
-                "# <time> VLDR Spawn Return Code (0), errno (0)\n"
-                "# <time> VLDR End Veldro 3.00\n\n");
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Search for inbound" +
+                       Sep +
+                       "*.TIC.\n"
+                       "# <time> VLDR New Files in Area: GAMES - Games\n"
+                       "# <time> VLDR New Files in Area: NODELIST - Nodelist\n"
+                       "# <time> VLDR New Files in Area: UTILS - Utilities\n"
+                       "# <time> VLDR Spawn Cmd: " +
+                       fileBase +
+                       " AREA.DAT Games Nodelist Utilities \n"
+                       "# <time> VLDR Spawn Return Code (0), errno (0)\n"
+                       "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }
 
 }  // namespace

@@ -45,15 +45,15 @@ TEST_F(Dispatch, OneAreaStartsTheProgramWithTheAreaDatPathAndTheName) {
   EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT Games \nstand-in ran with 2 arguments\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Args(), (std::vector<std::string>{"AREA.DAT", "Games"}));
-  EXPECT_EQ(Log(),
-            "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Search for in" +
-                Sep +
-                "*.TIC.\n"
-                "# <time> VLDR New Files in Area: GAMES - Games\n"
-                "# <time> VLDR Spawn Cmd: FBP AREA.DAT Games \n"
-                "# <time> VLDR Spawn Return Code (0), errno (0)\n"
-                "# <time> VLDR End Veldro 3.00\n\n");
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Search for in" +
+                       Sep +
+                       "*.TIC.\n"
+                       "# <time> VLDR New Files in Area: GAMES - Games\n"
+                       "# <time> VLDR Spawn Cmd: FBP AREA.DAT Games \n"
+                       "# <time> VLDR Spawn Return Code (0), errno (0)\n"
+                       "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }
 
 TEST_F(Dispatch, SeveralAreasInCaseInsensitiveOrderAndANameTwice) {
@@ -138,15 +138,15 @@ TEST_F(Dispatch, BatchModeReplacesTheFileWithTheCommand) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(ReadText("UPDATE.BAT"), "/usr/local/bin/fb AREA.DAT beta Games \n");
   EXPECT_FALSE(FileExists(Path("ARGS")));
-  EXPECT_EQ(Log(),
-            "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Search for in" +
-                Sep +
-                "*.TIC.\n"
-                "# <time> VLDR New Files in Area: BETA - beta\n"
-                "# <time> VLDR New Files in Area: GAMES - Games\n"
-                "# <time> VLDR Create Bat/Cmd file: UPDATE.BAT.\n"
-                "# <time> VLDR End Veldro 3.00\n\n");
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Search for in" +
+                       Sep +
+                       "*.TIC.\n"
+                       "# <time> VLDR New Files in Area: BETA - beta\n"
+                       "# <time> VLDR New Files in Area: GAMES - Games\n"
+                       "# <time> VLDR Create Bat/Cmd file: UPDATE.BAT.\n"
+                       "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }
 
 TEST_F(Dispatch, BatchModeWithNothingMarkedLeavesAnEmptyFile) {
@@ -172,9 +172,9 @@ TEST_F(Dispatch, BatchFileThatCannotBeWrittenEndsWith1) {
         << name;
     EXPECT_EQ(r.exitCode, 1) << name;
     const std::string log = Log();
-    EXPECT_NE(
-        log.find("# <time> VLDR Unable to write " + name + "!\n# <time> VLDR End Veldro 3.00\n\n"),
-        std::string::npos)
+    EXPECT_NE(log.find("# <time> VLDR Unable to write " + name +
+                       "!\n# <time> VLDR End Veldro " VELDRO_VERSION "\n\n"),
+              std::string::npos)
         << log;
     EXPECT_EQ(log.find("Create Bat/Cmd file"), std::string::npos) << name;
   }

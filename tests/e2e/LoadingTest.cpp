@@ -31,10 +31,10 @@ TEST_F(Loading, MissingTicCfgEndsWith255AndTheLogBlockStillEnds) {
   const ProgramResult r = Run({"-tnone/TIC.CFG", "-l"});
   EXPECT_EQ(r.err, Banner + "Error opening none/TIC.CFG!\n");
   EXPECT_EQ(r.exitCode, 255);
-  EXPECT_EQ(Log(),
-            "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Unable to open none/TIC.CFG! TicInfo[]\n"
-            "# <time> VLDR End Veldro 3.00\n\n");
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Unable to open none/TIC.CFG! TicInfo[]\n"
+                   "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }
 
 TEST_F(Loading, TicCfgThatIsADirectoryCannotBeOpened) {
@@ -54,10 +54,10 @@ TEST_F(Loading, AreaDatThatCannotBeReadEndsWith1) {
     const ProgramResult r = Run({"-a" + name, "-l"});
     EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\nError: Unable to open AREA.DAT\n") << name;
     EXPECT_EQ(r.exitCode, 1) << name;
-    EXPECT_EQ(Log(),
-              "# <time> VLDR Begin Veldro 3.00\n"
-              "# <time> VLDR Unable to open AREA.DAT!\n"
-              "# <time> VLDR End Veldro 3.00\n\n")
+    EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                     "\n"
+                     "# <time> VLDR Unable to open AREA.DAT!\n"
+                     "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n")
         << name;
   }
 }
@@ -79,14 +79,14 @@ TEST_F(Loading, LineInErrorEndsLoadingAndTheRunGoesOnWithoutAreas) {
                        "\nSearching for in" + Sep + "*.TIC . . .\n" +
                        "There wasn't anything to do...\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Log(),
-            "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Error in TIC.CFG line 3!\n"
-            "# <time> VLDR Search for in" +
-                Sep +
-                "*.TIC.\n"
-                "# <time> VLDR Nothing found to process.\n"
-                "# <time> VLDR End Veldro 3.00\n\n");
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Error in TIC.CFG line 3!\n"
+                   "# <time> VLDR Search for in" +
+                       Sep +
+                       "*.TIC.\n"
+                       "# <time> VLDR Nothing found to process.\n"
+                       "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }
 
 TEST_F(Loading, LongLinesCountOnceForEveryChunk) {
@@ -121,10 +121,10 @@ TEST_F(Loading, FiveHundredAreaLinesEndTheRun) {
       r.err,
       Banner + "\nReading TIC.CFG . . .\nError: Maximum number of AREAS reached!  Aborting...\n");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Log(),
-            "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Error: Max number of Areas reached!\n"
-            "# <time> VLDR End Veldro 3.00\n\n");
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Error: Max number of Areas reached!\n"
+                   "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }
 
 TEST_F(Loading, PathsPairAcrossLetterCaseAndOneTrailingSeparator) {

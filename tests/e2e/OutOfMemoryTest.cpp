@@ -56,8 +56,9 @@ class OutOfMemoryRun : public VeldroRun {
       EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << "allocation " << n;
       if (FileExists(Path("VELDRO.LOG"))) {
         const std::string log = Log();
-        EXPECT_EQ(log.rfind("# <time> VLDR Begin Veldro 3.00\n", 0), 0u) << "allocation " << n;
-        const std::string end = "# <time> VLDR End Veldro 3.00\n\n";
+        EXPECT_EQ(log.rfind("# <time> VLDR Begin Veldro " VELDRO_VERSION "\n", 0), 0u)
+            << "allocation " << n;
+        const std::string end = "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n";
         EXPECT_EQ(log.substr(log.size() - std::min(log.size(), end.size())), end)
             << "allocation " << n;
       }

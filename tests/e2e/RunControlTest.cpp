@@ -128,11 +128,11 @@ TEST_F(RunControl, IncomingDirectoryGetsOneSeparator) {
 }
 
 TEST_F(RunControl, LogAloneGoesToVeldroLogAndGrowsByOneBlockPerRun) {
-  const std::string block =
-      "# <time> VLDR Begin Veldro 3.00\n"
-      "# <time> VLDR Search for *.TIC.\n"
-      "# <time> VLDR Nothing found to process.\n"
-      "# <time> VLDR End Veldro 3.00\n\n";
+  const std::string block = "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                            "\n"
+                            "# <time> VLDR Search for *.TIC.\n"
+                            "# <time> VLDR Nothing found to process.\n"
+                            "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n";
   ProgramResult r = Run({"/L"});
   EXPECT_EQ(r.err, Banner + QuietRun);
   EXPECT_EQ(r.exitCode, 0);
@@ -146,7 +146,7 @@ TEST_F(RunControl, TheLastLogSwitchWins) {
   const ProgramResult r = Run({"-lfirst.log", "-lsecond.log"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_FALSE(FileExists(Path("first.log")));
-  EXPECT_NE(Log("second.log").find("VLDR Begin Veldro 3.00\n"), std::string::npos);
+  EXPECT_NE(Log("second.log").find("VLDR Begin Veldro " VELDRO_VERSION "\n"), std::string::npos);
 }
 
 TEST_F(RunControl, LogThatCannotBeOpenedEndsTheRunOnStandardOutput) {
@@ -173,10 +173,10 @@ TEST_F(RunControl, DefaultsApplyAfterParsing) {
   const ProgramResult r = Run({"-l"});
   EXPECT_EQ(r.err, Banner + "Error opening TIC.CFG!\n");
   EXPECT_EQ(r.exitCode, 255);
-  EXPECT_EQ(Log(),
-            "# <time> VLDR Begin Veldro 3.00\n"
-            "# <time> VLDR Unable to open TIC.CFG! TicInfo[]\n"
-            "# <time> VLDR End Veldro 3.00\n\n");
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Unable to open TIC.CFG! TicInfo[]\n"
+                   "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }
 
 }  // namespace

@@ -13,13 +13,14 @@
 #include "Platform.h"
 #include "RunProgram.h"
 #include "Scratch.h"
+#include "core/Version.h"
 
 namespace veldro::testing {
 
-inline const std::string Banner =
-    "VELDRO 3.00 - TICK to Maximus FB Interface.\n"
-    "Bound for DOS and OS/2\n"
-    "Copyright (C) 2026 The VELDRO Authors\n\n";
+inline const std::string Banner = "VELDRO " VELDRO_VERSION
+                                  " - TICK to Maximus FB Interface.\n"
+                                  "Bound for DOS and OS/2\n"
+                                  "Copyright (C) 2026 The VELDRO Authors\n\n";
 
 inline const std::string Usage =
     "Usage: VELDRO -a[area.dat] -b[batchfilename] -f[fb.exe] -i[.tics]\n"

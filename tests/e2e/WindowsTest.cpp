@@ -102,7 +102,7 @@ TEST_F(WindowsStart, LogAndBatchFileHaveCarriageReturnLineFeeds) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \r\n");
   const std::string log = Read("VELDRO.LOG");
-  EXPECT_NE(log.find(" VLDR End Veldro 3.00\r\n\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" VLDR End Veldro " VELDRO_VERSION "\r\n\r\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,42 +1,65 @@
 // AREA.DAT bytes through the record reader and the pairing.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
-#include "FuzzInput.h"
-#include "areas/AreaTables.h"
-#include "areas/LoadConfiguration.h"
+#include "core/AreaTables.h"
+#include "load/AreaDatReader.h"
+#include "load/AreaPairing.h"
+
+#if defined(_WIN32)
+#include <process.h>
+#define VELDRO_PID ::_getpid()
+#else
+#include <unistd.h>
+#define VELDRO_PID ::getpid()
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace veldro;
-  static const bool ready = (AllocateAreaInfo(), true);
-  (void)ready;
-  AllocateLoadTables();
+  static const bool ready = AllocateAreaInfo();
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("veldro-fuzz-" + std::to_string(VELDRO_PID)))
+          .string();
+  if (!ready || AllocateLoadTables() != LoadTablesOutcome::Obtained) std::abort();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
   // A few echoes on directories a fuzzed file may well hold.
-  const char* dirs[] = {"", "A", "/BBS/FILES", "C:\\FILES\\UTIL"};
-  areaCount = 0;
+  const char* dirs[] = {"", "A", "/BBS/FILES", "C:\\FILES\\UTIL", "a"};
+  std::size_t echoes = 0;
   for (const char* dir : dirs) {
-    TicInfo[static_cast<std::size_t>(areaCount)]->tag = "T" + std::to_string(areaCount);
-    TicInfo[static_cast<std::size_t>(areaCount)]->dir = dir;
-    ++areaCount;
+    TicInfoEntry& echo = *TicInfo[echoes];
+    echo.tag = "T" + std::to_string(echoes++);
+    echo.exactDir = dir;
+    echo.dir = dir;
+    UpperCase(echo.dir);
   }
-  std::size_t visited = 0;
-  std::FILE* stream = fuzzing::OpenInput(data, size);
-  const bool readable = ReadAreaDatRecords(stream, stream == nullptr ? 0 : size, visited);
-  if (stream != nullptr) std::fclose(stream);
-  if (!readable) {
-    // The run would end here with "Unable to open AREA.DAT".
-    ReleaseLoadTables();
-    return 0;
-  }
-  for (std::size_t i = 0; i < visited; ++i) {
-    const MaxInfoEntry& record = *MaxInfo[i];
-    if (record.name.size() > 39 || record.path.size() > 79) std::abort();
-    if (!record.hasPath && !record.path.empty()) std::abort();
-  }
-  PairAreas(visited);
-  if (areaCount < 0 || areaCount > 4) std::abort();
-  for (int i = 0; i < areaCount; ++i) {
-    if (AreaInfo[static_cast<std::size_t>(i)]->name.empty()) std::abort();
+  AreaDatFile file;
+  if (file.Open(path)) {
+    AreaPairing pairing(echoes);
+    AreaDatRecord record;
+    std::size_t visited = 0;
+    while (file.Next(record)) {
+      if (record.name.size() > 39 || record.path.size() > 79) std::abort();
+      if (!record.hasPath && (!record.path.empty() || !record.name.empty())) std::abort();
+      if (!pairing.Offer(visited++, record)) std::abort();
+    }
+    // Every record that starts inside the file is visited once.
+    const std::size_t length = file.RecordLength();
+    const std::size_t expected = size == 0 ? 0 : (size + length - 1) / length;
+    if (file.Fault() == AreaDatFile::Failure::None && visited != expected) std::abort();
+    const int paired = pairing.Finish();
+    if (paired < 0 || paired > static_cast<int>(echoes)) std::abort();
+    for (int i = 0; i < paired; ++i) {
+      if (AreaInfo[static_cast<std::size_t>(i)]->name.empty()) std::abort();
+    }
+  } else if (size >= AreaDatHeaderSize && file.Fault() != AreaDatFile::Failure::RecordTooShort &&
+             file.Fault() != AreaDatFile::Failure::NoRecordLength) {
+    std::abort();
   }
   ReleaseLoadTables();
   return 0;

@@ -7,8 +7,9 @@
 
 #include "FuzzInput.h"
 #include "MemorySource.h"
-#include "areas/LoadConfiguration.h"
-#include "areas/Text.h"
+#include "base/ChunkReader.h"
+#include "base/Text.h"
+#include "load/TicCfgReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace veldro;
@@ -31,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (char c : line.tag) {
         if (c >= 'a' && c <= 'z') std::abort();
       }
-    } else if (!line.tag.empty() || !line.dir.empty()) {
+      // The two spellings of the directory differ in case only.
+      if (!EqualsIgnoringCase(line.dir, line.exactDir)) std::abort();
+    } else if (!line.tag.empty() || !line.dir.empty() || !line.exactDir.empty()) {
       std::abort();
     }
   }

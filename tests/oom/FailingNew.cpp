@@ -1,7 +1,9 @@
-// Linked only into VELDRO_oom, a test build of VELDRO: operator new fails at
-// the allocation that VELDRO_FAIL_ALLOCATION names (counted from 1), and the
-// number of allocations made is written at exit to the file that
-// VELDRO_COUNT_ALLOCATIONS names. The program itself reads neither.
+// Linked only into test builds: operator new fails at the allocation that
+// VELDRO_FAIL_ALLOCATION names (counted from 1), or that FailAllocationAfter
+// sets, and the number of allocations made is written at exit to the file
+// that VELDRO_COUNT_ALLOCATIONS names. The program itself reads neither.
+#include "FailingNew.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -33,6 +35,10 @@ void* Allocate(std::size_t size) noexcept {
 }
 
 }  // namespace
+
+void FailAllocationAfter(long allocations) {
+  failAt = allocations < 0 ? -1 : allocationCount + allocations + 1;
+}
 
 void* operator new(std::size_t size) {
   if (void* p = Allocate(size)) return p;

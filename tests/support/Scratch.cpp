@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -91,10 +90,39 @@ std::string TicFileText(const std::string& area, const std::string& file) {
          "Pw SECRET\r\n";
 }
 
+bool IsTimeStamp(std::string_view text) {
+  // 'DD Mon HH:MM:SS': the shape, each digit's range, and an English month.
+  static const std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const auto digit = [&](std::size_t at, char highest) {
+    return text[at] >= '0' && text[at] <= highest;
+  };
+  if (text.size() != 15 || text[2] != ' ' || text[6] != ' ' || text[9] != ':' || text[12] != ':')
+    return false;
+  const std::size_t month = months.find(text.substr(3, 3));
+  return digit(0, '3') && digit(1, '9') && month != std::string_view::npos && month % 3 == 0 &&
+         digit(7, '2') && digit(8, '9') && digit(10, '5') && digit(11, '9') && digit(13, '6') &&
+         digit(14, '9');
+}
+
 std::string MaskTimeStamps(const std::string& log) {
-  static const std::regex stamp(
-      R"(# [0-3][0-9] (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-2][0-9]:[0-5][0-9]:[0-6][0-9] VLDR)");
-  return std::regex_replace(log, stamp, "# <time> VLDR");
+  // '# ' + stamp + ' VLDR' becomes '# <time> VLDR'; anything else stays.
+  std::string masked;
+  masked.reserve(log.size());
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t hash = log.find("# ", at);
+    if (hash == std::string::npos) break;
+    const std::size_t stamp = hash + 2;
+    if (stamp + 15 + 5 <= log.size() && IsTimeStamp(std::string_view(log).substr(stamp, 15)) &&
+        log.compare(stamp + 15, 5, " VLDR") == 0) {
+      masked.append(log, at, hash - at).append("# <time> VLDR");
+      at = stamp + 20;
+    } else {
+      masked.append(log, at, stamp - at);
+      at = stamp;
+    }
+  }
+  return masked.append(log, at, std::string::npos);
 }
 
 }  // namespace veldro::testing

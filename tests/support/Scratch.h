@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AreaDatWriter.h"
@@ -38,6 +39,9 @@ std::string TextLines(const std::string& text, const std::string& lineEnd);
 
 // A .TIC file of the shape a TIC processor writes, CR LF line ends.
 std::string TicFileText(const std::string& area, const std::string& file);
+
+// 'DD Mon HH:MM:SS' with an English month and digits in their ranges.
+bool IsTimeStamp(std::string_view text);
 
 // Replaces each '# DD Mon HH:MM:SS VLDR' stamp with '# <time> VLDR' after
 // checking its shape; a stamp of the wrong shape is left as it is.

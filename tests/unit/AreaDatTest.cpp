@@ -4,63 +4,120 @@
 #include <vector>
 
 #include "AreaDatWriter.h"
-#include "areas/AreaTables.h"
-#include "areas/LoadConfiguration.h"
+#include "Platform.h"
+#include "Scratch.h"
+#include "core/AreaTables.h"
+#include "load/AreaDatReader.h"
+#include "load/AreaPairing.h"
 
 namespace veldro {
 namespace {
 
-AreaDatBuffer FirstRecord(const std::vector<unsigned char>& image) {
-  AreaDatBuffer record{};
-  std::copy_n(image.begin(), std::min(image.size(), record.size()), record.begin());
-  return record;
-}
-
 TEST(AreaDatRecord, NameAndPathFromTheirOffsets) {
   const auto image = tools::BuildAreaDat({{"Utilities", "c:\\files\\util\\"}}, 1500);
-  const AreaDatBuffer record = FirstRecord(image);
-  EXPECT_EQ(RecordLengthOf(record), 1500);
-  const AreaDatRecord parsed = ParseAreaDatRecord(record);
+  EXPECT_EQ(RecordLengthOf(image), 1500);
+  const AreaDatRecord parsed = ParseAreaDatRecord(image);
   EXPECT_TRUE(parsed.hasPath);
   EXPECT_EQ(parsed.name, "Utilities");
-  EXPECT_EQ(parsed.path, "C:\\FILES\\UTIL");
+  EXPECT_EQ(parsed.path, "c:\\files\\util");
 }
 
 TEST(AreaDatRecord, FieldsWithoutNulStayWithinTheirWidths) {
   const std::string longName(60, 'n');
   const std::string longPath(100, 'p');
-  const AreaDatRecord parsed =
-      ParseAreaDatRecord(FirstRecord(tools::BuildAreaDat({{longName, longPath}})));
+  const AreaDatRecord parsed = ParseAreaDatRecord(tools::BuildAreaDat({{longName, longPath}}));
   EXPECT_EQ(parsed.name, std::string(39, 'n'));
-  EXPECT_EQ(parsed.path, std::string(79, 'P'));
+  EXPECT_EQ(parsed.path, std::string(79, 'p'));
 }
 
-TEST(AreaDatRecord, EmptyPathHasNoPath) {
-  const AreaDatRecord parsed =
-      ParseAreaDatRecord(FirstRecord(tools::BuildAreaDat({{"NoFiles", ""}})));
-  EXPECT_FALSE(parsed.hasPath);
+TEST(AreaDatRecord, EmptyPathHasNoPathAndACutRecordReadsAsNul) {
+  EXPECT_FALSE(ParseAreaDatRecord(tools::BuildAreaDat({{"NoFiles", ""}})).hasPath);
+  const auto image = tools::BuildAreaDat({{"Cut", "/bbs/cut"}});
+  const AreaDatRecord cut = ParseAreaDatRecord(std::span(image).first(402));
+  EXPECT_EQ(cut.name, "Cut");
+  EXPECT_EQ(cut.path, "/bbs");
+  EXPECT_FALSE(ParseAreaDatRecord(std::span(image).first(100)).hasPath);
+}
+
+// What AreaDatFile reads from an image: each record's name and path, or the failure.
+std::vector<std::string> RecordsOf(const std::vector<unsigned char>& image,
+                                   AreaDatFile::Failure& failure) {
+  veldro::testing::ScratchDir dir;
+  veldro::testing::WriteFile(dir / "AREA.DAT", image);
+  AreaDatFile file;
+  std::vector<std::string> records;
+  if (file.Open(dir / "AREA.DAT")) {
+    AreaDatRecord record;
+    while (file.Next(record)) records.push_back(record.name + "=" + record.path);
+  }
+  failure = file.Fault();
+  return records;
+}
+
+TEST(AreaDatFile, EveryRecordThatStartsInsideTheFileInOrder) {
+  AreaDatFile::Failure failure{};
+  // Three hundred records span several of the reader's blocks.
+  std::vector<tools::AreaDatRecordText> many;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    many.push_back({"A" + std::to_string(i), "/bbs/" + std::to_string(i)});
+    expected.push_back("A" + std::to_string(i) + "=/bbs/" + std::to_string(i));
+  }
+  for (const std::uint16_t length :
+       {std::uint16_t{478}, std::uint16_t{1120}, std::uint16_t{9000}}) {
+    EXPECT_EQ(RecordsOf(tools::BuildAreaDat(many, length), failure), expected) << length;
+    EXPECT_EQ(failure, AreaDatFile::Failure::None);
+  }
+  // A last record cut short is still visited; its missing bytes read as NUL.
+  auto cut = tools::BuildAreaDat({{"One", "/bbs/1"}, {"Two", "/bbs/2"}}, 600);
+  cut.resize(600 + 10);
+  EXPECT_EQ(RecordsOf(cut, failure), (std::vector<std::string>{"One=/bbs/1", "="}));
+  EXPECT_EQ(RecordsOf({}, failure), std::vector<std::string>{});
+  EXPECT_EQ(failure, AreaDatFile::Failure::None);
+}
+
+TEST(AreaDatFile, FilesThatHoldNoUsableRecordLengthFail) {
+  AreaDatFile::Failure failure{};
+  EXPECT_TRUE(RecordsOf({1, 2, 3}, failure).empty());
+  EXPECT_EQ(failure, AreaDatFile::Failure::NoRecordLength);
+  EXPECT_TRUE(RecordsOf(std::vector<unsigned char>(1120, 0), failure).empty());
+  EXPECT_EQ(failure, AreaDatFile::Failure::NoRecordLength);
+  // Below 478 bytes a record has no room for its path.
+  EXPECT_TRUE(RecordsOf(tools::BuildAreaDat({{"Small", "/bbs/s"}}, 477), failure).empty());
+  EXPECT_EQ(failure, AreaDatFile::Failure::RecordTooShort);
+
+  veldro::testing::ScratchDir dir;
+  AreaDatFile missing;
+  EXPECT_FALSE(missing.Open(dir / "NONE.DAT"));
+  EXPECT_EQ(missing.Fault(), AreaDatFile::Failure::CannotOpen);
+  EXPECT_NE(missing.Error(), 0);
+  AreaDatFile directory;
+  EXPECT_FALSE(directory.Open(dir.path().string()));
+  EXPECT_EQ(directory.Fault(), AreaDatFile::Failure::CannotOpen);
 }
 
 class Pairing : public ::testing::Test {
  protected:
   void SetUp() override {
-    AllocateAreaInfo();
-    AllocateLoadTables();
-    areaCount = 0;
+    ASSERT_TRUE(AllocateAreaInfo());
+    ASSERT_EQ(AllocateLoadTables(), LoadTablesOutcome::Obtained);
   }
   void TearDown() override { ReleaseLoadTables(); }
 
   void Echo(const std::string& tag, const std::string& dir) {
-    TicInfo[static_cast<std::size_t>(areaCount)]->tag = tag;
-    TicInfo[static_cast<std::size_t>(areaCount)]->dir = dir;
-    ++areaCount;
+    TicInfoEntry& echo = *TicInfo[echoes_++];
+    echo.tag = tag;
+    echo.exactDir = dir;
+    echo.dir = dir;
+    UpperCase(echo.dir);
   }
-  void Record(std::size_t index, const std::string& name, const std::string& path) {
-    MaxInfo[index]->name = name;
-    MaxInfo[index]->path = path;
-    MaxInfo[index]->hasPath = !path.empty();
+  void Record(const std::string& name, const std::string& path) {
+    records_.push_back({name, path, !path.empty()});
   }
-  std::vector<std::string> Pairs() const {
+  std::vector<std::string> Pairs() {
+    AreaPairing pairing(echoes_);
+    for (std::size_t n = 0; n < records_.size(); ++n) EXPECT_TRUE(pairing.Offer(n, records_[n]));
+    areaCount = pairing.Finish();
     std::vector<std::string> pairs;
     for (int i = 0; i < areaCount; ++i) {
       pairs.push_back(AreaInfo[static_cast<std::size_t>(i)]->tag + "=" +
@@ -68,53 +125,69 @@ class Pairing : public ::testing::Test {
     }
     return pairs;
   }
+
+ private:
+  std::size_t echoes_ = 0;
+  std::vector<AreaDatRecord> records_;
 };
 
 TEST_F(Pairing, SameDirectoryPairsInTicCfgOrder) {
-  Echo("ZULU", "/BBS/Z");
-  Echo("ALPHA", "/BBS/A");
-  Echo("LONELY", "/BBS/NOWHERE");
-  Record(0, "Alpha Files", "/BBS/A");
-  Record(1, "Zulu Files", "/BBS/Z");
-  PairAreas(2);
+  Echo("ZULU", "/bbs/z");
+  Echo("ALPHA", "/bbs/a");
+  Echo("LONELY", "/bbs/nowhere");
+  Record("Alpha Files", "/bbs/a");
+  Record("Zulu Files", "/bbs/z");
   EXPECT_EQ(Pairs(), (std::vector<std::string>{"ZULU=Zulu Files", "ALPHA=Alpha Files"}));
 }
 
 TEST_F(Pairing, TwoEchoesOnOneDirectoryBothPair) {
-  Echo("ONE", "/BBS/SHARED");
-  Echo("TWO", "/BBS/SHARED");
-  Record(0, "Shared", "/BBS/SHARED");
-  PairAreas(1);
+  Echo("ONE", "/bbs/shared");
+  Echo("TWO", "/bbs/shared");
+  Record("Shared", "/bbs/shared");
   EXPECT_EQ(Pairs(), (std::vector<std::string>{"ONE=Shared", "TWO=Shared"}));
 }
 
 TEST_F(Pairing, LowestRecordWinsAPath) {
-  Echo("DUP", "/BBS/D");
-  Record(0, "Other", "/BBS/O");
-  Record(1, "First", "/BBS/D");
-  Record(2, "Second", "/BBS/D");
-  PairAreas(3);
+  Echo("DUP", "/bbs/d");
+  Record("Other", "/bbs/o");
+  Record("First", "/bbs/d");
+  Record("Second", "/bbs/d");
   EXPECT_EQ(Pairs(), (std::vector<std::string>{"DUP=First"}));
 }
 
-TEST_F(Pairing, RecordsWithoutPathNeverPairAndComparisonIsExact) {
+TEST_F(Pairing, RecordsWithoutPathNeverPairAndOnlyCaseIsIgnored) {
   Echo("EMPTY", "");
   Echo("SLASH", "C:/FILES");
   Echo("DOT", "/BBS/./X");
-  Record(0, "NoPath", "");
-  Record(1, "Backslash", "C:\\FILES");
-  Record(2, "Plain", "/BBS/X");
-  PairAreas(3);
-  EXPECT_TRUE(Pairs().empty());
-  EXPECT_EQ(areaCount, 0);
+  Echo("CASE", "c:\\files\\util");
+  Record("NoPath", "");
+  Record("Backslash", "C:\\FILES");
+  Record("Plain", "/BBS/X");
+  Record("Utilities", "C:\\FILES\\UTIL");
+  EXPECT_EQ(Pairs(), (std::vector<std::string>{"CASE=Utilities"}));
 }
 
-TEST_F(Pairing, RecordsBeyondTheFirstFiveHundredPair) {
-  Echo("FAR", "/BBS/FAR");
-  EnsureMaxInfoEntry(700);
-  Record(700, "Far Away", "/BBS/FAR");
-  PairAreas(701);
+TEST_F(Pairing, ManyRecordsKeepOnlyWhatPairs) {
+  Echo("FAR", "/bbs/far");
+  for (int i = 0; i < 5000; ++i) Record("Near" + std::to_string(i), "/bbs/" + std::to_string(i));
+  Record("Far Away", "/bbs/far");
   EXPECT_EQ(Pairs(), (std::vector<std::string>{"FAR=Far Away"}));
+  EXPECT_EQ(MaxInfo[0]->recordNumber, 5000u);
+}
+
+// Two directories that differ only in case: where names keep their case,
+// each echo takes the record written exactly as its directory is.
+TEST_F(Pairing, ExactSpellingPairsFirst) {
+  Echo("DOSOLD", "/bbs/files/DOS");
+  Echo("DOS", "/bbs/files/dos");
+  Echo("MIXED", "/bbs/files/Dos");
+  Record("Dos", "/bbs/files/dos");
+  Record("DosOld", "/bbs/files/DOS");
+  const std::vector<std::string> expected =
+      veldro::testing::OnWindows
+          ? std::vector<std::string>{"DOSOLD=Dos", "DOS=Dos", "MIXED=Dos"}
+          : std::vector<std::string>{"DOSOLD=DosOld", "DOS=Dos", "MIXED=Dos"};
+  EXPECT_EQ(Pairs(), expected);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/AreaTables.h"
+#include "core/AreaTables.h"
 #include "update/DispatchUpdate.h"
 
 namespace veldro {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Scratch.h"
-#include "areas/Text.h"
+#include "base/ChunkReader.h"
 #include "platform/FileSearch.h"
 #include "platform/Files.h"
 

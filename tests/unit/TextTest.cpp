@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "MemorySource.h"
-#include "areas/Text.h"
+#include "base/ChunkReader.h"
+#include "base/Text.h"
 
 namespace veldro {
 namespace {
@@ -20,7 +21,7 @@ TEST(CaseRules, FoldOnlyAsciiLetters) {
 }
 
 TEST(CaseRules, CompareFoldsBeforeComparing) {
-  // Folding to lower case puts '_' (0x5F) before the letters, as on the original.
+  // Folding to lower case puts '_' (0x5F) before the letters, not after them.
   EXPECT_LT(CompareIgnoringCase("_X", "a"), 0);
   EXPECT_LT(CompareIgnoringCase("beta", "Gamma"), 0);
   EXPECT_LT(CompareIgnoringCase("Gamma", "UTIL"), 0);
@@ -40,22 +41,40 @@ TEST(SplitWord, SkipsLeadingDelimitersAndConsumesTheOneAfter) {
   EXPECT_EQ(SplitWord(rest, " \r\n\t"), "");
 }
 
-TEST(NormaliseDirectory, RemovesOneTrailingSeparatorAndUpperCases) {
+TEST(StripTrailingSeparator, RemovesOneSeparatorAndKeepsTheCase) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"c:\\files\\util\\", "C:\\FILES\\UTIL"},
+      {"c:\\files\\util\\", "c:\\files\\util"},
       {"C:\\", "C:"},
-      {"/bbs/util/", "/BBS/UTIL"},
-      {"/bbs/util//", "/BBS/UTIL/"},
-      {"x\\\\", "X\\"},
+      {"/bbs/Util/", "/bbs/Util"},
+      {"/bbs/util//", "/bbs/util/"},
+      {"x\\\\", "x\\"},
       {"/", ""},
-      {"./files", "./FILES"},
+      {"./files", "./files"},
       {"", ""},
   };
   for (const auto& [given, expected] : cases) {
     std::string dir = given;
-    NormaliseDirectory(dir);
+    StripTrailingSeparator(dir);
     EXPECT_EQ(dir, expected) << given;
   }
+}
+
+TEST(SplitWords, EveryWordInOrderAndNoEmptyOnes) {
+  EXPECT_EQ(SplitWords("AREA.DAT  Games Utils ", SpaceOnly),
+            (std::vector<std::string>{"AREA.DAT", "Games", "Utils"}));
+  EXPECT_EQ(SplitWords(";C:\\BIN;;D:\\X;", ";"), (std::vector<std::string>{"C:\\BIN", "D:\\X"}));
+  EXPECT_TRUE(SplitWords("   ", SpaceOnly).empty());
+}
+
+TEST(CaseFolding, OnlyAsciiLettersFold) {
+  EXPECT_EQ(FoldCase('A'), 'a');
+  EXPECT_EQ(FoldCase('Z'), 'z');
+  EXPECT_EQ(FoldCase('@'), '@');
+  EXPECT_EQ(FoldCase('['), '[');
+  EXPECT_EQ(FoldCase('\xC4'), '\xC4');
+  EXPECT_TRUE(EndsWithIgnoringCase("C:\\BBS\\FB.CMD", ".cmd"));
+  EXPECT_FALSE(EndsWithIgnoringCase("cmd", ".cmd"));
+  EXPECT_EQ(FoldedHash{}("Utils"), FoldedHash{}("UTILS"));
 }
 
 // The chunks of `bytes` as fgets into a buffer of maxChars + 1 and strlen

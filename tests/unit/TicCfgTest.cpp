@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "areas/LoadConfiguration.h"
+#include "load/TicCfgReader.h"
 
 namespace veldro {
 namespace {

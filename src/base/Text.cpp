@@ -1,6 +1,20 @@
-#include "areas/Text.h"
+#include "base/Text.h"
 
 namespace veldro {
+
+namespace {
+
+constexpr std::array<unsigned char, 256> MakeFoldTable() {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + ('a' - 'A') : i);
+  }
+  return table;
+}
+
+}  // namespace
+
+const std::array<unsigned char, 256> FoldedByte = MakeFoldTable();
 
 int CompareIgnoringCase(std::string_view left, std::string_view right) {
   const std::size_t common = left.size() < right.size() ? left.size() : right.size();
@@ -11,6 +25,20 @@ int CompareIgnoringCase(std::string_view left, std::string_view right) {
   }
   if (left.size() == right.size()) return 0;
   return left.size() < right.size() ? -1 : 1;
+}
+
+std::size_t FoldedHash::operator()(std::string_view text) const noexcept {
+  std::size_t hash = 14695981039346656037ull;
+  for (const char c : text) {
+    hash ^= FoldedByte[static_cast<unsigned char>(c)];
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() &&
+         EqualsIgnoringCase(text.substr(text.size() - ending.size()), ending);
 }
 
 void UpperCase(std::string& text) {
@@ -33,10 +61,18 @@ std::string_view SplitWord(std::string_view& rest, const Delimiters& delimiters)
   return word;
 }
 
-void NormaliseDirectory(std::string& directory) {
+std::vector<std::string> SplitWords(std::string_view text, const Delimiters& delimiters) {
+  std::vector<std::string> words;
+  for (std::string_view word = SplitWord(text, delimiters); !word.empty();
+       word = SplitWord(text, delimiters)) {
+    words.emplace_back(word);
+  }
+  return words;
+}
+
+void StripTrailingSeparator(std::string& directory) {
   if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/'))
     directory.pop_back();
-  UpperCase(directory);
 }
 
 }  // namespace veldro

@@ -1,51 +1,12 @@
-// Case rules, word splitting and chunked line reading shared by the readers.
+// Reading text in chunks of at most a given number of characters.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 namespace veldro {
-
-inline char FoldCase(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// Byte by byte after folding ASCII A-Z to a-z; bytes compare unsigned.
-int CompareIgnoringCase(std::string_view left, std::string_view right);
-inline bool EqualsIgnoringCase(std::string_view left, std::string_view right) {
-  return left.size() == right.size() && CompareIgnoringCase(left, right) == 0;
-}
-
-// ASCII a-z to A-Z; every other byte unchanged.
-void UpperCase(std::string& text);
-
-// A set of delimiter bytes, looked up in one step per byte.
-class Delimiters {
- public:
-  // Implicit, so a call reads as the set it is: SplitWord(rest, " \t").
-  constexpr Delimiters(const char* set) {
-    for (; *set != '\0'; ++set) member_[static_cast<unsigned char>(*set)] = true;
-  }
-  constexpr bool Contains(char c) const { return member_[static_cast<unsigned char>(c)]; }
-
- private:
-  bool member_[256] = {};
-};
-
-inline constexpr Delimiters SpaceOnly{" "};
-inline constexpr Delimiters Blanks{" \t"};
-inline constexpr Delimiters BlanksAndLineEnds{" \r\n\t"};
-
-// Splits the next word off `rest`: leading delimiters are skipped, the word
-// ends at the next delimiter, and `rest` continues after that delimiter.
-// Returns an empty view when no word is left.
-std::string_view SplitWord(std::string_view& rest, const Delimiters& delimiters);
-
-// Removes one trailing '\' or '/', the two ways a directory is written with
-// its separator, and upper-cases the rest: the form in which directories pair.
-void NormaliseDirectory(std::string& directory);
 
 // Reads a file in chunks of at most a given number of characters: up to and
 // including a line feed, that many characters, or the end of the file,

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <regex>
 #include <vector>
 
-#include "run/ActivityLog.h"
+#include "Scratch.h"
+#include "core/Log.h"
 
 namespace veldro {
 namespace {
@@ -36,8 +36,7 @@ TEST(TimeStamp, EveryMonthHasItsEnglishAbbreviation) {
 }
 
 TEST(TimeStamp, NowHasTheSameShape) {
-  EXPECT_TRUE(std::regex_match(TimeStamp(),
-                               std::regex(R"([0-3]\d [A-Z][a-z]{2} [0-2]\d:[0-5]\d:[0-6]\d)")));
+  EXPECT_TRUE(veldro::testing::IsTimeStamp(TimeStamp())) << TimeStamp();
 }
 
 }  // namespace

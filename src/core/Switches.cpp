@@ -1,0 +1,132 @@
+#include "core/Switches.h"
+
+#include "base/Text.h"
+#include "platform/Paths.h"
+
+namespace veldro {
+
+namespace {
+
+constexpr std::size_t MaxValueChars = 127;
+
+struct SwitchRule {
+  const char* missing;  // nullptr: the value may be empty
+  const char* tooLong;  // nullptr: any length
+};
+
+// The switches that take a value, by their lower-case letter.
+const SwitchRule* RuleFor(char lower) {
+  static const SwitchRule a{"No path specifed after -a switch.\n",
+                            "Error: Area.Dat file specification is too long\n"};
+  static const SwitchRule b{"No path specifed after -b switch.\n",
+                            "Error: Batch File specification is too long.\n"};
+  static const SwitchRule f{"No path to FBP.EXE specified after the -f switch.\n", nullptr};
+  static const SwitchRule i{"No path specified after -i switch.\n", nullptr};
+  static const SwitchRule l{nullptr, "Error: Log File specification is too long.\n"};
+  static const SwitchRule t{"No path specifed after -t switch.\n",
+                            "Error: TIC.CFG file specification is too long\n"};
+  switch (lower) {
+    case 'a':
+      return &a;
+    case 'b':
+      return &b;
+    case 'f':
+      return &f;
+    case 'i':
+      return &i;
+    case 'l':
+      return &l;
+    case 't':
+      return &t;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+SwitchReading ReadSwitch(const char* argument) {
+  SwitchReading reading;
+  if (argument[0] != '-' && argument[0] != '/') return reading;
+  reading.letter = argument[1];
+  const char* value = argument[1] == '\0' ? argument + 1 : argument + 2;
+  reading.value = value;
+  const char lower = FoldCase(reading.letter);
+  if (lower == 'h' || lower == '?') {
+    reading.kind = SwitchReading::Kind::Help;
+    return reading;
+  }
+  const SwitchRule* rule = RuleFor(lower);
+  if (rule == nullptr) {
+    reading.kind = SwitchReading::Kind::Unknown;
+  } else if (reading.value.empty() && rule->missing != nullptr) {
+    reading.kind = SwitchReading::Kind::MissingValue;
+    reading.message = rule->missing;
+  } else if (rule->tooLong != nullptr && reading.value.size() > MaxValueChars) {
+    reading.kind = SwitchReading::Kind::TooLong;
+    reading.message = rule->tooLong;
+  } else {
+    reading.kind = SwitchReading::Kind::Set;
+  }
+  return reading;
+}
+
+SwitchOutcome ParseSwitches(int argc, const char* const argv[]) {
+  SwitchOutcome outcome;
+  RunSettings& settings = outcome.settings;
+  for (int i = 1; i < argc; ++i) {
+    SwitchReading reading = ReadSwitch(argv[i]);
+    switch (reading.kind) {
+      case SwitchReading::Kind::Skipped:
+        continue;
+      case SwitchReading::Kind::Help:
+        outcome.stop = SwitchOutcome::Stop::Usage;
+        return outcome;
+      case SwitchReading::Kind::Unknown:
+        outcome.unknownLetters += reading.letter;
+        continue;
+      case SwitchReading::Kind::MissingValue:
+      case SwitchReading::Kind::TooLong:
+        outcome.stop = SwitchOutcome::Stop::Refused;
+        outcome.refusal = reading.message;
+        return outcome;
+      case SwitchReading::Kind::Set:
+        break;
+    }
+    switch (reading.letter) {
+      case 'a':
+      case 'A':
+        settings.areaDatPath = std::move(reading.value);
+        break;
+      case 'b':
+      case 'B':
+        settings.batchFileName = std::move(reading.value);
+        break;
+      case 'f':
+      case 'F':
+        settings.fileBaseProgram = std::move(reading.value);
+        break;
+      case 'i':
+      case 'I':
+        settings.incomingDirectory = std::move(reading.value);
+        AppendDirSeparator(settings.incomingDirectory);
+        break;
+      case 'l':
+      case 'L':
+        outcome.logFileName = reading.value.empty() ? "VELDRO.LOG" : std::move(reading.value);
+        break;
+      default:  // 't' or 'T'
+        settings.ticCfgPath = std::move(reading.value);
+        break;
+    }
+  }
+  return outcome;
+}
+
+void ApplyDefaults(RunSettings& settings) {
+  if (settings.areaDatPath.empty()) settings.areaDatPath = "AREA.DAT";
+  if (settings.fileBaseProgram.empty()) settings.fileBaseProgram = "FBP";
+  if (settings.ticCfgPath.empty()) settings.ticCfgPath = "TIC.CFG";
+}
+
+}  // namespace veldro

@@ -1,0 +1,70 @@
+// Reading AREA.DAT: the name and file path of every record, in record order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+
+namespace veldro {
+
+// The record length is stored at offset 4, so a file must hold 6 bytes.
+inline constexpr std::size_t AreaDatHeaderSize = 6;
+// The file path field ends here: a shorter record cannot hold it.
+inline constexpr std::size_t AreaDatFieldsEnd = 478;
+
+std::uint16_t RecordLengthOf(std::span<const unsigned char> firstRecord);
+
+struct AreaDatRecord {
+  std::string name;      // offset 8, at most 39 characters
+  std::string path;      // offset 398, at most 79 characters, one trailing separator removed
+  bool hasPath = false;  // false when the stored path is empty: such a record never pairs
+};
+
+// One record's bytes; what lies past their end reads as NUL.
+AreaDatRecord ParseAreaDatRecord(std::span<const unsigned char> record);
+
+// AREA.DAT read from start to end, one record per call. Nothing is printed:
+// a failure is kept for the caller to report.
+class AreaDatFile {
+ public:
+  enum class Failure {
+    None,
+    CannotOpen,      // `Error()` says why
+    NoRecordLength,  // not empty, yet too short to hold one, or a length of 0
+    RecordTooShort,  // a record length below AreaDatFieldsEnd
+    ReadError,       // a read failed before the end; `Error()` says why
+  };
+
+  // False when the file cannot be read as AREA.DAT: Fault() says why.
+  bool Open(const std::string& path);
+  std::uint16_t RecordLength() const { return recordLength_; }
+
+  // The next record that starts inside the file; false after the last one
+  // and on a read error.
+  bool Next(AreaDatRecord& record);
+
+  Failure Fault() const { return failure_; }
+  int Error() const { return error_; }
+
+ private:
+  bool Fail(Failure failure, int error);
+  // Makes `want` bytes from file offset `offset` available in the buffer, or
+  // as many as there are before the end; false on a read error.
+  bool Fill(std::uint64_t offset, std::size_t want);
+
+  ReadOnlyFile file_;
+  std::uint64_t size_ = 0;
+  std::uint16_t recordLength_ = 0;
+  std::uint64_t next_ = 0;  // the offset of the next record
+  std::vector<unsigned char> buffer_;
+  std::uint64_t bufferOffset_ = 0;  // the file offset of buffer_[0]
+  std::size_t buffered_ = 0;        // bytes in buffer_
+  Failure failure_ = Failure::None;
+  int error_ = 0;
+};
+
+}  // namespace veldro

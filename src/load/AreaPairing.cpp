@@ -1,0 +1,67 @@
+#include "load/AreaPairing.h"
+
+#include "core/AreaTables.h"
+#include "platform/Paths.h"
+
+namespace veldro {
+
+AreaPairing::AreaPairing(std::size_t echoes) : echoes_(echoes), preferExact_(!FileNamesIgnoreCase) {
+  for (std::size_t q = 0; q < echoes_; ++q) {
+    const TicInfoEntry& echo = *TicInfo[q];
+    if (preferExact_) exact_.try_emplace(echo.exactDir, Unpaired);
+    folded_.try_emplace(echo.dir, Unpaired);
+  }
+}
+
+bool AreaPairing::Offer(std::size_t recordNumber, const AreaDatRecord& record) {
+  if (!record.hasPath) return true;
+  std::size_t* exactSlot = nullptr;
+  if (preferExact_) {
+    const auto found = exact_.find(record.path);
+    if (found != exact_.end() && found->second == Unpaired) exactSlot = &found->second;
+  }
+  std::size_t* foldedSlot = nullptr;
+  const auto found = folded_.find(record.path);
+  if (found != folded_.end() && found->second == Unpaired) foldedSlot = &found->second;
+  if (exactSlot == nullptr && foldedSlot == nullptr) return true;
+
+  if (!EnsureMaxInfoEntry(kept_)) return false;
+  MaxInfoEntry& entry = *MaxInfo[kept_];
+  entry.name = record.name;
+  entry.exactPath = record.path;
+  entry.path = record.path;
+  UpperCase(entry.path);
+  entry.recordNumber = recordNumber;
+  if (exactSlot != nullptr) *exactSlot = kept_;
+  if (foldedSlot != nullptr) *foldedSlot = kept_;
+  ++kept_;
+  return true;
+}
+
+std::optional<std::size_t> AreaPairing::PairOf(std::size_t echo) const {
+  const TicInfoEntry& entry = *TicInfo[echo];
+  if (preferExact_) {
+    const auto exact = exact_.find(entry.exactDir);
+    if (exact != exact_.end() && exact->second != Unpaired) return exact->second;
+  }
+  const auto folded = folded_.find(entry.dir);
+  if (folded != folded_.end() && folded->second != Unpaired) return folded->second;
+  return std::nullopt;
+}
+
+int AreaPairing::Finish() {
+  std::size_t t = 0;
+  for (std::size_t q = 0; q < echoes_; ++q) {
+    TicInfoEntry& echo = *TicInfo[q];
+    const std::optional<std::size_t> paired = PairOf(q);
+    echo.maxName = paired ? MaxInfo[*paired]->name : std::string();
+    if (echo.maxName.empty()) continue;
+    AreaInfoEntry& area = *AreaInfo[t++];
+    area.tag = echo.tag;
+    area.name = echo.maxName;
+    area.hasNewFiles = 0;
+  }
+  return static_cast<int>(t);
+}
+
+}  // namespace veldro

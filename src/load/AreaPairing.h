@@ -1,0 +1,47 @@
+// Pairing file echoes with AREA.DAT records by directory, while the file is read.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/Text.h"
+#include "load/AreaDatReader.h"
+
+namespace veldro {
+
+// The echoes' directories are indexed first; each record is then offered in
+// record order, and only the first record of each directory an echo has is
+// kept, in MaxInfo. So the lowest record number wins a directory, and memory
+// follows the echoes, not the size of AREA.DAT.
+//
+// A directory pairs first with a record whose path is written exactly the
+// same; only when none is, with one equal ignoring case. Where file names
+// ignore case the exact spelling is not preferred.
+class AreaPairing {
+ public:
+  // Indexes TicInfo[0..echoes); the entries must stay as they are until Finish.
+  explicit AreaPairing(std::size_t echoes);
+
+  // Offers record `recordNumber`; false when memory to keep it ran out.
+  bool Offer(std::size_t recordNumber, const AreaDatRecord& record);
+
+  // The MaxInfo entry that echo `echo` pairs with, if any.
+  std::optional<std::size_t> PairOf(std::size_t echo) const;
+
+  // Gives each echo its maxName, fills AreaInfo with the pairs in TIC.CFG
+  // order, and answers their number.
+  int Finish();
+
+ private:
+  static constexpr std::size_t Unpaired = static_cast<std::size_t>(-1);
+
+  std::size_t echoes_;
+  bool preferExact_;
+  std::unordered_map<std::string_view, std::size_t> exact_;
+  std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> folded_;
+  std::size_t kept_ = 0;
+};
+
+}  // namespace veldro

@@ -1,0 +1,13 @@
+// The loading stage: TIC.CFG and AREA.DAT read, echoes paired with file areas.
+#pragma once
+
+#include "core/RunSettings.h"
+
+namespace veldro {
+
+// Reads TIC.CFG into TicInfo and AREA.DAT into MaxInfo, pairs them into
+// AreaInfo, and releases the load tables. Reports every failure; the fatal
+// ones end the run.
+void LoadConfiguration(const RunSettings& settings);
+
+}  // namespace veldro

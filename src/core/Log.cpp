@@ -55,7 +55,9 @@ bool LogIsOpen() {
   return static_cast<bool>(logStream);
 }
 
-void LogLine(const char* format, ...) {
+// C-variadic on purpose: the format attribute lets the compiler check each
+// caller's values against its format, which a parameter pack would not.
+void LogLine(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   if (!logStream) return;
   // The whole line is made first and written at once: most lines fit the
   // buffer on the stack, a long Spawn Cmd line takes one allocation.

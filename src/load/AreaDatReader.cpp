@@ -14,7 +14,7 @@ constexpr std::size_t NameWidth = 40;
 constexpr std::size_t PathOffset = 398;
 constexpr std::size_t PathWidth = 80;
 // Read in large blocks from start to end: one read serves many records.
-constexpr std::size_t BlockSize = 128 * 1024;
+constexpr std::size_t BlockSize = std::size_t{128} * 1024;
 
 // A NUL-terminated field read within its stored width, so a field without
 // its NUL never runs into the next one.

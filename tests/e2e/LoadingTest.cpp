@@ -27,21 +27,28 @@ class Loading : public VeldroRun {
   }
 };
 
-TEST_F(Loading, MissingTicCfgEndsWith255AndTheLogBlockStillEnds) {
-  const ProgramResult r = Run({"-tnone/TIC.CFG", "-l"});
-  EXPECT_EQ(r.err, Banner + "Error opening none/TIC.CFG!\n");
-  EXPECT_EQ(r.exitCode, 255);
-  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
-                   "\n"
-                   "# <time> VLDR Unable to open none/TIC.CFG! TicInfo[]\n"
-                   "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
-}
-
-TEST_F(Loading, TicCfgThatIsADirectoryCannotBeOpened) {
+// A TIC.CFG that cannot be opened ends the run with 255, after its log line;
+// the default name applies only after all switches are read.
+TEST_F(Loading, TicCfgThatCannotBeOpenedEndsWith255AndTheLogBlockStillEnds) {
   MakeDir("cfgdir");
-  const ProgramResult r = Run({"-tcfgdir"});
-  EXPECT_EQ(r.err, Banner + "Error opening cfgdir!\n");
-  EXPECT_EQ(r.exitCode, 255);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-tnone/TIC.CFG", "-l"}, "none/TIC.CFG"},
+      {{"-tcfgdir", "-l"}, "cfgdir"},
+      {{"-l"}, "TIC.CFG"},
+  };
+  std::filesystem::remove(Path("TIC.CFG"));
+  for (const auto& [arguments, path] : cases) {
+    std::filesystem::remove(Path("VELDRO.LOG"));
+    const ProgramResult r = Run(arguments);
+    EXPECT_EQ(r.err, Banner + "Error opening " + path + "!\n");
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                     "\n"
+                     "# <time> VLDR Unable to open " +
+                         path +
+                         "! TicInfo[]\n"
+                         "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
+  }
 }
 
 TEST_F(Loading, AreaDatThatCannotBeReadEndsWith1) {

@@ -1,5 +1,10 @@
 // What only POSIX does: the program is found along PATH, as a shell finds it.
+#include <sys/stat.h>
+
+#include <csignal>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "VeldroRun.h"
 
@@ -38,6 +43,36 @@ TEST_F(PosixStart, ProgramThatIsNotExecutableCannotStart) {
   const ProgramResult r = Run({"-iin"});
   EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT Games \n\nReturn Code = -1\nErrno = 13");
   EXPECT_EQ(r.exitCode, 0);
+}
+
+// The log is open while the program runs; the program must not get it.
+TEST_F(PosixStart, ProgramInheritsNoFileOfVeldros) {
+  WriteStandIn("FBP");
+  const ProgramResult r = Run({"-iin", "-l"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(Path("ARGS")), "AREA.DAT\nGames\n");
+  EXPECT_EQ(ReadFile(Path("FDS")).find(dir.path().string()), std::string::npos)
+      << ReadFile(Path("FDS"));
+}
+
+// TIC.CFG from a pipe arrives in pieces: a short read is no end there.
+TEST_F(PosixStart, TicCfgReadFromAPipe) {
+  std::filesystem::remove(Path("TIC.CFG"));
+  ASSERT_EQ(::mkfifo(Path("TIC.CFG").c_str(), 0600), 0);
+  WriteAreaDat({{"Util", "/bbs/util"}, {"Games", "/bbs/games"}});
+  Write("in/U.TIC", TicFileText("UTIL", "u.zip"));
+  // A reader that stops early must fail the test, not kill it.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([this] {
+    std::ofstream fifo(Path("TIC.CFG"), std::ios::binary);
+    fifo << "AREA /bbs/games GAMES\r\nAREA /bbs/" << std::flush;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    fifo << "util UTIL\r\n" << std::flush;
+  });
+  const ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});
+  writer.join();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games Util \n");
 }
 
 }  // namespace

@@ -29,12 +29,18 @@ TEST_F(RunControl, NoArgumentsShowsBannerAndUsage) {
   EXPECT_EQ(r.exitCode, 1);
 }
 
+// Help ends the run at once, after what the arguments before it said.
 TEST_F(RunControl, HelpSwitchesEndTheRunAtOnce) {
-  for (const std::string help : {"-h", "-H", "/?", "-?", "/h"}) {
-    const ProgramResult r = Run({"-lnever.log", help, "-zz"});
-    EXPECT_EQ(r.err, Banner + Usage) << help;
-    EXPECT_EQ(r.exitCode, 1) << help;
-    EXPECT_FALSE(FileExists(Path("never.log"))) << help;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-lnever.log", "-h", "-zz"}, ""}, {{"-lnever.log", "-H", "-zz"}, ""},
+      {{"-lnever.log", "/?", "-zz"}, ""}, {{"-lnever.log", "-?", "-zz"}, ""},
+      {{"-lnever.log", "/h", "-zz"}, ""}, {{"-x", "-h"}, "Error: x is not a valid option\n"},
+  };
+  for (const auto& [arguments, before] : cases) {
+    const ProgramResult r = Run(arguments);
+    EXPECT_EQ(r.err, Banner + before + Usage) << arguments[1];
+    EXPECT_EQ(r.exitCode, 1) << arguments[1];
+    EXPECT_FALSE(FileExists(Path("never.log"))) << arguments[1];
   }
 }
 
@@ -102,18 +108,18 @@ TEST_F(RunControl, UnknownLettersAreReportedAndTheRunGoesOn) {
   EXPECT_EQ(r.exitCode, 0);
 }
 
-TEST_F(RunControl, HelpAfterAnUnknownLetter) {
-  const ProgramResult r = Run({"-x", "-h"});
-  EXPECT_EQ(r.err, Banner + "Error: x is not a valid option\n" + Usage);
-  EXPECT_EQ(r.exitCode, 1);
-}
-
+// A later switch of the same letter replaces what an earlier one set.
 TEST_F(RunControl, LaterSwitchesReplaceEarlierOnes) {
   Write("other.cfg", "");
-  const ProgramResult r = Run({"-tmissing.cfg", "-Tother.cfg", "-inowhere", "-I."});
+  ProgramResult r = Run({"-tmissing.cfg", "-Tother.cfg", "-inowhere", "-I."});
   EXPECT_EQ(r.err, Banner + "\nReading other.cfg . . .\n\nSearching for ." + Sep + "*.TIC . . .\n" +
                        "\nNo files found.\nThere wasn't anything to do...\n");
   EXPECT_EQ(r.exitCode, 0);
+
+  r = Run({"-lfirst.log", "-lsecond.log"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(FileExists(Path("first.log")));
+  EXPECT_NE(Log("second.log").find("VLDR Begin Veldro " VELDRO_VERSION "\n"), std::string::npos);
 }
 
 TEST_F(RunControl, IncomingDirectoryGetsOneSeparator) {
@@ -142,13 +148,6 @@ TEST_F(RunControl, LogAloneGoesToVeldroLogAndGrowsByOneBlockPerRun) {
   EXPECT_EQ(Log(), block + block);
 }
 
-TEST_F(RunControl, TheLastLogSwitchWins) {
-  const ProgramResult r = Run({"-lfirst.log", "-lsecond.log"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_FALSE(FileExists(Path("first.log")));
-  EXPECT_NE(Log("second.log").find("VLDR Begin Veldro " VELDRO_VERSION "\n"), std::string::npos);
-}
-
 TEST_F(RunControl, LogThatCannotBeOpenedEndsTheRunOnStandardOutput) {
   MakeDir("logdir");
   for (const std::string name : {"logdir", "nodir/VELDRO.LOG"}) {
@@ -167,17 +166,6 @@ TEST_F(RunControl, LogWriteErrorsAreNotReportedAndTheRunCompletes) {
   EXPECT_EQ(r.exitCode, 0);
 }
 #endif
-
-TEST_F(RunControl, DefaultsApplyAfterParsing) {
-  std::filesystem::remove(Path("TIC.CFG"));
-  const ProgramResult r = Run({"-l"});
-  EXPECT_EQ(r.err, Banner + "Error opening TIC.CFG!\n");
-  EXPECT_EQ(r.exitCode, 255);
-  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
-                   "\n"
-                   "# <time> VLDR Unable to open TIC.CFG! TicInfo[]\n"
-                   "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
-}
 
 }  // namespace
 }  // namespace veldro::testing

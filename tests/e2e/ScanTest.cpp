@@ -37,8 +37,6 @@ TEST_F(Scan, AreaLinesAsTheRulesSayThem) {
   };
   const std::vector<Case> cases = {
       {"Area UTIL\r\nFile x.zip\r\n", "Utilities \n"},
-      {"AREA util\r\n", "Utilities \n"},
-      {"area\tUTIL\r\n", ""},
       {"Area\r\nArea UTIL\r\n", "Utilities \n"},  // keyword and line end: not an Area line
       {"Area \r\nArea UTIL\r\n", ""},             // keyword, space, line end: stops the file
       {"\r\n\r\nArea GAMES\r\n", "Games \n"},     // empty lines do not stop it

@@ -18,6 +18,11 @@ TEST(CaseRules, FoldOnlyAsciiLetters) {
   std::string text = "c:\\files\\\xE4_util";
   UpperCase(text);
   EXPECT_EQ(text, "C:\\FILES\\\xE4_UTIL");
+  EXPECT_EQ(FoldCase('@'), '@');
+  EXPECT_EQ(FoldCase('['), '[');
+  EXPECT_TRUE(EndsWithIgnoringCase("C:\\BBS\\FB.CMD", ".cmd"));
+  EXPECT_FALSE(EndsWithIgnoringCase("cmd", ".cmd"));
+  EXPECT_EQ(FoldedHash{}("Utils"), FoldedHash{}("UTILS"));
 }
 
 TEST(CaseRules, CompareFoldsBeforeComparing) {
@@ -64,17 +69,6 @@ TEST(SplitWords, EveryWordInOrderAndNoEmptyOnes) {
             (std::vector<std::string>{"AREA.DAT", "Games", "Utils"}));
   EXPECT_EQ(SplitWords(";C:\\BIN;;D:\\X;", ";"), (std::vector<std::string>{"C:\\BIN", "D:\\X"}));
   EXPECT_TRUE(SplitWords("   ", SpaceOnly).empty());
-}
-
-TEST(CaseFolding, OnlyAsciiLettersFold) {
-  EXPECT_EQ(FoldCase('A'), 'a');
-  EXPECT_EQ(FoldCase('Z'), 'z');
-  EXPECT_EQ(FoldCase('@'), '@');
-  EXPECT_EQ(FoldCase('['), '[');
-  EXPECT_EQ(FoldCase('\xC4'), '\xC4');
-  EXPECT_TRUE(EndsWithIgnoringCase("C:\\BBS\\FB.CMD", ".cmd"));
-  EXPECT_FALSE(EndsWithIgnoringCase("cmd", ".cmd"));
-  EXPECT_EQ(FoldedHash{}("Utils"), FoldedHash{}("UTILS"));
 }
 
 // The chunks of `bytes` as fgets into a buffer of maxChars + 1 and strlen

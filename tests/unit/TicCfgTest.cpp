@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "Scratch.h"
+#include "core/AreaTables.h"
 #include "load/TicCfgReader.h"
 
 namespace veldro {
@@ -52,6 +55,56 @@ TEST(ParseTicCfgLine, Table) {
     EXPECT_EQ(line.tag, c.tag) << c.chunk;
     EXPECT_EQ(line.dir, c.dir) << c.chunk;
   }
+}
+
+// The reader says what it read or what failed; it prints nothing and ends nothing.
+class ReadingTicCfg : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(AllocateLoadTables(), LoadTablesOutcome::Obtained); }
+  void TearDown() override { ReleaseLoadTables(); }
+  TicCfgResult Read(const std::string& text) {
+    veldro::testing::WriteFile(dir / "TIC.CFG", text);
+    return ReadTicCfg(dir / "TIC.CFG");
+  }
+  veldro::testing::ScratchDir dir;
+};
+
+TEST_F(ReadingTicCfg, EchoesInOrder) {
+  const TicCfgResult result = Read("NET 280\r\nAREA /bbs/Util/ util\r\n\r\nAREA /bbs/x X\r\n");
+  EXPECT_EQ(result.outcome, TicCfgResult::Outcome::Read);
+  ASSERT_EQ(result.echoes, 2u);
+  EXPECT_EQ(TicInfo[0]->tag, "UTIL");
+  EXPECT_EQ(TicInfo[0]->dir, "/BBS/UTIL");
+  EXPECT_EQ(TicInfo[0]->exactDir, "/bbs/Util");
+  EXPECT_EQ(TicInfo[1]->tag, "X");
+}
+
+TEST_F(ReadingTicCfg, LineInErrorCountsChunks) {
+  // The first line is two chunks: the error on the third physical line is line 4.
+  const TicCfgResult result =
+      Read("; " + std::string(150, 'x') + "\r\nAREA /bbs/a A\r\nAREA /bbs/b\r\nAREA /bbs/c C\r\n");
+  EXPECT_EQ(result.outcome, TicCfgResult::Outcome::LineInError);
+  EXPECT_EQ(result.lineNumber, 4);
+  EXPECT_EQ(result.echoes, 1u);
+}
+
+TEST_F(ReadingTicCfg, TheAreaLineThatFillsTheTableIsTooMany) {
+  std::string text;
+  for (int i = 0; i < 499; ++i)
+    text += "AREA /bbs/" + std::to_string(i) + " T" + std::to_string(i) + "\n";
+  EXPECT_EQ(Read(text).outcome, TicCfgResult::Outcome::Read);
+  const TicCfgResult full = Read(text + "AREA /bbs/last LAST\n");
+  EXPECT_EQ(full.outcome, TicCfgResult::Outcome::TooManyAreas);
+  EXPECT_EQ(full.echoes, 500u);
+}
+
+TEST_F(ReadingTicCfg, MissingFileOrDirectoryCannotBeOpened) {
+  TicCfgResult result = ReadTicCfg(dir / "NONE.CFG");
+  EXPECT_EQ(result.outcome, TicCfgResult::Outcome::CannotOpen);
+  EXPECT_EQ(result.error, ENOENT);
+  result = ReadTicCfg(dir.path().string());
+  EXPECT_EQ(result.outcome, TicCfgResult::Outcome::CannotOpen);
+  EXPECT_NE(result.error, 0);
 }
 
 }  // namespace

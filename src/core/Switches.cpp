@@ -93,29 +93,24 @@ SwitchOutcome ParseSwitches(int argc, const char* const argv[]) {
       case SwitchReading::Kind::Set:
         break;
     }
-    switch (reading.letter) {
+    switch (FoldCase(reading.letter)) {
       case 'a':
-      case 'A':
         settings.areaDatPath = std::move(reading.value);
         break;
       case 'b':
-      case 'B':
         settings.batchFileName = std::move(reading.value);
         break;
       case 'f':
-      case 'F':
         settings.fileBaseProgram = std::move(reading.value);
         break;
       case 'i':
-      case 'I':
         settings.incomingDirectory = std::move(reading.value);
         AppendDirSeparator(settings.incomingDirectory);
         break;
       case 'l':
-      case 'L':
         outcome.logFileName = reading.value.empty() ? "VELDRO.LOG" : std::move(reading.value);
         break;
-      default:  // 't' or 'T'
+      default:  // 't'
         settings.ticCfgPath = std::move(reading.value);
         break;
     }

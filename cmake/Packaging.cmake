@@ -217,7 +217,11 @@ include(CPack)
 
 # The examples against the demo setup, and the install and the packages.
 if(VELDRO_BUILD_TESTS)
-  if(NOT WIN32)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    add_test(NAME Examples.WindowsAfterSession
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-example-cmd.sh $<TARGET_FILE:VELDRO>
+                     $<TARGET_FILE:mkareadat> ${PROJECT_SOURCE_DIR})
+  elseif(NOT WIN32)
     add_test(NAME Examples.SysopKit
              COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-examples.sh $<TARGET_FILE:VELDRO>
                      $<TARGET_FILE:mkareadat> ${PROJECT_SOURCE_DIR})

@@ -45,8 +45,8 @@ rem 2. The batch file is written anew by every run, empty when no area got files
 "%VELDRO%" "-t%VELDRO_TICCFG%" "-a%VELDRO_AREADAT%" "-i%VELDRO_INBOUND%" "-f%VELDRO_FBP%" "-l%VELDRO_LOG%" "-b%BATCH%" 2> "%CONSOLE%"
 set STATUS=%ERRORLEVEL%
 if not "%STATUS%"=="0" (
-  type "%CONSOLE%" 1>&2
-  echo veldro-after-session: VELDRO exited with %STATUS%; the .TIC files stay for the next run 1>&2
+  >&2 type "%CONSOLE%"
+  >&2 echo veldro-after-session: VELDRO exited with %STATUS%; the .TIC files stay for the next run
   exit /b %STATUS%
 )
 
@@ -54,7 +54,7 @@ rem 3. The one command for every area that received files.
 for %%B in ("%BATCH%") do if %%~zB gtr 0 call "%BATCH%"
 set STATUS=%ERRORLEVEL%
 if not "%STATUS%"=="0" (
-  echo veldro-after-session: the file-base program exited with %STATUS%; the .TIC files stay for the next run 1>&2
+  >&2 echo veldro-after-session: the file-base program exited with %STATUS%; the .TIC files stay for the next run
   exit /b %STATUS%
 )
 

@@ -14,7 +14,7 @@ script=$examples/veldro-after-session.sh
 installed_script=/usr/local/bin/veldro-after-session
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
 # expect NAME FILE: FILE holds exactly what stdin holds.
 expect() {
   cat > "$scratch/expected"

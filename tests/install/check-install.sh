@@ -14,7 +14,7 @@ programs=$(echo "$3" | tr ';' ' ')
 command -v dpkg-deb >/dev/null 2>&1 || { echo "dpkg-deb is not installed: no .deb to check"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
 # same NAME EXPECTED ACTUAL: the two sorted lists are the same.
 same() {
   sort "$2" > "$2.sorted"

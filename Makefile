@@ -65,8 +65,9 @@ bench: build
 	mkdir -p build/bench
 	$(BUILD)/bench/run_bench $(BUILD)/VELDRO $(BUILD)/bench/bench_floor $(BUILD)/bench/make_workload build/bench $(BENCH_SIZES)
 
-# make install PREFIX=/usr DESTDIR=/tmp/stage: the program, the lower-case
-# link, the man page and the documents. make package: .tar.gz and .deb.
+# make install PREFIX=/usr DESTDIR=$HOME/stage: the static programs, the
+# lower-case link, the man page, the documents and the examples. make package:
+# the .tar.gz with the same, and the .deb with dynamically linked programs.
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

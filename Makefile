@@ -12,14 +12,18 @@ DEMO := build/demo
 
 all: build
 
+# No "Entering directory" lines from the makes that CMake's build runs.
+MAKEFLAGS += --no-print-directory
+
 # What the targets need comes from Debian's packages, installed when missing.
 ENSURE := sh tools/ensure-packages.sh
+CONFIGURE = cmake --preset $(PRESET) --log-level=WARNING -DVELDRO_WARNINGS_AS_ERRORS=$(WERROR)
 
-# Configured on every build, so WERROR always takes effect: a build folder
-# made without -Werror is not reused as if it had it.
+# Everything, the test suites included. Configured each time, so that WERROR
+# counts, and a build folder that make demo set up gets its tests.
 build:
-	$(ENSURE) base docs
-	cmake --preset $(PRESET) -DVELDRO_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
+	$(ENSURE) base tests
+	$(CONFIGURE) -DVELDRO_BUILD_TESTS=ON
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 test: build
@@ -27,6 +31,7 @@ test: build
 
 # VELDRO.exe and every test cross-compiled with mingw-w64 and run under
 # wine, in a wine prefix of its own inside the build folder.
+ZIP_EXAMPLES := $(filter-out examples/demo,$(wildcard examples/*))
 WINE_ENV := WINEPREFIX=$(CURDIR)/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 test-windows:
 	$(ENSURE) windows
@@ -37,12 +42,17 @@ test-windows:
 	$(WINE_ENV) wine wineboot -i >/dev/null 2>&1 || true
 	$(WINE_ENV) ctest --preset windows -j 4; status=$$?; $(WINE_ENV) wineserver -k; exit $$status
 	cd build/windows && cpack -G ZIP >/dev/null && cmake -E tar tf veldro-$(VERSION)-windows-x86_64.zip > zip.list
-	for f in VELDRO.exe README.md LICENSE; do grep -qx "veldro-$(VERSION)-windows-x86_64/$$f" build/windows/zip.list || \
+	for f in VELDRO.exe README.md LICENSE $(ZIP_EXAMPLES); do grep -qx "veldro-$(VERSION)-windows-x86_64/$$f" build/windows/zip.list || \
 	  { echo "not in the Windows .zip: $$f"; exit 1; }; done
-	@echo "Windows .zip: VELDRO.exe, README.md, LICENSE"
+	@echo "Windows .zip: VELDRO.exe, README.md, LICENSE, $(ZIP_EXAMPLES)"
 
-# The demo runs in a copy, so its log and any batch file stay out of the tree.
-demo: build
+# VELDRO and mkareadat alone; a new build folder is set up without the test
+# suites (VELDRO_BUILD_TESTS=OFF), so the demo needs no GoogleTest. The demo
+# runs in a copy, so its log and any batch file stay out of the tree.
+demo:
+	$(ENSURE) base
+	test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DVELDRO_BUILD_TESTS=OFF
+	cmake --build --preset $(PRESET) -j $(JOBS) --target VELDRO mkareadat
 	rm -rf $(DEMO) && mkdir -p $(DEMO) && cp -R examples/demo/. $(DEMO)/
 	$(BUILD)/mkareadat $(DEMO)/areas.txt $(DEMO)/AREA.DAT
 	cd $(DEMO) && ../$(PRESET)/VELDRO -l -iinbound -f./FBP; echo "[exit code $$?]"
@@ -57,8 +67,9 @@ bench: build
 	mkdir -p build/bench
 	$(BUILD)/bench/run_bench $(BUILD)/VELDRO $(BUILD)/bench/bench_floor $(BUILD)/bench/make_workload build/bench $(BENCH_SIZES)
 
-# make install PREFIX=/usr DESTDIR=/tmp/stage: the program, the lower-case
-# link, the man page and the documents. make package: .tar.gz and .deb.
+# make install PREFIX=/usr DESTDIR=$HOME/stage: the static programs, the
+# lower-case link, the man page, the documents and the examples. make package:
+# the .tar.gz with the same, and the .deb with dynamically linked programs.
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,29 +1,30 @@
 #!/bin/sh
 # ensure-packages.sh GROUP...
 # Installs the Debian packages that a group of make targets needs, when they
-# are missing: with apt-get as root, else it names them and fails.
-#   base     building VELDRO and its tests
-#   docs     the man page check
+# are missing: with apt-get as root, else it names them and fails. Each
+# package is looked up by its own name in dpkg's database, and the package
+# lists are updated only when something must be installed.
+#   base     building VELDRO and mkareadat: make demo
+#   tests    the test suites, the man page, example and package checks: make test
+#   lint     lintian over the .deb in the package check (CI)
 #   tidy     clang-tidy
 #   windows  the Windows build and its tests under wine
 set -eu
+command -v dpkg-query >/dev/null 2>&1 || exit 0  # not Debian: CMake says what it cannot find
 missing=""
-need() {  # need PACKAGE [COMMAND]: missing when COMMAND (or the package) is not there
-  if [ $# -gt 1 ]; then
-    command -v "$2" >/dev/null 2>&1 && return 0
-  elif command -v dpkg >/dev/null 2>&1; then
-    dpkg -s "$1" >/dev/null 2>&1 && return 0
-  else
-    return 0  # not Debian: CMake says what it cannot find
-  fi
-  missing="$missing $1"
+need() {
+  for package in "$@"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) || status=""
+    [ "$status" = installed ] || missing="$missing $package"
+  done
 }
 for group in "$@"; do
   case $group in
-    base) need cmake cmake; need g++ g++; need make make; need libgtest-dev ;;
-    docs) need groff-base groff ;;
-    tidy) need clang-tidy clang-tidy ;;
-    windows) need g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++-posix; need wine64 wine; need wine wine; need googletest ;;
+    base) need cmake g++ make ;;
+    tests) need libgtest-dev groff-base dpkg-dev logrotate ;;
+    lint) need lintian ;;
+    tidy) need clang-tidy ;;
+    windows) need g++-mingw-w64-x86-64 wine64 wine googletest ;;
     *) echo "ensure-packages.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

@@ -1,52 +1,129 @@
 #!/bin/sh
-# check-install.sh BUILD_DIR SOURCE_DIR
-# Installs into a scratch DESTDIR and runs the installed program, checks that
-# the man page renders without warnings, and builds the .tar.gz and .deb
-# packages and reads their file lists.
+# check-install.sh BUILD_DIR SOURCE_DIR PROGRAMS
+# Installs into a scratch DESTDIR and runs the installed programs, checks
+# that the man pages render without warnings, builds the .tar.gz and the .deb
+# and compares their file lists with what they must hold, checks the .deb's
+# control fields and runs lintian on it where lintian is installed, and
+# unpacks the .deb into a scratch root and runs its programs there.
+# PROGRAMS is the ;-separated list of programs the build has (VELDRO, and
+# veldro-check once it is built). Exit 77: no dpkg here, so no .deb.
 set -eu
 build=$1
 source=$2
+programs=$(echo "$3" | tr ';' ' ')
+version=${VELDRO_VERSION:?the version comes from the build}
+command -v dpkg-deb >/dev/null 2>&1 || { echo "dpkg-deb is not installed: no .deb to check"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
+# same NAME EXPECTED ACTUAL: the two sorted lists are the same.
+same() {
+  sort "$2" > "$2.sorted"
+  sort "$3" > "$3.sorted"
+  cmp -s "$2.sorted" "$3.sorted" || { diff -u "$2.sorted" "$3.sorted" >&2 || true; fail "$1"; }
+}
+dynamic() { readelf -l "$1" | grep -q 'Requesting program interpreter'; }
 
+# The files below the prefix that every install holds.
+{
+  for p in $programs; do echo "bin/$p"; echo "share/man/man1/$p.1.gz"; done
+  echo bin/veldro
+  echo share/man/man1/veldro.1.gz
+  echo share/doc/veldro/README.md
+  for e in TIC.CFG veldro-after-session.sh veldro-after-session.cmd veldro.service veldro.timer \
+           veldro.logrotate veldro.cron; do
+    echo "share/doc/veldro/examples/$e"
+  done
+} > "$scratch/common.list"
+
+# --- make install ------------------------------------------------------------
 DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr >/dev/null
 root="$scratch/stage/usr"
-for f in bin/VELDRO share/man/man1/VELDRO.1 share/doc/veldro/README.md share/doc/veldro/LICENSE; do
-  [ -f "$root/$f" ] || fail "not installed: $f"
-done
+(cd "$root" && find . ! -type d | sed 's|^\./||') > "$scratch/installed.list"
+{ cat "$scratch/common.list"; echo share/doc/veldro/LICENSE; } > "$scratch/expected.list"
+same "the files of make install" "$scratch/expected.list" "$scratch/installed.list"
 [ "$(readlink "$root/bin/veldro")" = VELDRO ] || fail "bin/veldro is not a link to VELDRO"
-
-# The installed program, under both names.
-status=0
-"$root/bin/veldro" -h 2>"$scratch/usage" || status=$?
-[ "$status" -eq 1 ] || fail "veldro -h exited with $status"
-grep -q '^Usage: VELDRO -a\[area.dat\]' "$scratch/usage" || fail "no usage text"
-mkdir "$scratch/run" && cd "$scratch/run"
-printf 'AREA /bbs/x X\r\n' > TIC.CFG
-: > AREA.DAT
-status=0
-"$root/bin/VELDRO" -bUPDATE.BAT 2>/dev/null || status=$?
-[ "$status" -eq 0 ] || fail "installed VELDRO exited with $status"
-[ -f UPDATE.BAT ] || fail "installed VELDRO wrote no batch file"
-cd "$scratch"
-
-# The man page renders without a warning.
-warnings=$(groff -man -ww -z "$source/docs/VELDRO.1" 2>&1)
-[ -z "$warnings" ] || fail "man page warnings: $warnings"
-
-# The packages and what they hold.
-cpack -G "TGZ;DEB" -B "$scratch/packages" --config "$build/CPackConfig.cmake" >/dev/null
-tarball=$(ls "$scratch"/packages/*.tar.gz)
-deb=$(ls "$scratch"/packages/*.deb)
-tar tzf "$tarball" | sed 's|^[^/]*/||' | sort > "$scratch/tar.list"
-for f in bin/VELDRO bin/veldro share/man/man1/VELDRO.1 share/doc/veldro/README.md share/doc/veldro/LICENSE; do
-  grep -qx "$f" "$scratch/tar.list" || fail "not in $tarball: $f"
+[ "$(readlink "$root/share/man/man1/veldro.1.gz")" = VELDRO.1.gz ] || fail "veldro.1.gz is not a link to VELDRO.1.gz"
+for p in $programs; do
+  ! dynamic "$root/bin/$p" || fail "make install's $p is linked dynamically"
+  gzip -t "$root/share/man/man1/$p.1.gz" || fail "$p.1.gz is no gzip file"
 done
-dpkg-deb -c "$deb" > "$scratch/deb.list"
-for f in ./usr/bin/VELDRO ./usr/bin/veldro ./usr/share/man/man1/VELDRO.1 ./usr/share/doc/veldro/LICENSE; do
-  grep -q " $f\( \|$\)" "$scratch/deb.list" || fail "not in $deb: $f"
+
+# run_veldro BIN: the usage text under the lower-case name, and a batch run.
+run_veldro() {
+  status=0
+  "$(dirname "$1")/veldro" -h 2>"$scratch/usage" || status=$?
+  [ "$status" -eq 1 ] || fail "$1: veldro -h exited with $status"
+  grep -q '^Usage: VELDRO -a\[area.dat\]' "$scratch/usage" || fail "$1: no usage text"
+  rm -rf "$scratch/run" && mkdir "$scratch/run"
+  printf 'AREA /bbs/x X\r\n' > "$scratch/run/TIC.CFG"
+  : > "$scratch/run/AREA.DAT"
+  status=0
+  (cd "$scratch/run" && "$1" -bUPDATE.BAT 2>/dev/null) || status=$?
+  [ "$status" -eq 0 ] || fail "$1 exited with $status"
+  [ -f "$scratch/run/UPDATE.BAT" ] || fail "$1 wrote no batch file"
+}
+run_veldro "$root/bin/VELDRO"
+
+# --- the man pages -----------------------------------------------------------
+for page in "$source"/docs/*.1; do
+  warnings=$(groff -man -ww -z "$page" 2>&1)
+  [ -z "$warnings" ] || fail "man page warnings in $page: $warnings"
 done
-[ "$(dpkg-deb -f "$deb" Section)" = comm ] || fail "the package's section is not comm"
-[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "a static VELDRO needs no Depends: $(dpkg-deb -f "$deb" Depends)"
-echo "installed, ran, rendered and packaged: all as expected"
+
+# --- the packages ------------------------------------------------------------
+cpack -G "TGZ;DEB" -B "$scratch/packages" --config "$build/CPackConfig.cmake" > "$scratch/cpack" 2>&1 ||
+  { cat "$scratch/cpack" >&2; fail "cpack"; }
+tarball=$scratch/packages/veldro-$version-linux-$(uname -m | tr 'A-Z' 'a-z').tar.gz
+deb=$scratch/packages/veldro_${version}_$(dpkg --print-architecture).deb
+[ -f "$tarball" ] || fail "no $(basename "$tarball"): $(ls "$scratch/packages")"
+[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$scratch/packages")"
+
+# The tarball: what make install gives, under one folder.
+tar tzf "$tarball" | grep -v '/$' | sed 's|^[^/]*/||' > "$scratch/tar.list"
+same "the files of $(basename "$tarball")" "$scratch/expected.list" "$scratch/tar.list"
+
+# The .deb: the same below /usr, less LICENSE, with Debian's files.
+{
+  sed 's|^|usr/|' "$scratch/common.list"
+  echo usr/share/doc/veldro/copyright
+  echo usr/share/doc/veldro/changelog.gz
+  echo usr/share/lintian/overrides/veldro
+} > "$scratch/deb-expected.list"
+dpkg-deb -c "$deb" > "$scratch/deb.contents"
+awk '$1 !~ /^d/ { print $6 }' "$scratch/deb.contents" | sed 's|^\./||' > "$scratch/deb.list"
+same "the files of $(basename "$deb")" "$scratch/deb-expected.list" "$scratch/deb.list"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = veldro ] || fail "the package is $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version)"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "the package's architecture is $(field Architecture)"
+[ "$(field Section)" = comm ] || fail "the package's section is $(field Section)"
+# Depends from dpkg-shlibdeps: the C and C++ runtimes, each with a version.
+depends=$(field Depends)
+for library in libc6 libstdc++6; do
+  pattern=" ?$(echo "$library" | sed 's/+/[+]/g') \(>= [0-9.]+\)"
+  echo "$depends" | tr ',' '\n' | grep -Eqx "$pattern" ||
+    fail "Depends has no versioned $library: $depends"
+done
+[ "$(field Description | wc -l)" -gt 3 ] || fail "the description has no extended part"
+# Installed-Size as dpkg counts it: a file or link in KiB rounded up (a link
+# is shorter than 1 KiB), a directory as 1 KiB.
+size=$(awk '$1 ~ /^-/ { kib += int(($3 + 1023) / 1024); next } { kib += 1 } END { print kib }' "$scratch/deb.contents")
+[ "$(field Installed-Size)" = "$size" ] || fail "Installed-Size is $(field Installed-Size), the files take $size KiB"
+
+if command -v lintian >/dev/null 2>&1; then
+  lintian --fail-on error,warning --pedantic -I --show-overrides "$deb" > "$scratch/lintian" 2>&1 ||
+    { cat "$scratch/lintian" >&2; fail "lintian"; }
+  grep -v 'running with root privileges' "$scratch/lintian" || true
+else
+  echo "lintian is not installed: the .deb is not linted"
+fi
+
+# The .deb unpacked into a scratch root: dynamically linked programs that run.
+dpkg-deb -x "$deb" "$scratch/root"
+for p in $programs; do
+  dynamic "$scratch/root/usr/bin/$p" || fail "the .deb's $p is not linked dynamically"
+done
+run_veldro "$scratch/root/usr/bin/VELDRO"
+echo "installed, ran, rendered, packaged and unpacked: all as expected"

@@ -1,0 +1,250 @@
+# Installation and the packages, included at the end of the top CMakeLists.txt
+# once every program target exists.
+#
+# `make install`, the .tar.gz and the Windows .zip carry the programs as they
+# are built: static, so the tarball runs on any Linux of its processor. The
+# .deb carries a second, dynamically linked build of each program, as Debian
+# wants, with its Depends from dpkg-shlibdeps, and the files Debian asks of a
+# package: copyright, changelog.gz, gzipped man pages, a lintian override.
+#
+# Install components: Programs, Documentation and License make up a plain
+# install and the archives; Debian is left out of those and goes, with
+# Documentation, into the .deb alone.
+include(GNUInstallDirs)
+
+set(VELDRO_MAINTAINER "The VELDRO Authors <authors@veldro.invalid>"
+    CACHE STRING "Maintainer of the .deb, as: Name <address>")
+
+set(veldro_programs VELDRO)
+if(TARGET veldro-check)
+  list(APPEND veldro_programs veldro-check)
+endif()
+
+set(veldro_examples
+    examples/TIC.CFG
+    examples/veldro-after-session.sh
+    examples/veldro-after-session.cmd
+    examples/veldro.service
+    examples/veldro.timer
+    examples/veldro.logrotate
+    examples/veldro.cron)
+list(TRANSFORM veldro_examples PREPEND ${PROJECT_SOURCE_DIR}/)
+
+set(veldro_package_dir ${PROJECT_BINARY_DIR}/packaging)
+
+# A second link of PROGRAM, without -static, named like it but written to
+# build/<preset>/dynamic/. It is made of the same sources and links the same
+# libraries, so it is the same program.
+function(veldro_add_dynamic_twin program twin)
+  get_target_property(sources ${program} SOURCES)
+  get_target_property(source_dir ${program} SOURCE_DIR)
+  set(absolute_sources "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "^\\$<")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+    endif()
+    list(APPEND absolute_sources ${source})
+  endforeach()
+  add_executable(${twin} ${absolute_sources})
+  foreach(property LINK_LIBRARIES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS
+                   COMPILE_FEATURES LINK_OPTIONS)
+    get_target_property(value ${program} ${property})
+    if(value)
+      list(REMOVE_ITEM value -static)
+      set_property(TARGET ${twin} PROPERTY ${property} ${value})
+    endif()
+  endforeach()
+  get_target_property(name ${program} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${program})
+  endif()
+  set_target_properties(${twin} PROPERTIES OUTPUT_NAME ${name}
+                                           RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/dynamic)
+endfunction()
+
+# Debian's hardening of a packaged program, as lintian checks it: the
+# checked forms of the C library's buffer functions in every library the
+# program is made of (which needs the optimizer), and a relocation table that
+# is bound at start and then read-only.
+function(veldro_harden target)
+  get_target_property(aliased ${target} ALIASED_TARGET)
+  if(aliased)
+    set(target ${aliased})
+  endif()
+  get_property(done GLOBAL PROPERTY veldro_hardened)
+  if(target IN_LIST done)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY veldro_hardened ${target})
+  get_target_property(type ${target} TYPE)
+  get_target_property(imported ${target} IMPORTED)
+  if(imported)
+    return()
+  endif()
+  # A group of libraries (the layers) is hardened through its members.
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(members ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(member IN LISTS members)
+      if(TARGET ${member})
+        veldro_harden(${member})
+      endif()
+    endforeach()
+    return()
+  endif()
+  set(optimized $<NOT:$<CONFIG:Debug>>)
+  target_compile_options(${target} PRIVATE $<${optimized}:-U_FORTIFY_SOURCE> $<${optimized}:-D_FORTIFY_SOURCE=2>)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
+  endif()
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    if(TARGET ${library})
+      veldro_harden(${library})
+    endif()
+  endforeach()
+endfunction()
+
+# A relative symbolic link LINK (a path below the prefix) to TARGET beside it.
+function(veldro_install_link target link)
+  install(CODE "file(CREATE_LINK ${target} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${link}\" SYMBOLIC)"
+          ${ARGN})
+endfunction()
+
+if(WIN32)
+  # The .zip holds the programs with their documents and the examples, ready
+  # to unpack beside the BBS.
+  install(TARGETS ${veldro_programs} RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+  install(FILES ${veldro_examples} DESTINATION examples)
+else()
+  set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/veldro)
+  set(man1dir ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # Man pages and the changelog, compressed the way Debian ships them: -n
+  # leaves out the name and time, so the same page gives the same file.
+  set(man_pages ${PROJECT_SOURCE_DIR}/docs/VELDRO.1)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/docs/veldro-check.1)
+    list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/veldro-check.1)
+  endif()
+  set(gzipped "")
+  foreach(source IN LISTS man_pages ITEMS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+    cmake_path(GET source FILENAME name)
+    add_custom_command(OUTPUT ${veldro_package_dir}/${name}.gz
+                       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${veldro_package_dir}/${name}
+                       COMMAND gzip -9nf ${veldro_package_dir}/${name}
+                       DEPENDS ${source} VERBATIM)
+    list(APPEND gzipped ${veldro_package_dir}/${name}.gz)
+  endforeach()
+  add_custom_target(veldro_gzipped_docs ALL DEPENDS ${gzipped})
+  list(POP_BACK gzipped changelog_gz)
+
+  install(TARGETS ${veldro_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Programs)
+  veldro_install_link(VELDRO ${CMAKE_INSTALL_BINDIR}/veldro COMPONENT Programs)
+  install(FILES ${gzipped} DESTINATION ${man1dir} COMPONENT Documentation)
+  veldro_install_link(VELDRO.1.gz ${man1dir}/veldro.1.gz COMPONENT Documentation)
+  install(FILES README.md DESTINATION ${docdir} COMPONENT Documentation)
+  install(FILES ${veldro_examples} DESTINATION ${docdir}/examples COMPONENT Documentation)
+  install(FILES LICENSE DESTINATION ${docdir} COMPONENT License)
+
+  # The .deb's programs: the twins of a static build, else the programs as
+  # they are.
+  set(deb_programs "")
+  foreach(program IN LISTS veldro_programs)
+    if(VELDRO_STATIC)
+      veldro_add_dynamic_twin(${program} ${program}_dynamic)
+      veldro_harden(${program}_dynamic)
+      list(APPEND deb_programs ${program}_dynamic)
+    else()
+      list(APPEND deb_programs ${program})
+    endif()
+  endforeach()
+  set(debian COMPONENT Debian EXCLUDE_FROM_ALL)
+  install(TARGETS ${deb_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} ${debian})
+  # Stripping keeps the compiler's notes in .comment, which Debian removes too.
+  foreach(program IN LISTS veldro_programs)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+                    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+                                    COMMAND_ERROR_IS_FATAL ANY)
+                  endif()" ${debian})
+  endforeach()
+  veldro_install_link(VELDRO ${CMAKE_INSTALL_BINDIR}/veldro ${debian})
+  install(FILES packaging/copyright ${changelog_gz} DESTINATION ${docdir} ${debian})
+  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME veldro ${debian})
+endif()
+
+set(CPACK_PACKAGE_NAME veldro)
+set(CPACK_PACKAGE_VENDOR "The VELDRO Authors")
+set(CPACK_PACKAGE_CONTACT "${VELDRO_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "run the BBS file-base program for the file areas that got TIC files")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+# The archives are named for the system and processor they were built for.
+string(TOLOWER "veldro-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}"
+       CPACK_PACKAGE_FILE_NAME)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR TGZ)
+  find_program(VELDRO_DPKG dpkg)
+  mark_as_advanced(VELDRO_DPKG)
+  if(VELDRO_DPKG)
+    list(APPEND CPACK_GENERATOR DEB)
+    execute_process(COMMAND ${VELDRO_DPKG} --print-architecture OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VELDRO_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The lines of the extended description as they stand in the control file
+  # (a line may not start with a full stop).
+  string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+         "VELDRO sits between a TIC file-echo processor and the file base of a"
+         "BBS. After a mail session the processor has put every received file"
+         "into its file echo's directory and left a .TIC file for it in the"
+         "inbound. VELDRO pairs the file echoes of the processor's TIC.CFG with"
+         "the file areas of the BBS's AREA.DAT by their directories, reads"
+         "the .TIC files, and runs the file-base program once, for exactly the"
+         "file areas that received files, or writes that command into a batch"
+         "file."
+         ""
+         "It only reads TIC.CFG, AREA.DAT and the .TIC files, and takes its"
+         "settings from its switches alone. The package holds examples for a"
+         "setup: a commented TIC.CFG, a locked post-session script, a systemd"
+         "service and timer, a cron line and a logrotate snippet.")
+  # The .deb holds Documentation and Debian; the .tar.gz everything else.
+  set(CPACK_PROJECT_CONFIG_FILE ${veldro_package_dir}/CPackPerGenerator.cmake)
+  file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "@PROJECT_BINARY_DIR@;@PROJECT_NAME@;Documentation;/"
+                                   "@PROJECT_BINARY_DIR@;@PROJECT_NAME@;Debian;/")
+endif()
+]])
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebInstalledSize.cmake)
+endif()
+include(CPack)
+
+# The examples against the demo setup, and the install and the packages.
+if(VELDRO_BUILD_TESTS)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    add_test(NAME Examples.WindowsAfterSession
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-example-cmd.sh $<TARGET_FILE:VELDRO>
+                     $<TARGET_FILE:mkareadat> ${PROJECT_SOURCE_DIR})
+  elseif(NOT WIN32)
+    add_test(NAME Examples.SysopKit
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-examples.sh $<TARGET_FILE:VELDRO>
+                     $<TARGET_FILE:mkareadat> ${PROJECT_SOURCE_DIR})
+    set_tests_properties(Examples.SysopKit PROPERTIES ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
+  endif()
+  # The packages of a build with the sanitizers would need their runtimes.
+  if(NOT WIN32 AND VELDRO_STATIC)
+    add_test(NAME Packaging.InstallAndPackages
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-install.sh ${PROJECT_BINARY_DIR}
+                     ${PROJECT_SOURCE_DIR} "${veldro_programs}")
+    set_tests_properties(Packaging.InstallAndPackages PROPERTIES SKIP_RETURN_CODE 77
+                         ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
+  endif()
+endif()

@@ -1,8 +1,14 @@
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Platform.h"
 #include "Scratch.h"
 #include "base/ChunkReader.h"
 #include "platform/FileSearch.h"
@@ -35,6 +41,57 @@ TEST(Wildcard, MatchesIgnoringCase) {
   for (const Case& c : cases)
     EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
+
+// A directory without a match is an empty search; one that is missing or
+// is no directory is a search that failed, and says why.
+TEST(FileSearch, TellsNoMatchFromADirectoryThatCannotBeRead) {
+  veldro::testing::ScratchDir dir;
+  std::filesystem::create_directories(dir.path() / "empty");
+  std::filesystem::create_directories(dir.path() / "other");
+  veldro::testing::WriteFile(dir / "other/NOTES.TXT", "");
+  std::filesystem::create_directories(dir.path() / "some");
+  veldro::testing::WriteFile(dir / "some/ONE.TIC", "");
+  veldro::testing::WriteFile(dir / "some/TWO.TIC", "");
+  veldro::testing::WriteFile(dir / "file", "");
+  struct Case {
+    std::string directory;
+    int found;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"empty", 0, 0},
+      {"other", 0, 0},
+      {"some", 2, 0},
+      {"missing", 0, ENOENT},
+      {"missing/deeper", 0, ENOENT},
+      {"file", 0, ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    const std::string pattern = dir / c.directory + veldro::testing::Sep + "*.TIC";
+    FileSearch search;
+    std::string name;
+    int found = 0;
+    for (bool more = search.FindFirst(pattern, name); more; more = search.FindNext(name)) ++found;
+    EXPECT_EQ(found, c.found) << c.directory;
+    EXPECT_EQ(search.Error(), c.error) << c.directory;
+  }
+}
+
+#if !defined(_WIN32)
+TEST(FileSearch, UnreadableDirectoryIsAFailedSearch) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory; the end-to-end test covers it";
+  veldro::testing::ScratchDir dir;
+  const std::filesystem::path locked = dir.path() / "locked";
+  std::filesystem::create_directories(locked);
+  veldro::testing::WriteFile((locked / "ONE.TIC").string(), "");
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  FileSearch search;
+  std::string name;
+  EXPECT_FALSE(search.FindFirst((locked / "*.TIC").string(), name));
+  EXPECT_EQ(search.Error(), EACCES);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+#endif
 
 // A regular file ends at its first short read; whatever the file's size,
 // the chunks are those of reading on until a read delivers nothing.

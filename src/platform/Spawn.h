@@ -11,6 +11,7 @@ struct SpawnResult {
   int rc = -1;
   // Why the start failed (2: not found), or 0 when the program ran.
   int error = 0;
+  bool Ran() const { return error == 0; }
 };
 
 // Starts `program`, searching PATH when its name has no directory part, hands

@@ -31,7 +31,9 @@ void WriteBatchFile(const std::string& batchFileName, const UpdateCommand& comma
   LogLine("Create Bat/Cmd file: %s.\n", batchFileName.c_str());
 }
 
-void SpawnFileBaseProgram(const UpdateCommand& command) {
+// False when the program could not be started; what it returned when it ran
+// is shown and logged, and is no failure of the run.
+bool SpawnFileBaseProgram(const UpdateCommand& command) {
   LogLine("Spawn Cmd: %s %s\n", command.programPart.c_str(), command.argumentPart.c_str());
   std::printf("Spawn Command: %s %s\n", command.programPart.c_str(), command.argumentPart.c_str());
   // Whatever was written so far comes before the program's own output.
@@ -39,6 +41,7 @@ void SpawnFileBaseProgram(const UpdateCommand& command) {
   const SpawnResult result = SpawnAndWait(command.programPart, command.argumentPart);
   LogLine("Spawn Return Code (%d), errno (%d)\n", result.rc, result.error);
   if (result.rc != 0) std::printf("\nReturn Code = %d\nErrno = %d", result.rc, result.error);
+  return result.Ran();
 }
 
 }  // namespace
@@ -68,16 +71,16 @@ UpdateCommand BuildUpdateCommand(const RunSettings& settings) {
   return command;
 }
 
-void DispatchUpdate(const RunSettings& settings) {
+bool DispatchUpdate(const RunSettings& settings) {
   const UpdateCommand command = BuildUpdateCommand(settings);
   if (!settings.batchFileName.empty()) {
     WriteBatchFile(settings.batchFileName, command);
-  } else if (!command.empty()) {
-    SpawnFileBaseProgram(command);
-  } else {
-    LogLine("Nothing found to process.\n");
-    std::fputs("There wasn't anything to do...\n", stderr);
+    return true;
   }
+  if (!command.empty()) return SpawnFileBaseProgram(command);
+  LogLine("Nothing found to process.\n");
+  std::fputs("There wasn't anything to do...\n", stderr);
+  return true;
 }
 
 }  // namespace veldro

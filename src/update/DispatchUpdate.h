@@ -21,7 +21,8 @@ struct UpdateCommand {
 UpdateCommand BuildUpdateCommand(const RunSettings& settings);
 
 // Writes the command to the batch file (batch mode) or starts the file-base
-// program with it and waits (spawn mode).
-void DispatchUpdate(const RunSettings& settings);
+// program with it and waits (spawn mode). False when the program could not
+// be started, which is reported and ends nothing.
+[[nodiscard]] bool DispatchUpdate(const RunSettings& settings);
 
 }  // namespace veldro

@@ -94,12 +94,23 @@ TEST_F(Dispatch, ProgramKilledBySignalReportsTheSignalTimes256) {
 }
 #endif
 
-TEST_F(Dispatch, ProgramNotFound) {
+// A program that did not start updated nothing: the run fails, though it
+// reports the start as a program's result.
+TEST_F(Dispatch, ProgramNotFoundEndsWith1) {
   Arrive({"BETA"});
   const ProgramResult r = Run({"-iin", "-l", "-fNOSUCHFB"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep + "*.TIC . . .\n");
   EXPECT_EQ(r.out, "Spawn Command: NOSUCHFB AREA.DAT beta \n\nReturn Code = -1\nErrno = 2");
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (-1), errno (2)\n"), std::string::npos);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Search for in" +
+                       Sep +
+                       "*.TIC.\n"
+                       "# <time> VLDR New Files in Area: BETA - beta\n"
+                       "# <time> VLDR Spawn Cmd: NOSUCHFB AREA.DAT beta \n"
+                       "# <time> VLDR Spawn Return Code (-1), errno (2)\n"
+                       "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }
 
 TEST_F(Dispatch, FullPathAndAPathWithSpaces) {

@@ -69,7 +69,7 @@ TEST_F(Loading, EmptyAreaDatPairsNothing) {
   EXPECT_EQ(Batch(), "");
 }
 
-TEST_F(Loading, LineInErrorEndsLoadingAndTheRunGoesOnWithoutAreas) {
+TEST_F(Loading, LineInErrorEndsLoadingAndTheRunGoesOnWithoutAreasToExit1) {
   Write("TIC.CFG",
         "; TICK configuration\r\nAREA /bbs/util UTIL\r\nAREA /bbs/games\r\nAREA /bbs/x X\r\n");
   WriteAreaDat({{"Utilities", "/bbs/util"}});
@@ -78,7 +78,7 @@ TEST_F(Loading, LineInErrorEndsLoadingAndTheRunGoesOnWithoutAreas) {
   EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n" + "\nError in TIC.CFG line 3" +
                        "\nSearching for in" + Sep + "*.TIC . . .\n" +
                        "There wasn't anything to do...\n");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
                    "\n"
                    "# <time> VLDR Error in TIC.CFG line 3!\n"

@@ -26,18 +26,21 @@ TEST_F(PosixStart, ProgramWithoutDirectoryIsSearchedAlongPathOnly) {
 
   ProgramResult r = RunProgram(VELDRO_BINARY, {"-iin", "-fFB"}, options);
   EXPECT_EQ(r.out, "Spawn Command: FB AREA.DAT Games \nstand-in ran with 2 arguments\n");
+  EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(ReadFile(Path("bin/ARGS")), "AREA.DAT\nGames\n");
 
   r = RunProgram(VELDRO_BINARY, {"-iin", "-fHERE"}, options);
   EXPECT_EQ(r.out, "Spawn Command: HERE AREA.DAT Games \n\nReturn Code = -1\nErrno = 2");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
 }
 
-TEST_F(PosixStart, ProgramThatIsNotExecutableCannotStart) {
+TEST_F(PosixStart, ProgramThatIsNotExecutableCannotStartAndTheRunEndsWith1) {
   Write("FBP", "not a program\n");
-  const ProgramResult r = Run({"-iin"});
+  const ProgramResult r = Run({"-iin", "-l"});
   EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT Games \n\nReturn Code = -1\nErrno = 13");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (-1), errno (13)\n# <time> VLDR End"),
+            std::string::npos);
 }
 
 }  // namespace

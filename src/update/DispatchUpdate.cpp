@@ -38,7 +38,7 @@ bool SpawnFileBaseProgram(const UpdateCommand& command) {
   std::printf("Spawn Command: %s %s\n", command.programPart.c_str(), command.argumentPart.c_str());
   // Whatever was written so far comes before the program's own output.
   std::fflush(nullptr);
-  const SpawnResult result = SpawnAndWait(command.programPart, command.argumentPart);
+  const SpawnResult result = SpawnAndWait(command.programPart, command.words);
   LogLine("Spawn Return Code (%d), errno (%d)\n", result.rc, result.error);
   if (result.rc != 0) std::printf("\nReturn Code = %d\nErrno = %d", result.rc, result.error);
   return result.Ran();
@@ -63,9 +63,12 @@ UpdateCommand BuildUpdateCommand(const RunSettings& settings) {
     if (command.empty()) {
       command.programPart = settings.fileBaseProgram;
       command.argumentPart = settings.areaDatPath + ' ';
+      command.words.push_back(settings.areaDatPath);
     }
     command.argumentPart += area.name;
     command.argumentPart += ' ';
+    // A command tail loses an empty name between its blanks; so do the words.
+    if (!area.name.empty()) command.words.push_back(area.name);
     LogLine("New Files in Area: %s - %s\n", area.tag.c_str(), area.name.c_str());
   }
   return command;

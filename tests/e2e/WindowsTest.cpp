@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "VeldroRun.h"
 
@@ -103,6 +104,36 @@ TEST_F(WindowsStart, LogAndBatchFileHaveCarriageReturnLineFeeds) {
   EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \r\n");
   const std::string log = Read("VELDRO.LOG");
   EXPECT_NE(log.find(" VLDR End Veldro " VELDRO_VERSION "\r\n\r\n"), std::string::npos) << log;
+}
+
+// A .bat file-base program runs through cmd.exe, which would take these
+// characters as its own syntax: the start is refused, nothing runs.
+TEST_F(WindowsStart, BatchFileProgramIsNotGivenWhatCmdWouldRun) {
+  Write("FB.bat", "@echo ran> RAN\r\n");
+  const std::string words = "& | < > ^ % ! \" ( ) \t";
+  std::vector<std::string> names = {"Games&echo x>PWN.txt"};
+  for (const char c : words) {
+    if (c != ' ') names.push_back(std::string("a") + c + "b");
+  }
+  for (const std::string& name : names) {
+    MarkAreasNamed({name});
+    Remove("VELDRO.LOG");
+    const ProgramResult r = Run({"-iin", "-fFB", "-l"});
+    EXPECT_EQ(r.out, "Spawn Command: FB AREA.DAT " + name + " \n\nReturn Code = -1\nErrno = 22")
+        << name;
+    EXPECT_EQ(r.exitCode, 1) << name;
+    EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (-1), errno (22)\n"), std::string::npos)
+        << name;
+    EXPECT_FALSE(FileExists(Path("RAN"))) << name;
+    EXPECT_FALSE(FileExists(Path("PWN.txt"))) << name;
+  }
+  // A blank is no syntax of cmd.exe's: the quoted name reaches the file whole.
+  Write("FB.bat", "@echo off\r\necho %2> ARGS.TXT\r\n");
+  MarkAreasNamed({"My  Files"});
+  const ProgramResult r = Run({"-iin", "-fFB"});
+  EXPECT_EQ(r.out, "Spawn Command: FB AREA.DAT My  Files \n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Read("ARGS.TXT"), "\"My  Files\"\r\n");
 }
 
 }  // namespace

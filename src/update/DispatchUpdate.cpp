@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "base/Text.h"
 #include "core/AreaTables.h"
 #include "core/Log.h"
+#include "platform/BatchWord.h"
 #include "platform/Files.h"
 #include "platform/Spawn.h"
 
@@ -13,21 +15,35 @@ namespace veldro {
 
 namespace {
 
+[[noreturn]] void BatchFileUnwritable(const std::string& batchFileName) {
+  std::fprintf(stderr, "Error: Unable to write batch file %s\n", batchFileName.c_str());
+  LogLine("Unable to write %s!\n", batchFileName.c_str());
+  Terminate(1);
+}
+
+// The batch file's line runs the words spawn mode gives the program: the
+// program and each word written for the interpreter, each followed by a
+// space as in the command's text. None when a word cannot be written safely.
+std::optional<std::string> BatchLine(const UpdateCommand& command) {
+  std::optional<std::string> line = BatchWord(command.programPart);
+  if (!line) return std::nullopt;
+  for (const std::string& word : command.words) {
+    const std::optional<std::string> written = BatchWord(word);
+    if (!written) return std::nullopt;
+    line->append(" ").append(*written);
+  }
+  line->push_back(' ');
+  return line;
+}
+
 // The batch file is what a script runs next: a file that was not written
-// whole must not pass for one that was.
-void WriteBatchFile(const std::string& batchFileName, const UpdateCommand& command) {
+// whole must not pass for one that was. `line` is empty when nothing is marked.
+void WriteBatchFile(const std::string& batchFileName, const std::string& line) {
   FileHandle file = OpenFile(batchFileName, FileMode::WriteText);
   bool written = static_cast<bool>(file);
-  if (written && !command.empty()) {
-    written = std::fprintf(file.get(), "%s %s\n", command.programPart.c_str(),
-                           command.argumentPart.c_str()) >= 0;
-  }
+  if (written && !line.empty()) written = std::fprintf(file.get(), "%s\n", line.c_str()) >= 0;
   if (file) written = CloseFile(file) && written;
-  if (!written) {
-    std::fprintf(stderr, "Error: Unable to write batch file %s\n", batchFileName.c_str());
-    LogLine("Unable to write %s!\n", batchFileName.c_str());
-    Terminate(1);
-  }
+  if (!written) BatchFileUnwritable(batchFileName);
   LogLine("Create Bat/Cmd file: %s.\n", batchFileName.c_str());
 }
 
@@ -77,7 +93,9 @@ UpdateCommand BuildUpdateCommand(const RunSettings& settings) {
 bool DispatchUpdate(const RunSettings& settings) {
   const UpdateCommand command = BuildUpdateCommand(settings);
   if (!settings.batchFileName.empty()) {
-    WriteBatchFile(settings.batchFileName, command);
+    const std::optional<std::string> line = command.empty() ? std::string() : BatchLine(command);
+    if (!line) BatchFileUnwritable(settings.batchFileName);
+    WriteBatchFile(settings.batchFileName, *line);
     return true;
   }
   if (!command.empty()) return SpawnFileBaseProgram(command);

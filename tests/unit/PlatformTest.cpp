@@ -5,12 +5,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform.h"
 #include "Scratch.h"
 #include "base/ChunkReader.h"
+#include "platform/BatchWord.h"
 #include "platform/FileSearch.h"
 #include "platform/Files.h"
 
@@ -40,6 +42,58 @@ TEST(Wildcard, MatchesIgnoringCase) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+}
+
+// The table of BatchWord.h for the interpreter of this platform's batch files.
+TEST(BatchWord, WritesEachWordForTheInterpreter) {
+  struct Case {
+    std::string word;
+    std::optional<std::string> written;
+  };
+  const std::vector<Case> sh = {
+      {"Games", "Games"},
+      {"/bbs/max/AREA.DAT", "/bbs/max/AREA.DAT"},
+      {"100%_a+b=c:d,e@f", "100%_a+b=c:d,e@f"},
+      {"Under-score.v2", "Under-score.v2"},
+      {"My  Files", "'My  Files'"},
+      {"Games&Fun", "'Games&Fun'"},
+      {"It's | $(touch x)", "'It'\\''s | $(touch x)'"},
+      {"a;b>c", "'a;b>c'"},
+      {"''", "''\\'''\\'''"},
+      {"`date`", "'`date`'"},
+      {"~root", "'~root'"},
+      {"*.zip", "'*.zip'"},
+      {"back\\slash", "'back\\slash'"},
+      {"tab\there", "'tab\there'"},
+      {"line\nend", "'line\nend'"},
+      {"caf\xE9", "'caf\xE9'"},
+      {"", "''"},
+  };
+  const std::vector<Case> cmd = {
+      {"Games", "Games"},
+      {"C:\\MAX\\AREA.DAT", "C:\\MAX\\AREA.DAT"},
+      {"My  Files", "\"My  Files\""},
+      {"Games&echo x>PWN.txt", "\"Games&echo x>PWN.txt\""},
+      {"a|b", "\"a|b\""},
+      {"a<b", "\"a<b\""},
+      {"a^b", "\"a^b\""},
+      {"(x)", "\"(x)\""},
+      {"Hey!", "\"Hey!\""},
+      {"100%", "100%%"},
+      {"%TEMP%", "%%TEMP%%"},
+      {"50% off", "\"50%% off\""},
+      {"C:\\My BBS\\", "\"C:\\My BBS\\\\\""},
+      {"C:\\BBS\\", "C:\\BBS\\"},
+      {"a;b,c=d", "a;b,c=d"},
+      {"It's", "It's"},
+      {"say \"hi\"", std::nullopt},
+      {"tab\there", std::nullopt},
+      {"line\r\nend", std::nullopt},
+      {"del\x7F", std::nullopt},
+      {"", "\"\""},
+  };
+  for (const Case& c : veldro::testing::OnWindows ? cmd : sh)
+    EXPECT_EQ(BatchWord(c.word), c.written) << c.word;
 }
 
 // A directory without a match is an empty search; one that is missing or

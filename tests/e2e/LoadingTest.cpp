@@ -145,6 +145,42 @@ TEST_F(Loading, PathsPairAcrossLetterCaseAndOneTrailingSeparator) {
   EXPECT_EQ(Batch(), "FBP AREA.DAT Games Text Utilities \n");
 }
 
+// Two directories that differ only in letter case are two directories
+// where file names keep their case: each echo takes the record written
+// exactly as its directory is, whatever the record order, and only an echo
+// that no record spells exactly takes the lowest one equal ignoring case.
+// Where names ignore case they are one directory, and the lowest record wins.
+TEST_F(Loading, ExactDirectoryPairsFirstWhereFileNamesKeepTheirCase) {
+  Write("TIC.CFG",
+        "AREA /bbs/files/DOS DOSOLD\r\n"
+        "AREA /bbs/files/dos/ DOS\r\n"
+        "AREA /bbs/files/Dos MIXED\r\n"
+        "AREA /bbs/files/Win/ WIN\r\n"
+        "AREA /bbs/files/WIN WINOLD\r\n");
+  WriteAreaDat({{"Dos", "/bbs/files/dos"},
+                {"DosOld", "/bbs/files/DOS/"},
+                {"WinOld", "/bbs/files/WIN"},
+                {"Win", "/bbs/files/Win"}});
+  struct Case {
+    std::string tag;
+    std::string posix;
+    std::string windows;
+  };
+  const std::vector<Case> cases = {
+      {"DOSOLD", "DosOld", "Dos"}, {"DOS", "Dos", "Dos"},          {"MIXED", "Dos", "Dos"},
+      {"WIN", "Win", "WinOld"},    {"WINOLD", "WinOld", "WinOld"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(Path("in"));
+    std::filesystem::remove(Path("VELDRO.LOG"));
+    Incoming({c.tag});
+    const std::string name = OnWindows ? c.windows : c.posix;
+    EXPECT_EQ(Batch(), "FBP AREA.DAT " + name + " \n") << c.tag;
+    EXPECT_NE(Log().find("New Files in Area: " + c.tag + " - " + name + "\n"), std::string::npos)
+        << c.tag;
+  }
+}
+
 TEST_F(Loading, TwoEchoesOnOneDirectoryAndTwoRecordsOnOnePath) {
   Write("TIC.CFG", "AREA /bbs/shared ONE\r\nAREA /bbs/shared TWO\r\n");
   WriteAreaDat({{"NoPath", ""}, {"Shared", "/bbs/shared"}, {"Later", "/bbs/shared"}});

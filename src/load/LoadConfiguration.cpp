@@ -64,12 +64,12 @@ bool ReadEchoes(const std::string& path, std::size_t& echoes) {
 
 }  // namespace
 
-void LoadConfiguration(const RunSettings& settings) {
+bool LoadConfiguration(const RunSettings& settings) {
   ObtainLoadTables();
   std::size_t echoes = 0;
   areaCount = 0;
   // A line in error ends loading: AREA.DAT is not read and no area pairs.
-  if (!ReadEchoes(settings.ticCfgPath, echoes)) return;
+  if (!ReadEchoes(settings.ticCfgPath, echoes)) return false;
 
   AreaDatFile areaDat;
   if (!areaDat.Open(settings.areaDatPath)) AreaDatUnreadable();
@@ -81,6 +81,7 @@ void LoadConfiguration(const RunSettings& settings) {
   if (areaDat.Fault() != AreaDatFile::Failure::None) AreaDatUnreadable();
   areaCount = pairing.Finish();
   ReleaseLoadTables();
+  return true;
 }
 
 }  // namespace veldro

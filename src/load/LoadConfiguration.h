@@ -7,7 +7,8 @@ namespace veldro {
 
 // Reads TIC.CFG into TicInfo and AREA.DAT into MaxInfo, pairs them into
 // AreaInfo, and releases the load tables. Reports every failure; the fatal
-// ones end the run.
-void LoadConfiguration(const RunSettings& settings);
+// ones end the run. False when it reported a TIC.CFG line in error and went
+// on without areas.
+[[nodiscard]] bool LoadConfiguration(const RunSettings& settings);
 
 }  // namespace veldro

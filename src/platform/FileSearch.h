@@ -22,10 +22,15 @@ class FileSearch {
   FileSearch(const FileSearch&) = delete;
   FileSearch& operator=(const FileSearch&) = delete;
 
-  // False when the directory cannot be read or holds no matching file.
+  // False when the directory holds no matching file or cannot be read;
+  // Error() tells which.
   bool FindFirst(const std::string& pattern, std::string& name);
-  // False when there are no more matching files.
+  // False when there are no more matching files, or reading on failed.
   bool FindNext(std::string& name);
+  // Why the directory could not be read (ENOENT: missing, ENOTDIR: not a
+  // directory, EACCES: not readable), or 0: a directory without a match, or
+  // one read to its end, is no error.
+  int Error() const;
 
  private:
   struct State;

@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "platform/FileSearch.h"
 
 namespace veldro {
@@ -9,6 +11,7 @@ struct FileSearch::State {
   DIR* directory = nullptr;
   std::string prefix;    // the directory part of the pattern, separator included
   std::string wildcard;  // the name part of the pattern
+  int error = 0;
 };
 
 FileSearch::FileSearch() : state_(std::make_unique<State>()) {}
@@ -23,13 +26,21 @@ bool FileSearch::FindFirst(const std::string& pattern, std::string& name) {
   state_->prefix = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
   state_->wildcard = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
   state_->directory = ::opendir(state_->prefix.empty() ? "." : state_->prefix.c_str());
+  state_->error = state_->directory == nullptr ? errno : 0;
   if (state_->directory == nullptr) return false;
   return FindNext(name);
 }
 
 bool FileSearch::FindNext(std::string& name) {
   if (state_->directory == nullptr) return false;
-  while (const dirent* entry = ::readdir(state_->directory)) {
+  for (;;) {
+    // readdir answers null both at the end and on a failure; errno tells them apart.
+    errno = 0;
+    const dirent* entry = ::readdir(state_->directory);
+    if (entry == nullptr) {
+      state_->error = errno;
+      return false;
+    }
     const std::string_view candidate(entry->d_name);
     if (candidate.empty() || candidate.front() == '.') continue;
     if (!MatchesWildcard(candidate, state_->wildcard)) continue;
@@ -43,7 +54,10 @@ bool FileSearch::FindNext(std::string& name) {
     name.assign(candidate);
     return true;
   }
-  return false;
+}
+
+int FileSearch::Error() const {
+  return state_->error;
 }
 
 }  // namespace veldro

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace veldro {
 
@@ -11,11 +12,12 @@ struct SpawnResult {
   int rc = -1;
   // Why the start failed (2: not found), or 0 when the program ran.
   int error = 0;
+  bool Ran() const { return error == 0; }
 };
 
-// Starts `program`, searching PATH when its name has no directory part, hands
-// it `argumentPart` as the words it would see as a command tail, inherits the
-// environment and the standard streams, and waits for it to end.
-SpawnResult SpawnAndWait(const std::string& program, const std::string& argumentPart);
+// Starts `program`, searching PATH when its name has no directory part,
+// hands it `words` as its arguments after its own name, each one whole,
+// inherits the environment and the standard streams, and waits for it to end.
+SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words);
 
 }  // namespace veldro

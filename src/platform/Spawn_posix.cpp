@@ -4,21 +4,19 @@
 #include <cerrno>
 #include <vector>
 
-#include "base/Text.h"
 #include "platform/Spawn.h"
 
 extern char** environ;
 
 namespace veldro {
 
-SpawnResult SpawnAndWait(const std::string& program, const std::string& argumentPart) {
-  // A command tail is split by the program itself at its blanks; here the
-  // program gets the same words as separate arguments, empty ones dropped.
-  std::vector<std::string> words = SplitWords(argumentPart, SpaceOnly);
+SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words) {
+  // Each word is one argument as it is: no shell sees it, so blanks and
+  // shell syntax reach the program unchanged.
   std::vector<char*> argv;
   argv.reserve(words.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
-  for (std::string& word : words) argv.push_back(word.data());
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
 
   SpawnResult result;

@@ -19,9 +19,25 @@ namespace veldro {
 //    COMSPEC names (else "cmd.exe", looked for along PATH), with "/c" before
 //    the file's name.
 //
-// The program gets the argument part unchanged as its command tail, after
-// its own name; a name holding blanks is quoted so Windows does not split
-// it. A command line over Windows' limit is a start that fails, never a cut one.
+// The program gets its own name and then each word, each followed by a
+// space; a name holding blanks is quoted so Windows does not split it. A
+// word is quoted the way the C runtime reads it back when it holds a blank,
+// a tab or a quote, or is empty: inside the quotes, a quote is written \"
+// and the backslashes right before a quote or the closing one are doubled.
+//
+//   word             command line
+//   Games            Games
+//   My  Files        "My  Files"
+//   say "hi"         "say \"hi\""
+//   C:\My BBS\       "C:\My BBS\\"
+//   a\"b             "a\\\"b"
+//   a\b              a\b
+//
+// The command line of a .cmd or .bat file is read by cmd.exe, which gives
+// & | < > ^ % ! " ( ) a meaning of its own whatever the C runtime's quotes
+// say: a word with one of those or a control byte cannot be given to it
+// safely, and the start fails with EINVAL instead. A command line over Windows' limit is a start
+// that fails, never a cut one.
 //
 //   program          found as              command line
 //   FBP              C:\BBS\FBP.exe        FBP AREA.DAT Games
@@ -77,6 +93,31 @@ std::string Quoted(const std::string& path) {
   return path.find_first_of(" \t") == std::string::npos ? path : "\"" + path + "\"";
 }
 
+std::string CommandLineWord(const std::string& word) {
+  if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) return word;
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : word) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
+bool SafeForCmd(const std::string& word) {
+  for (const char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  return word.find_first_of("&|<>^%!\"()") == std::string::npos;
+}
+
 int ErrnoFor(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -96,16 +137,24 @@ int ErrnoFor(DWORD error) {
 
 }  // namespace
 
-SpawnResult SpawnAndWait(const std::string& program, const std::string& argumentPart) {
+SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words) {
   SpawnResult result;
   const std::string found = FindProgram(program);
   if (found.empty()) {
     result.error = ENOENT;
     return result;
   }
+  std::string argumentPart;
+  for (const std::string& word : words) argumentPart += CommandLineWord(word) + ' ';
   std::string application = found;
   std::string commandLine = Quoted(found) + " " + argumentPart;
   if (EndsWithIgnoringCase(found, ".cmd") || EndsWithIgnoringCase(found, ".bat")) {
+    for (const std::string& word : words) {
+      if (!SafeForCmd(word)) {
+        result.error = EINVAL;
+        return result;
+      }
+    }
     const char* comspec = std::getenv("COMSPEC");
     application =
         comspec != nullptr && *comspec != '\0' ? std::string(comspec) : FindProgram("cmd.exe");

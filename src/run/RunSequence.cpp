@@ -71,10 +71,12 @@ void RunVeldro(int argc, const char* const argv[]) {
     std::exit(1);
   }
   ApplyDefaults(settings);
-  LoadConfiguration(settings);
-  ScanIncoming(settings);
-  DispatchUpdate(settings);
-  Terminate(0);
+  const bool loaded = LoadConfiguration(settings);
+  const bool scanned = ScanIncoming(settings);
+  const bool dispatched = DispatchUpdate(settings);
+  // An error a stage reported and went on past still fails the run, so that
+  // a script does not take a run that lost updates for a good one.
+  Terminate(loaded && scanned && dispatched ? 0 : 1);
 }
 
 }  // namespace veldro

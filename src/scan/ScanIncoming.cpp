@@ -18,7 +18,19 @@ TagIndex IndexTags() {
   return tags;
 }
 
-void ScanIncoming(const RunSettings& settings) {
+namespace {
+
+// An inbound that exists and holds no .TIC file is no error; one that
+// cannot be read may hold files whose updates would be lost.
+bool SearchedWhole(const FileSearch& search, const std::string& pattern) {
+  if (search.Error() == 0) return true;
+  LogLine("Unable to search %s!\n", pattern.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool ScanIncoming(const RunSettings& settings) {
   const std::string pattern = settings.incomingDirectory + "*.TIC";
   LogLine("Search for %s.\n", pattern.c_str());
   std::fprintf(stderr, "\nSearching for %s . . .\n", pattern.c_str());
@@ -27,16 +39,19 @@ void ScanIncoming(const RunSettings& settings) {
   std::string name;
   if (!search.FindFirst(pattern, name)) {
     std::fputs("\nNo files found.\n", stderr);
-    return;
+    return SearchedWhole(search, pattern);
   }
   const TagIndex tags = IndexTags();
   std::string path;  // reused, so a long inbound costs no allocation per file
   TicFileResult file;
+  bool clean = true;
   do {
     path.assign(settings.incomingDirectory).append(name);
     ReadTicFile(path, file);
     if (!file.opened) {
       std::fprintf(stderr, "Error opening %s!", path.c_str());
+      LogLine("Error opening %s!\n", path.c_str());
+      clean = false;
       continue;
     }
     for (const std::string& tag : file.tags) {
@@ -44,6 +59,7 @@ void ScanIncoming(const RunSettings& settings) {
       if (found != tags.end()) AreaInfo[found->second]->hasNewFiles = 1;
     }
   } while (search.FindNext(name));
+  return SearchedWhole(search, pattern) && clean;
 }
 
 }  // namespace veldro

@@ -19,6 +19,8 @@ using TagIndex = std::unordered_map<std::string_view, std::size_t, FoldedHash, F
 TagIndex IndexTags();
 
 // Reads every .TIC file in the incoming directory; the files are only read.
-void ScanIncoming(const RunSettings& settings);
+// False when it reported an error and went on: the inbound could not be
+// searched, or a .TIC file could not be opened.
+[[nodiscard]] bool ScanIncoming(const RunSettings& settings);
 
 }  // namespace veldro

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "base/Text.h"
 #include "core/AreaTables.h"
 #include "core/Log.h"
+#include "platform/BatchWord.h"
 #include "platform/Files.h"
 #include "platform/Spawn.h"
 
@@ -13,32 +15,49 @@ namespace veldro {
 
 namespace {
 
+[[noreturn]] void BatchFileUnwritable(const std::string& batchFileName) {
+  std::fprintf(stderr, "Error: Unable to write batch file %s\n", batchFileName.c_str());
+  LogLine("Unable to write %s!\n", batchFileName.c_str());
+  Terminate(1);
+}
+
+// The batch file's line runs the words spawn mode gives the program: the
+// program and each word written for the interpreter, each followed by a
+// space as in the command's text. None when a word cannot be written safely.
+std::optional<std::string> BatchLine(const UpdateCommand& command) {
+  std::optional<std::string> line = BatchWord(command.programPart);
+  if (!line) return std::nullopt;
+  for (const std::string& word : command.words) {
+    const std::optional<std::string> written = BatchWord(word);
+    if (!written) return std::nullopt;
+    line->append(" ").append(*written);
+  }
+  line->push_back(' ');
+  return line;
+}
+
 // The batch file is what a script runs next: a file that was not written
-// whole must not pass for one that was.
-void WriteBatchFile(const std::string& batchFileName, const UpdateCommand& command) {
+// whole must not pass for one that was. `line` is empty when nothing is marked.
+void WriteBatchFile(const std::string& batchFileName, const std::string& line) {
   FileHandle file = OpenFile(batchFileName, FileMode::WriteText);
   bool written = static_cast<bool>(file);
-  if (written && !command.empty()) {
-    written = std::fprintf(file.get(), "%s %s\n", command.programPart.c_str(),
-                           command.argumentPart.c_str()) >= 0;
-  }
+  if (written && !line.empty()) written = std::fprintf(file.get(), "%s\n", line.c_str()) >= 0;
   if (file) written = CloseFile(file) && written;
-  if (!written) {
-    std::fprintf(stderr, "Error: Unable to write batch file %s\n", batchFileName.c_str());
-    LogLine("Unable to write %s!\n", batchFileName.c_str());
-    Terminate(1);
-  }
+  if (!written) BatchFileUnwritable(batchFileName);
   LogLine("Create Bat/Cmd file: %s.\n", batchFileName.c_str());
 }
 
-void SpawnFileBaseProgram(const UpdateCommand& command) {
+// False when the program could not be started; what it returned when it ran
+// is shown and logged, and is no failure of the run.
+bool SpawnFileBaseProgram(const UpdateCommand& command) {
   LogLine("Spawn Cmd: %s %s\n", command.programPart.c_str(), command.argumentPart.c_str());
   std::printf("Spawn Command: %s %s\n", command.programPart.c_str(), command.argumentPart.c_str());
   // Whatever was written so far comes before the program's own output.
   std::fflush(nullptr);
-  const SpawnResult result = SpawnAndWait(command.programPart, command.argumentPart);
+  const SpawnResult result = SpawnAndWait(command.programPart, command.words);
   LogLine("Spawn Return Code (%d), errno (%d)\n", result.rc, result.error);
   if (result.rc != 0) std::printf("\nReturn Code = %d\nErrno = %d", result.rc, result.error);
+  return result.Ran();
 }
 
 }  // namespace
@@ -60,24 +79,29 @@ UpdateCommand BuildUpdateCommand(const RunSettings& settings) {
     if (command.empty()) {
       command.programPart = settings.fileBaseProgram;
       command.argumentPart = settings.areaDatPath + ' ';
+      command.words.push_back(settings.areaDatPath);
     }
     command.argumentPart += area.name;
     command.argumentPart += ' ';
+    // A command tail loses an empty name between its blanks; so do the words.
+    if (!area.name.empty()) command.words.push_back(area.name);
     LogLine("New Files in Area: %s - %s\n", area.tag.c_str(), area.name.c_str());
   }
   return command;
 }
 
-void DispatchUpdate(const RunSettings& settings) {
+bool DispatchUpdate(const RunSettings& settings) {
   const UpdateCommand command = BuildUpdateCommand(settings);
   if (!settings.batchFileName.empty()) {
-    WriteBatchFile(settings.batchFileName, command);
-  } else if (!command.empty()) {
-    SpawnFileBaseProgram(command);
-  } else {
-    LogLine("Nothing found to process.\n");
-    std::fputs("There wasn't anything to do...\n", stderr);
+    const std::optional<std::string> line = command.empty() ? std::string() : BatchLine(command);
+    if (!line) BatchFileUnwritable(settings.batchFileName);
+    WriteBatchFile(settings.batchFileName, *line);
+    return true;
   }
+  if (!command.empty()) return SpawnFileBaseProgram(command);
+  LogLine("Nothing found to process.\n");
+  std::fputs("There wasn't anything to do...\n", stderr);
+  return true;
 }
 
 }  // namespace veldro

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/RunSettings.h"
 
@@ -9,10 +10,13 @@ namespace veldro {
 
 // '<program> <AREA.DAT path> <name> <name> ... ': the program part is the
 // whole file-base program, the argument part everything after the space
-// that follows it. Both are empty when no area is marked.
+// that follows it, as the console and the log show them. The program gets
+// `words`: the AREA.DAT path, then each marked name, each one whole. All are
+// empty when no area is marked.
 struct UpdateCommand {
   std::string programPart;
   std::string argumentPart;
+  std::vector<std::string> words;
   bool empty() const { return programPart.empty(); }
 };
 
@@ -21,7 +25,8 @@ struct UpdateCommand {
 UpdateCommand BuildUpdateCommand(const RunSettings& settings);
 
 // Writes the command to the batch file (batch mode) or starts the file-base
-// program with it and waits (spawn mode).
-void DispatchUpdate(const RunSettings& settings);
+// program with it and waits (spawn mode). False when the program could not
+// be started, which is reported and ends nothing.
+[[nodiscard]] bool DispatchUpdate(const RunSettings& settings);
 
 }  // namespace veldro

@@ -26,15 +26,7 @@ class Dispatch : public VeldroRun {
   void Arrive(const std::vector<std::string>& tags) {
     for (const std::string& tag : tags) Write("in/" + tag + ".TIC", TicFileText(tag, tag + ".zip"));
   }
-  std::vector<std::string> Args() const {
-    std::vector<std::string> lines;
-    std::string text = Read("ARGS");
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-      lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-  }
+  std::vector<std::string> Args() const { return Lines("ARGS"); }
 };
 
 TEST_F(Dispatch, OneAreaStartsTheProgramWithTheAreaDatPathAndTheName) {
@@ -94,12 +86,23 @@ TEST_F(Dispatch, ProgramKilledBySignalReportsTheSignalTimes256) {
 }
 #endif
 
-TEST_F(Dispatch, ProgramNotFound) {
+// A program that did not start updated nothing: the run fails, though it
+// reports the start as a program's result.
+TEST_F(Dispatch, ProgramNotFoundEndsWith1) {
   Arrive({"BETA"});
   const ProgramResult r = Run({"-iin", "-l", "-fNOSUCHFB"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep + "*.TIC . . .\n");
   EXPECT_EQ(r.out, "Spawn Command: NOSUCHFB AREA.DAT beta \n\nReturn Code = -1\nErrno = 2");
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (-1), errno (2)\n"), std::string::npos);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Search for in" +
+                       Sep +
+                       "*.TIC.\n"
+                       "# <time> VLDR New Files in Area: BETA - beta\n"
+                       "# <time> VLDR Spawn Cmd: NOSUCHFB AREA.DAT beta \n"
+                       "# <time> VLDR Spawn Return Code (-1), errno (2)\n"
+                       "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }
 
 TEST_F(Dispatch, FullPathAndAPathWithSpaces) {
@@ -113,6 +116,55 @@ TEST_F(Dispatch, FullPathAndAPathWithSpaces) {
               "Spawn Command: " + program + " ./AREA.DAT Games \nstand-in ran with 2 arguments\n");
     EXPECT_EQ(ReadFile(Path("my bbs/bin/ARGS")), "./AREA.DAT\nGames\n");
   }
+}
+
+TEST_F(Dispatch, AreaDatPathAndNamesWithBlanksReachTheProgramWhole) {
+  MakeDir("my bbs");
+  Write("TIC.CFG", "AREA /bbs/my MY\r\nAREA /bbs/games GAMES\r\n");
+  WriteAreaDat({{"My  Files", "/bbs/my"}, {"Games", "/bbs/games"}}, tools::DefaultRecordLength,
+               "my bbs/AREA.DAT");
+  WriteStandIn("FBP");
+  Arrive({"MY", "GAMES"});
+  const ProgramResult r = Run({"-iin", "-l", "-amy bbs/AREA.DAT"});
+  // The text shows the command as it always did; the program gets the words.
+  EXPECT_EQ(r.out,
+            "Spawn Command: FBP my bbs/AREA.DAT Games My  Files \nstand-in ran with 3 arguments\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Args(), (std::vector<std::string>{"my bbs/AREA.DAT", "Games", "My  Files"}));
+  EXPECT_NE(Log().find("# <time> VLDR Spawn Cmd: FBP my bbs/AREA.DAT Games My  Files \n"),
+            std::string::npos);
+}
+
+// Area names are free text. In spawn mode no shell reads them, so each
+// reaches the program as it is written, and none runs as a command.
+TEST_F(Dispatch, AwkwardNamesReachTheProgramAsTheyAre) {
+  const std::vector<std::string> names = {"%TEMP%",
+                                          "(x)",
+                                          "*.zip",
+                                          "100%",
+                                          "^caret",
+                                          "`date`",
+                                          "a;b>c",
+                                          "a\\\"b",
+                                          "Games&echo x>PWN.txt",
+                                          "Games&Fun",
+                                          "It's | $(touch pwned)",
+                                          "My  Files",
+                                          "say \"hi\"",
+                                          "tab\there",
+                                          "tail\\"};
+  MarkAreasNamed(names);
+  WriteStandIn("FBP");
+  const ProgramResult r = Run({"-iin"});
+  std::string text;
+  for (const std::string& name : names) text += name + " ";
+  EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT " + text + "\nstand-in ran with 16 arguments\n");
+  EXPECT_EQ(r.exitCode, 0);
+  std::vector<std::string> expected = {"AREA.DAT"};
+  expected.insert(expected.end(), names.begin(), names.end());
+  EXPECT_EQ(Args(), expected);
+  EXPECT_FALSE(FileExists(Path("pwned")));
+  EXPECT_FALSE(FileExists(Path("PWN.txt")));
 }
 
 TEST_F(Dispatch, NothingMarkedInSpawnMode) {

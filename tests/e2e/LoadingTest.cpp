@@ -76,7 +76,7 @@ TEST_F(Loading, EmptyAreaDatPairsNothing) {
   EXPECT_EQ(Batch(), "");
 }
 
-TEST_F(Loading, LineInErrorEndsLoadingAndTheRunGoesOnWithoutAreas) {
+TEST_F(Loading, LineInErrorEndsLoadingAndTheRunGoesOnWithoutAreasToExit1) {
   Write("TIC.CFG",
         "; TICK configuration\r\nAREA /bbs/util UTIL\r\nAREA /bbs/games\r\nAREA /bbs/x X\r\n");
   WriteAreaDat({{"Utilities", "/bbs/util"}});
@@ -85,7 +85,7 @@ TEST_F(Loading, LineInErrorEndsLoadingAndTheRunGoesOnWithoutAreas) {
   EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n" + "\nError in TIC.CFG line 3" +
                        "\nSearching for in" + Sep + "*.TIC . . .\n" +
                        "There wasn't anything to do...\n");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
                    "\n"
                    "# <time> VLDR Error in TIC.CFG line 3!\n"
@@ -150,6 +150,42 @@ TEST_F(Loading, PathsPairAcrossLetterCaseAndOneTrailingSeparator) {
                 {"Fwd", "c:\\files\\fwd"}});
   Incoming({"UTIL", "GAMES", "TEXT", "TWO", "DOT", "FWD"});
   EXPECT_EQ(Batch(), "FBP AREA.DAT Games Text Utilities \n");
+}
+
+// Two directories that differ only in letter case are two directories
+// where file names keep their case: each echo takes the record written
+// exactly as its directory is, whatever the record order, and only an echo
+// that no record spells exactly takes the lowest one equal ignoring case.
+// Where names ignore case they are one directory, and the lowest record wins.
+TEST_F(Loading, ExactDirectoryPairsFirstWhereFileNamesKeepTheirCase) {
+  Write("TIC.CFG",
+        "AREA /bbs/files/DOS DOSOLD\r\n"
+        "AREA /bbs/files/dos/ DOS\r\n"
+        "AREA /bbs/files/Dos MIXED\r\n"
+        "AREA /bbs/files/Win/ WIN\r\n"
+        "AREA /bbs/files/WIN WINOLD\r\n");
+  WriteAreaDat({{"Dos", "/bbs/files/dos"},
+                {"DosOld", "/bbs/files/DOS/"},
+                {"WinOld", "/bbs/files/WIN"},
+                {"Win", "/bbs/files/Win"}});
+  struct Case {
+    std::string tag;
+    std::string posix;
+    std::string windows;
+  };
+  const std::vector<Case> cases = {
+      {"DOSOLD", "DosOld", "Dos"}, {"DOS", "Dos", "Dos"},          {"MIXED", "Dos", "Dos"},
+      {"WIN", "Win", "WinOld"},    {"WINOLD", "WinOld", "WinOld"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(Path("in"));
+    std::filesystem::remove(Path("VELDRO.LOG"));
+    Incoming({c.tag});
+    const std::string name = OnWindows ? c.windows : c.posix;
+    EXPECT_EQ(Batch(), "FBP AREA.DAT " + name + " \n") << c.tag;
+    EXPECT_NE(Log().find("New Files in Area: " + c.tag + " - " + name + "\n"), std::string::npos)
+        << c.tag;
+  }
 }
 
 TEST_F(Loading, TwoEchoesOnOneDirectoryAndTwoRecordsOnOnePath) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "VeldroRun.h"
 
@@ -31,18 +32,62 @@ TEST_F(PosixStart, ProgramWithoutDirectoryIsSearchedAlongPathOnly) {
 
   ProgramResult r = RunProgram(VELDRO_BINARY, {"-iin", "-fFB"}, options);
   EXPECT_EQ(r.out, "Spawn Command: FB AREA.DAT Games \nstand-in ran with 2 arguments\n");
+  EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(ReadFile(Path("bin/ARGS")), "AREA.DAT\nGames\n");
 
   r = RunProgram(VELDRO_BINARY, {"-iin", "-fHERE"}, options);
   EXPECT_EQ(r.out, "Spawn Command: HERE AREA.DAT Games \n\nReturn Code = -1\nErrno = 2");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
 }
 
-TEST_F(PosixStart, ProgramThatIsNotExecutableCannotStart) {
+TEST_F(PosixStart, ProgramThatIsNotExecutableCannotStartAndTheRunEndsWith1) {
   Write("FBP", "not a program\n");
-  const ProgramResult r = Run({"-iin"});
+  const ProgramResult r = Run({"-iin", "-l"});
   EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT Games \n\nReturn Code = -1\nErrno = 13");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (-1), errno (13)\n# <time> VLDR End"),
+            std::string::npos);
+}
+
+// The batch file runs what spawn mode runs: sh gets each word quoted so that
+// it is one word again, and no name is read as shell syntax.
+TEST_F(PosixStart, BatchFileRunWithShGivesTheProgramSpawnModesWords) {
+  const std::vector<std::string> names = {
+      "Games&Fun",      "It's | $(touch pwned)", "a;b>c`touch pwned`", "My  Files",
+      "Plain_name-1.0", "say \"hi\" $HOME",      "in/*.TIC",           "tail\\"};
+  MakeDir("my bbs");
+  MarkAreasNamed(names, "my bbs/AREA.DAT");
+  WriteStandIn("FBP");
+  ProgramResult r = Run({"-iin", "-amy bbs/AREA.DAT"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const std::vector<std::string> spawned = Lines("ARGS");
+  Remove("ARGS");
+
+  r = Run({"-iin", "-amy bbs/AREA.DAT", "-bUPDATE.SH"});
   EXPECT_EQ(r.exitCode, 0);
+  const std::string quotedWords =
+      "'my bbs/AREA.DAT' 'a;b>c`touch pwned`' 'Games&Fun' 'in/*.TIC' "
+      "'It'\\''s | $(touch pwned)' 'My  Files' Plain_name-1.0 'say \"hi\" $HOME' 'tail\\' \n";
+  EXPECT_EQ(Read("UPDATE.SH"), "FBP " + quotedWords);
+  ProgramOptions options;
+  options.workingDirectory = dir.path().string();
+  options.environment["PATH"] = SearchPathWith(dir.path().string());
+  r = RunProgram("/bin/sh", {"UPDATE.SH"}, options);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Lines("ARGS"), spawned);
+  EXPECT_EQ(spawned, (std::vector<std::string>{"my bbs/AREA.DAT", "a;b>c`touch pwned`", "Games&Fun",
+                                               "in/*.TIC", "It's | $(touch pwned)", "My  Files",
+                                               "Plain_name-1.0", "say \"hi\" $HOME", "tail\\"}));
+  EXPECT_FALSE(FileExists(Path("pwned")));
+
+  // The program is a word of the line too.
+  WriteStandIn("my bbs/fb");
+  r = Run({"-iin", "-amy bbs/AREA.DAT", "-bUPDATE.SH", "-f./my bbs/fb"});
+  EXPECT_EQ(Read("UPDATE.SH"), "'./my bbs/fb' " + quotedWords);
+  r = RunProgram("/bin/sh", {"UPDATE.SH"}, options);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Lines("my bbs/ARGS"), spawned);
 }
 
 // The log is open while the program runs; the program must not get it.

@@ -89,7 +89,9 @@ TEST_F(RunControl, FileBaseProgramAndIncomingTakeAnyLength) {
   const ProgramResult r = Run({"-f" + std::string(400, 'f'), "-i" + longDir});
   EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + longDir + Sep +
                        "*.TIC . . .\n" + "\nNo files found.\nThere wasn't anything to do...\n");
-  EXPECT_EQ(r.exitCode, 0);
+  // Taken, not refused: the run searched it, and an inbound that is not
+  // there is a search that failed.
+  EXPECT_EQ(r.exitCode, 1);
 }
 
 TEST_F(RunControl, ArgumentsWithoutSwitchCharacterAreSkippedSilently) {

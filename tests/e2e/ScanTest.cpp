@@ -5,6 +5,7 @@
 #endif
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,32 @@
 
 namespace veldro::testing {
 namespace {
+
+#if !defined(_WIN32)
+// Runs VELDRO as an unprivileged user, so that a file or directory without
+// read permission cannot be read; none when that is not possible here.
+std::optional<ProgramResult> RunUnprivileged(ScratchDir& dir, std::vector<std::string> arguments) {
+  if (::geteuid() != 0) {
+    ProgramOptions options;
+    options.workingDirectory = dir.path().string();
+    return RunProgram(VELDRO_BINARY, arguments, options);
+  }
+  // Root reads everything: run as nobody, in a directory nobody may write.
+  if (::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  arguments.insert(arguments.begin(),
+                   {"--reuid=65534", "--regid=65534", "--clear-groups", VELDRO_BINARY});
+  return RunProgram("/usr/bin/setpriv", arguments, {dir.path().string(), {}});
+}
+#endif
+
+// The log of a run over an inbound without a .TIC file to read.
+std::string NothingFoundLog(const std::string& pattern, bool unsearchable) {
+  return "# <time> VLDR Begin Veldro " VELDRO_VERSION "\n# <time> VLDR Search for " + pattern +
+         ".\n" + (unsearchable ? "# <time> VLDR Unable to search " + pattern + "!\n" : "") +
+         "# <time> VLDR Nothing found to process.\n"
+         "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n";
+}
 
 class Scan : public VeldroRun {
  protected:
@@ -80,15 +107,47 @@ TEST_F(Scan, HiddenFilesFifosAndBrokenLinksArePassedOver) {
 }
 #endif
 
-TEST_F(Scan, NoFilesOrNoDirectory) {
-  for (const std::string incoming : {"-iin", "-inowhere"}) {
-    const ProgramResult r = Run({incoming, "-l"});
-    const std::string incomingDir = incoming.substr(2);
-    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + incomingDir + Sep +
-                         "*.TIC . . .\n" + "\nNo files found.\nThere wasn't anything to do...\n");
-    EXPECT_EQ(r.exitCode, 0);
+// A script may remove the .TIC files after a good run: an inbound that
+// could not be searched must not pass for one that held nothing.
+TEST_F(Scan, EmptyInboundIsNoErrorButOneThatCannotBeSearchedEndsWith1) {
+  Write("notadir", "");
+  struct Case {
+    std::string directory;
+    int exitCode;
+  };
+  const std::vector<Case> cases = {{"in", 0}, {"nowhere", 1}, {"notadir", 1}, {"in/deeper", 1}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(Path("VELDRO.LOG"));
+    const ProgramResult r = Run({"-i" + c.directory, "-l"});
+    const std::string pattern = c.directory + Sep + "*.TIC";
+    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for " + pattern + " . . .\n" +
+                         "\nNo files found.\nThere wasn't anything to do...\n")
+        << c.directory;
+    EXPECT_EQ(r.out, "") << c.directory;
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.directory;
+    EXPECT_EQ(Log(), NothingFoundLog(pattern, c.exitCode != 0)) << c.directory;
   }
 }
+
+#if !defined(_WIN32)
+TEST_F(Scan, UnreadableInboundEndsWith1) {
+  Write("in/A.TIC", TicFileText("UTIL", "a.zip"));
+  std::filesystem::permissions(Path("in"), std::filesystem::perms::none);
+  const std::optional<ProgramResult> r = RunUnprivileged(dir, {"-iin", "-l", "-bUPDATE.BAT"});
+  std::filesystem::permissions(Path("in"), std::filesystem::perms::owner_all);
+  if (!r) GTEST_SKIP() << "root without setpriv reads every directory";
+  EXPECT_EQ(r->err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n" +
+                        "\nNo files found.\n");
+  EXPECT_EQ(r->exitCode, 1);
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "");
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Search for in/*.TIC.\n"
+                   "# <time> VLDR Unable to search in/*.TIC!\n"
+                   "# <time> VLDR Create Bat/Cmd file: UPDATE.BAT.\n"
+                   "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
+}
+#endif
 
 TEST_F(Scan, CurrentDirectoryByDefault) {
   Write("HERE.TIC", TicFileText("GAMES", "g.zip"));
@@ -98,28 +157,24 @@ TEST_F(Scan, CurrentDirectoryByDefault) {
 }
 
 #if !defined(_WIN32)
-TEST_F(Scan, UnreadableFileIsReportedAndTheNextOneRead) {
+TEST_F(Scan, UnreadableFileIsReportedTheNextOneReadAndTheRunEndsWith1) {
   Write("in/LOCKED.TIC", TicFileText("UTIL", "a.zip"));
   ::chmod(Path("in/LOCKED.TIC").c_str(), 0);
   Write("in/OPEN.TIC", TicFileText("GAMES", "b.zip"));
-  std::vector<std::string> arguments = {"-iin", "-bUPDATE.BAT"};
-  ProgramResult r;
-  if (::geteuid() == 0) {
-    // Root reads every file: run as nobody, in a directory nobody may write.
-    if (::access("/usr/bin/setpriv", X_OK) != 0)
-      GTEST_SKIP() << "root without setpriv reads every file";
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-    arguments.insert(arguments.begin(),
-                     {"--reuid=65534", "--regid=65534", "--clear-groups", VELDRO_BINARY});
-    r = RunProgram("/usr/bin/setpriv", arguments, {dir.path().string(), {}});
-  } else {
-    r = Run(arguments);
-  }
-  EXPECT_NE(r.err.find("Error opening in/LOCKED.TIC!"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("Error opening in/LOCKED.TIC!\n"),
-            std::string::npos);  // no line end of its own
-  EXPECT_EQ(r.exitCode, 0);
+  const std::optional<ProgramResult> r = RunUnprivileged(dir, {"-iin", "-bUPDATE.BAT", "-l"});
+  if (!r) GTEST_SKIP() << "root without setpriv reads every file";
+  // The message has no line end of its own, and the run goes on past it.
+  EXPECT_EQ(r->err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n" +
+                        "Error opening in/LOCKED.TIC!");
+  EXPECT_EQ(r->exitCode, 1);
   EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Search for in/*.TIC.\n"
+                   "# <time> VLDR Error opening in/LOCKED.TIC!\n"
+                   "# <time> VLDR New Files in Area: GAMES - Games\n"
+                   "# <time> VLDR Create Bat/Cmd file: UPDATE.BAT.\n"
+                   "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }
 #endif
 

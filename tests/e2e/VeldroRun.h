@@ -62,6 +62,34 @@ class VeldroRun : public ::testing::Test {
 
   void MakeDir(const std::string& name) { std::filesystem::create_directories(dir.path() / name); }
 
+  // The lines of a file the stand-in wrote: one argument on each.
+  std::vector<std::string> Lines(const std::string& name) const {
+    std::vector<std::string> lines;
+    const std::string text = Read(name);
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  }
+
+  // A setup whose areas bear these names, each paired and marked by a .TIC
+  // file in "in": TIC.CFG lists them last to first, so the command sorts them.
+  void MarkAreasNamed(const std::vector<std::string>& names,
+                      const std::string& areaDat = "AREA.DAT") {
+    std::string cfg;
+    std::vector<tools::AreaDatRecordText> records;
+    MakeDir("in");
+    for (std::size_t i = names.size(); i-- > 0;) {
+      const std::string tag = "A" + std::to_string(i);
+      cfg += "AREA /bbs/" + tag + " " + tag + "\r\n";
+      records.push_back({names[i], "/bbs/" + tag});
+      Write("in/" + tag + ".TIC", TicFileText(tag, tag + ".zip"));
+    }
+    Write("TIC.CFG", cfg);
+    WriteAreaDat(records, tools::DefaultRecordLength, areaDat);
+  }
+
   // Removes a file; a program that just ended may hold its own file a
   // moment longer on Windows, so a refusal is tried again for a while.
   void Remove(const std::string& name) {

@@ -2,7 +2,9 @@
 // the command interpreter, and files hidden by their attributes.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "VeldroRun.h"
 
@@ -103,6 +105,95 @@ TEST_F(WindowsStart, LogAndBatchFileHaveCarriageReturnLineFeeds) {
   EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \r\n");
   const std::string log = Read("VELDRO.LOG");
   EXPECT_NE(log.find(" VLDR End Veldro " VELDRO_VERSION "\r\n\r\n"), std::string::npos) << log;
+}
+
+// The batch file runs what spawn mode runs: cmd.exe reads each word as the
+// one word it is, and no name is read as cmd.exe's syntax.
+TEST_F(WindowsStart, BatchFileRunWithCmdGivesTheProgramSpawnModesWords) {
+  const std::vector<std::string> names = {
+      "%TEMP%", "(x)",      "100%",      "50% off",  "^caret", "a;b>c", "Games&echo x>PWN.txt",
+      "Hey!",   "It's | x", "My  Files", "My Dir\\", "tail\\", "x^&y|z"};
+  MarkAreasNamed(names);
+  WriteStandIn("FBP");
+  ProgramResult r = Run({"-iin"});
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const std::vector<std::string> spawned = Lines("ARGS");
+  std::vector<std::string> expected = {"AREA.DAT"};
+  expected.insert(expected.end(), names.begin(), names.end());
+  EXPECT_EQ(spawned, expected);
+  Remove("ARGS");
+
+  r = Run({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Read("UPDATE.BAT"),
+            "FBP AREA.DAT %%TEMP%% \"(x)\" 100%% \"50%% off\" \"^caret\" \"a;b>c\" "
+            "\"Games&echo x>PWN.txt\" \"Hey!\" \"It's | x\" \"My  Files\" \"My Dir\\\\\" tail\\ "
+            "\"x^&y|z\" \r\n");
+  ProgramOptions options;
+  options.workingDirectory = dir.path().string();
+  options.environment["PATH"] = SearchPathWith(dir.path().string());
+  const char* comspec = std::getenv("COMSPEC");
+  ASSERT_NE(comspec, nullptr);
+  r = RunProgram(comspec, {"/c", "UPDATE.BAT"}, options);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(Lines("ARGS"), spawned);
+  EXPECT_FALSE(FileExists(Path("PWN.txt")));
+}
+
+// cmd.exe has no quoting that holds a quote or a line end: the batch file
+// is not written, and the run says so and fails.
+TEST_F(WindowsStart, NameThatCmdCannotBeGivenLeavesTheBatchFileUnwritten) {
+  for (const std::string name : {"say \"hi\"", "tab\there"}) {
+    MarkAreasNamed({"Games", name});
+    Write("UPDATE.BAT", "old line\r\n");
+    Remove("VELDRO.LOG");
+    const ProgramResult r = Run({"-iin", "-bUPDATE.BAT", "-l"});
+    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in\\*.TIC . . .\n" +
+                         "Error: Unable to write batch file UPDATE.BAT\n")
+        << name;
+    EXPECT_EQ(r.exitCode, 1) << name;
+    EXPECT_EQ(Read("UPDATE.BAT"), "old line\r\n") << name;
+    EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                     "\n"
+                     "# <time> VLDR Search for in\\*.TIC.\n"
+                     "# <time> VLDR New Files in Area: A0 - Games\n"
+                     "# <time> VLDR New Files in Area: A1 - " +
+                         name +
+                         "\n"
+                         "# <time> VLDR Unable to write UPDATE.BAT!\n"
+                         "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n")
+        << name;
+  }
+}
+
+// A .bat file-base program runs through cmd.exe, which would take these
+// characters as its own syntax: the start is refused, nothing runs.
+TEST_F(WindowsStart, BatchFileProgramIsNotGivenWhatCmdWouldRun) {
+  Write("FB.bat", "@echo ran> RAN\r\n");
+  const std::string words = "& | < > ^ % ! \" ( ) \t";
+  std::vector<std::string> names = {"Games&echo x>PWN.txt"};
+  for (const char c : words) {
+    if (c != ' ') names.push_back(std::string("a") + c + "b");
+  }
+  for (const std::string& name : names) {
+    MarkAreasNamed({name});
+    Remove("VELDRO.LOG");
+    const ProgramResult r = Run({"-iin", "-fFB", "-l"});
+    EXPECT_EQ(r.out, "Spawn Command: FB AREA.DAT " + name + " \n\nReturn Code = -1\nErrno = 22")
+        << name;
+    EXPECT_EQ(r.exitCode, 1) << name;
+    EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (-1), errno (22)\n"), std::string::npos)
+        << name;
+    EXPECT_FALSE(FileExists(Path("RAN"))) << name;
+    EXPECT_FALSE(FileExists(Path("PWN.txt"))) << name;
+  }
+  // A blank is no syntax of cmd.exe's: the quoted name reaches the file whole.
+  Write("FB.bat", "@echo off\r\necho %2> ARGS.TXT\r\n");
+  MarkAreasNamed({"My  Files"});
+  const ProgramResult r = Run({"-iin", "-fFB"});
+  EXPECT_EQ(r.out, "Spawn Command: FB AREA.DAT My  Files \n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Read("ARGS.TXT"), "\"My  Files\"\r\n");
 }
 
 }  // namespace

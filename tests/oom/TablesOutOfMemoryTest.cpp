@@ -56,7 +56,7 @@ TEST_P(LoadingOutOfMemory, ReportsInTheTablesOrderAndEndsWith255) {
         if (!OpenLog() || std::freopen(logPath.c_str(), "a", stderr) == nullptr) std::exit(3);
         std::setvbuf(stderr, nullptr, _IONBF, 0);
         FailAllocationAfter(c.allocationsBefore);
-        LoadConfiguration(RunSettings{});
+        static_cast<void>(LoadConfiguration(RunSettings{}));
         std::exit(0);
       },
       ::testing::ExitedWithCode(255), "");

@@ -42,13 +42,27 @@ TEST(UpdateCommand, MarkedNamesInCaseInsensitiveOrderWithTrailingSpace) {
                                            Defaults());
   EXPECT_EQ(command.programPart, "FBP");
   EXPECT_EQ(command.argumentPart, "AREA.DAT beta Gamma UTIL ");
+  EXPECT_EQ(command.words, (std::vector<std::string>{"AREA.DAT", "beta", "Gamma", "UTIL"}));
   EXPECT_EQ(AreaInfo[0]->name, "_first");  // the table itself is left sorted
+}
+
+// The text shows the command as a command tail would hold it; the words are
+// what the program gets: each name whole, an empty one left out.
+TEST(UpdateCommand, WordsKeepBlanksWholeAndLeaveOutAnEmptyName) {
+  RunSettings settings = Defaults();
+  settings.areaDatPath = "/srv/my bbs/AREA.DAT";
+  const UpdateCommand command =
+      CommandFor({{"M", "My  Files", 1}, {"E", "", 1}, {"T", " Trailing ", 1}}, settings);
+  EXPECT_EQ(command.argumentPart, "/srv/my bbs/AREA.DAT   Trailing  My  Files ");
+  EXPECT_EQ(command.words,
+            (std::vector<std::string>{"/srv/my bbs/AREA.DAT", " Trailing ", "My  Files"}));
 }
 
 TEST(UpdateCommand, NothingMarkedIsEmpty) {
   const UpdateCommand command = CommandFor({{"U", "UTIL", 0}}, Defaults());
   EXPECT_TRUE(command.empty());
   EXPECT_EQ(command.argumentPart, "");
+  EXPECT_TRUE(command.words.empty());
 }
 
 TEST(UpdateCommand, ProgramWithSpacesStaysWholeAndNamesAreNotCapped) {

@@ -1,10 +1,18 @@
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform.h"
 #include "Scratch.h"
 #include "base/ChunkReader.h"
+#include "platform/BatchWord.h"
 #include "platform/FileSearch.h"
 #include "platform/Files.h"
 
@@ -35,6 +43,109 @@ TEST(Wildcard, MatchesIgnoringCase) {
   for (const Case& c : cases)
     EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
+
+// The table of BatchWord.h for the interpreter of this platform's batch files.
+TEST(BatchWord, WritesEachWordForTheInterpreter) {
+  struct Case {
+    std::string word;
+    std::optional<std::string> written;
+  };
+  const std::vector<Case> sh = {
+      {"Games", "Games"},
+      {"/bbs/max/AREA.DAT", "/bbs/max/AREA.DAT"},
+      {"100%_a+b=c:d,e@f", "100%_a+b=c:d,e@f"},
+      {"Under-score.v2", "Under-score.v2"},
+      {"My  Files", "'My  Files'"},
+      {"Games&Fun", "'Games&Fun'"},
+      {"It's | $(touch x)", "'It'\\''s | $(touch x)'"},
+      {"a;b>c", "'a;b>c'"},
+      {"''", "''\\'''\\'''"},
+      {"`date`", "'`date`'"},
+      {"~root", "'~root'"},
+      {"*.zip", "'*.zip'"},
+      {"back\\slash", "'back\\slash'"},
+      {"tab\there", "'tab\there'"},
+      {"line\nend", "'line\nend'"},
+      {"caf\xE9", "'caf\xE9'"},
+      {"", "''"},
+  };
+  const std::vector<Case> cmd = {
+      {"Games", "Games"},
+      {"C:\\MAX\\AREA.DAT", "C:\\MAX\\AREA.DAT"},
+      {"My  Files", "\"My  Files\""},
+      {"Games&echo x>PWN.txt", "\"Games&echo x>PWN.txt\""},
+      {"a|b", "\"a|b\""},
+      {"a<b", "\"a<b\""},
+      {"a^b", "\"a^b\""},
+      {"(x)", "\"(x)\""},
+      {"Hey!", "\"Hey!\""},
+      {"100%", "100%%"},
+      {"%TEMP%", "%%TEMP%%"},
+      {"50% off", "\"50%% off\""},
+      {"C:\\My BBS\\", "\"C:\\My BBS\\\\\""},
+      {"C:\\BBS\\", "C:\\BBS\\"},
+      {"a;b,c=d", "a;b,c=d"},
+      {"It's", "It's"},
+      {"say \"hi\"", std::nullopt},
+      {"tab\there", std::nullopt},
+      {"line\r\nend", std::nullopt},
+      {"del\x7F", std::nullopt},
+      {"", "\"\""},
+  };
+  for (const Case& c : veldro::testing::OnWindows ? cmd : sh)
+    EXPECT_EQ(BatchWord(c.word), c.written) << c.word;
+}
+
+// A directory without a match is an empty search; one that is missing or
+// is no directory is a search that failed, and says why.
+TEST(FileSearch, TellsNoMatchFromADirectoryThatCannotBeRead) {
+  veldro::testing::ScratchDir dir;
+  std::filesystem::create_directories(dir.path() / "empty");
+  std::filesystem::create_directories(dir.path() / "other");
+  veldro::testing::WriteFile(dir / "other/NOTES.TXT", "");
+  std::filesystem::create_directories(dir.path() / "some");
+  veldro::testing::WriteFile(dir / "some/ONE.TIC", "");
+  veldro::testing::WriteFile(dir / "some/TWO.TIC", "");
+  veldro::testing::WriteFile(dir / "file", "");
+  struct Case {
+    std::string directory;
+    int found;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"empty", 0, 0},
+      {"other", 0, 0},
+      {"some", 2, 0},
+      {"missing", 0, ENOENT},
+      {"missing/deeper", 0, ENOENT},
+      {"file", 0, ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    const std::string pattern = dir / c.directory + veldro::testing::Sep + "*.TIC";
+    FileSearch search;
+    std::string name;
+    int found = 0;
+    for (bool more = search.FindFirst(pattern, name); more; more = search.FindNext(name)) ++found;
+    EXPECT_EQ(found, c.found) << c.directory;
+    EXPECT_EQ(search.Error(), c.error) << c.directory;
+  }
+}
+
+#if !defined(_WIN32)
+TEST(FileSearch, UnreadableDirectoryIsAFailedSearch) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory; the end-to-end test covers it";
+  veldro::testing::ScratchDir dir;
+  const std::filesystem::path locked = dir.path() / "locked";
+  std::filesystem::create_directories(locked);
+  veldro::testing::WriteFile((locked / "ONE.TIC").string(), "");
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  FileSearch search;
+  std::string name;
+  EXPECT_FALSE(search.FindFirst((locked / "*.TIC").string(), name));
+  EXPECT_EQ(search.Error(), EACCES);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+#endif
 
 // A regular file ends at its first short read; whatever the file's size,
 // the chunks are those of reading on until a read delivers nothing.

@@ -1,0 +1,48 @@
+// One word of the batch file's command line, written for the interpreter
+// that runs the file: sh on POSIX, cmd.exe on Windows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veldro {
+
+// `word` as the interpreter must read it to run it as this one word, the
+// same the program gets in spawn mode; none when it cannot be written so.
+//
+// POSIX (sh): a word made only of A-Z a-z 0-9 _ @ % + = : , . / - stays
+// bare; any other word, the empty one too, is single-quoted, with each '
+// written as '\''.
+//
+//   word                    written
+//   Games                   Games
+//   /bbs/max/AREA.DAT       /bbs/max/AREA.DAT
+//   100%_a+b=c:d,e@f        100%_a+b=c:d,e@f
+//   My  Files               'My  Files'
+//   Games&Fun               'Games&Fun'
+//   It's | $(touch x)       'It'\''s | $(touch x)'
+//   a;b>c                   'a;b>c'
+//   (empty)                 ''
+//
+// Windows (cmd.exe): a word with a " or a control byte cannot be written
+// safely (none). Every % is doubled, since a batch file expands %...% in
+// and out of quotes. A word with a blank or & | < > ^ ( ) ! is
+// double-quoted, and the backslashes that end it are doubled, so that the
+// C runtime does not read the closing quote as part of the word.
+//
+//   word                    written
+//   Games                   Games
+//   C:\MAX\AREA.DAT         C:\MAX\AREA.DAT
+//   My  Files               "My  Files"
+//   Games&echo x>PWN.txt    "Games&echo x>PWN.txt"
+//   100%                    100%%
+//   50% off                 "50%% off"
+//   C:\My BBS\              "C:\My BBS\\"
+//   a^b                     "a^b"
+//   say "hi"                (none)
+//   tab<TAB>here            (none)
+//   (empty)                 ""
+std::optional<std::string> BatchWord(std::string_view word);
+
+}  // namespace veldro

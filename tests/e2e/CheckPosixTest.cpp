@@ -149,7 +149,6 @@ TEST_F(CheckPosix, BatchFolderThatEveryUserMayWrite) {
 TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
   OneEcho("/bbs/games", "/bbs/games");
   Write("FBP", "#!/bin/sh\n");  // not executable
-  WriteScript("NOHASH", "");
   Write("NOHASH", "echo no first line\n");  // executable, but no '#!'
   std::filesystem::permissions(Path("NOHASH"), std::filesystem::perms::owner_all);
   ProgramResult r = Check({"-iin", "-f./FBP"});

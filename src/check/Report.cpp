@@ -287,6 +287,7 @@ void DuplicateTags(const SetupFacts& facts, ReportSection& section) {
     }
     if (same.size() < 2) continue;
     std::vector<std::string> lines;
+    lines.reserve(same.size());
     for (const std::size_t r : same) lines.push_back(std::to_string(echoes[r].place.line));
     ReportEntry entry = Info("the tag " + echoes[q].tag + " is on lines " + Joined(lines, ", ") +
                              ": VELDRO marks only the first of them that pairs with a file area.");
@@ -298,9 +299,10 @@ void DuplicateTags(const SetupFacts& facts, ReportSection& section) {
           marked = name;
         } else if (!name.empty() && name != marked) {
           entry.problem = "duplicate " + echoes[q].tag;
-          entry.details.push_back("so " + name + " (" + LineOf(echoes[r]) +
-                                  ") is never updated for " + echoes[q].tag + "; " + marked +
-                                  " is.");
+          std::string never = "so " + name;
+          never.append(" (").append(LineOf(echoes[r])).append(") is never updated for ");
+          never.append(echoes[q].tag).append("; ").append(marked).append(" is.");
+          entry.details.push_back(std::move(never));
         }
       }
     }

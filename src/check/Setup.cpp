@@ -70,15 +70,17 @@ void PlaceTicCfgLines(TicCfgFacts& facts) {
     }
     line.append(chunk);
     lineLength += chunk.size();
+    // The echoes are VELDRO's: its 500th AREA line, the one that fills the
+    // table, is one; nothing after the line it stopped at is.
+    if (areas < facts.echoes.size() && ParseTicCfgLine(chunk).kind == TicCfgLine::Kind::Area) {
+      facts.echoes[areas++].place = place;
+    }
     if (stopped && place.chunk >= facts.result.lineNumber) {
       if (place.chunk == facts.result.lineNumber) facts.stopPlace = place;
       if (lines.Continuing()) continue;
       facts.stopPlace.lineLength = lineLength;
       facts.stopText = WithoutLineEnd(line);
       return;
-    }
-    if (ParseTicCfgLine(chunk).kind == TicCfgLine::Kind::Area && areas < facts.echoes.size()) {
-      facts.echoes[areas++].place = place;
     }
   }
 }
@@ -280,6 +282,7 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   SetupFacts facts;
   facts.fileNamesIgnoreCase = FileNamesIgnoreCase;
   std::vector<bool> onDisk;
+  onDisk.reserve(arguments.size());
   for (const std::string& argument : arguments) {
     onDisk.push_back(!argument.empty() && argument.front() == '/' &&
                      InspectPath(argument).kind != PathKind::Missing);

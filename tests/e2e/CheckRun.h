@@ -12,10 +12,13 @@ namespace veldro::testing {
 
 class CheckRun : public VeldroRun {
  protected:
-  ProgramResult Check(const std::vector<std::string>& arguments) {
+  // With the scratch directory first on PATH, or `searchPath` first.
+  ProgramResult Check(const std::vector<std::string>& arguments,
+                      const std::string& searchPath = "") {
     ProgramOptions options;
     options.workingDirectory = dir.path().string();
-    options.environment["PATH"] = SearchPathWith(dir.path().string());
+    options.environment["PATH"] =
+        SearchPathWith(searchPath.empty() ? dir.path().string() : searchPath);
     return RunProgram(VELDRO_CHECK_BINARY, arguments, options);
   }
 

@@ -331,8 +331,10 @@ TEST_F(CheckSetup, TagPastTheFirst118CharactersIsNotSeen) {
 
 TEST_F(CheckSetup, FiveHundredthAreaLineEndsTheRun) {
   std::string config;
-  for (int i = 0; i < 500; ++i)
+  for (int i = 0; i < 499; ++i) {
     config += "AREA /bbs/a" + std::to_string(i) + " T" + std::to_string(i) + "\r\n";
+  }
+  config += "AREA /bbs/last T0\r\n";  // the 500th, with the tag of the first
   Write("TIC.CFG", config);
   WriteAreaDat({});
   const ProgramResult r = Check({"-bUPDATE.BAT"});
@@ -342,7 +344,9 @@ TEST_F(CheckSetup, FiveHundredthAreaLineEndsTheRun) {
             "! line 500 holds the 500th AREA line: VELDRO says \"Error: Maximum number of\n"
             "    AREAS reached!  Aborting...\" and ends with exit code 1 before it reads\n"
             "    AREA.DAT or the inbound. VELDRO can take at most 499 AREA lines.\n"
-            "    fix: keep at most 499 AREA lines in TIC.CFG.\n");
+            "    fix: keep at most 499 AREA lines in TIC.CFG.\n"
+            "  the tag T0 is on lines 1, 500: VELDRO marks only the first of them that pairs\n"
+            "    with a file area.\n");
   EXPECT_EQ(Part(r.out, "The run"),
             "The run VELDRO would make\n"
             "  none: VELDRO ends at TIC.CFG line 500 with exit code 1, before the inbound.\n"
@@ -598,11 +602,12 @@ TEST_F(CheckSetup, ProgramNotFound) {
 
 TEST_F(CheckSetup, ProgramFoundAlongPath) {
   OneEcho("/bbs/games", "/bbs/games");
-  WriteStandIn("FB");
-  const ProgramResult r = Check({"-iin", "-fFB"});
+  MakeDir("bin");
+  WriteStandIn("bin/FB");
+  const ProgramResult r = Check({"-iin", "-fFB"}, Path("bin"));
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find(Wrapped("the file-base program FB is found as " + Path("FB" + ExeSuffix) +
-                                   ", and can be started.",
+  EXPECT_NE(r.out.find(Wrapped("the file-base program FB is found as " + Path("bin") + Sep + "FB" +
+                                   ExeSuffix + ", and can be started.",
                                2)),
             std::string::npos)
       << r.out;

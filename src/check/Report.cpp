@@ -1066,7 +1066,8 @@ std::string RenderReport(const Report& report, bool quiet) {
     }
     out += '\n';
   }
-  if (!report.stop.empty()) out += "veldro-check stopped: " + report.stop + ".\n";
+  if (!report.stop.empty())
+    add(WrapText("veldro-check stopped: " + report.stop + ".", 0, 2), false);
   out += report.problems == 0 ? std::string("no problems")
                               : Count(report.problems, "problem", "problems");
   out += '\n';

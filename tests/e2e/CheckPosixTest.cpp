@@ -14,13 +14,6 @@ namespace {
 
 class CheckPosix : public CheckRun {
  protected:
-  void OneEcho(const std::string& echoDir, const std::string& areaPath) {
-    Write("TIC.CFG", "AREA " + echoDir + " GAMES\r\n");
-    WriteAreaDat({{"Games", areaPath}});
-    MakeDir("in");
-    Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
-  }
-
   // veldro-check run as a user who is not root, when the test runs as root
   // (root may read and write everything): the scratch directory is opened to
   // all first. Empty when that cannot be done.
@@ -148,7 +141,7 @@ TEST_F(CheckPosix, BatchFolderThatEveryUserMayWrite) {
 
 TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
   OneEcho("/bbs/games", "/bbs/games");
-  Write("FBP", "#!/bin/sh\n");  // not executable
+  Write("FBP", "#!/bin/sh\n");              // not executable
   Write("NOHASH", "echo no first line\n");  // executable, but no '#!'
   std::filesystem::permissions(Path("NOHASH"), std::filesystem::perms::owner_all);
   ProgramResult r = Check({"-iin", "-f./FBP"});

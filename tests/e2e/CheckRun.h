@@ -22,6 +22,15 @@ class CheckRun : public VeldroRun {
     return RunProgram(VELDRO_CHECK_BINARY, arguments, options);
   }
 
+  // One echo GAMES hatched into `echoDir`, one file area Games at
+  // `areaPath`, and one .TIC file for GAMES in in/.
+  void OneEcho(const std::string& echoDir, const std::string& areaPath) {
+    Write("TIC.CFG", "AREA " + echoDir + " GAMES Games and patches\r\n");
+    WriteAreaDat({{"Games", areaPath}});
+    MakeDir("in");
+    Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+  }
+
   // One part of the report: its title line up to the empty line after it,
   // or "<no part ...>" when the report has none.
   static std::string Part(const std::string& report, const std::string& title) {

@@ -11,17 +11,7 @@
 namespace veldro::testing {
 namespace {
 
-class CheckSetup : public CheckRun {
- protected:
-  // One echo GAMES hatched into `echoDir`, one file area Games at
-  // `areaPath`, and one .TIC file for GAMES in in/.
-  void OneEcho(const std::string& echoDir, const std::string& areaPath) {
-    Write("TIC.CFG", "AREA " + echoDir + " GAMES Games and patches\r\n");
-    WriteAreaDat({{"Games", areaPath}});
-    MakeDir("in");
-    Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
-  }
-};
+using CheckSetup = CheckRun;
 
 // ------------------------------------------------------------ the demo
 
@@ -494,6 +484,21 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
       EXPECT_NE(r.out.find("\nveldro-check stopped: usage error: "), std::string::npos) << label;
     }
   }
+}
+
+TEST_F(CheckSetup, UsageErrorIsTheWholeReport) {
+  const ProgramResult r = Check({"-q"});
+  EXPECT_EQ(r.out,
+            "Arguments, as VELDRO reads them\n"
+            "! none: given no argument, VELDRO shows its usage text and does nothing else.\n"
+            "    Give veldro-check the switches VELDRO runs with (veldro-check --help tells\n"
+            "    more).\n"
+            "\n"
+            "veldro-check stopped: usage error: no arguments: VELDRO shows its usage text\n"
+            "  and does nothing else.\n"
+            "1 problem\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exitCode, 2);
 }
 
 // ------------------------------------------------------------ the inbound

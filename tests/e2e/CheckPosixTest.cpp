@@ -201,5 +201,29 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
   EXPECT_EQ(LastLine(r->out), "2 problems\n");
 }
 
+// The README shows the report of the demo setup with GAMES's directory
+// mistyped: it is the report the program gives.
+TEST_F(CheckPosix, ReadmeShowsTheDemoReport) {
+  std::filesystem::copy(VELDRO_SOURCE_DIR "/examples/demo", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  ASSERT_EQ(
+      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, {dir.path().string(), {}}).exitCode,
+      0);
+  std::string config = Read("TIC.CFG");
+  const std::size_t games = config.find("/bbs/files/games ");
+  ASSERT_NE(games, std::string::npos);
+  Write("TIC.CFG", config.replace(games, 16, "/bbs/files//games"));
+  Write("VELDRO.LOG", "");  // as make demo leaves it
+  const ProgramResult r = Check({"-l", "-iinbound", "-f./FBP"});
+  EXPECT_EQ(r.exitCode, 1);
+
+  const std::string readme = ReadFile(VELDRO_SOURCE_DIR "/README.md");
+  const std::size_t intro = readme.find("the report of `veldro-check -l -iinbound -f./FBP` is:");
+  ASSERT_NE(intro, std::string::npos);
+  const std::size_t start = readme.find("```\n", intro) + 4;
+  const std::size_t end = readme.find("```\n", start);
+  EXPECT_EQ(readme.substr(start, end - start), r.out);
+}
+
 }  // namespace
 }  // namespace veldro::testing

@@ -1,5 +1,5 @@
-# Thin wrapper over CMake: `make demo` runs VELDRO on the bundled sample
-# setup, `make test` builds and runs every test.
+# Thin wrapper over CMake: `make demo` runs VELDRO, then veldro-check, on the
+# bundled sample setup, `make test` builds and runs every test.
 PRESET ?= default
 WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -42,9 +42,9 @@ test-windows:
 	$(WINE_ENV) wine wineboot -i >/dev/null 2>&1 || true
 	$(WINE_ENV) ctest --preset windows -j 4; status=$$?; $(WINE_ENV) wineserver -k; exit $$status
 	cd build/windows && cpack -G ZIP >/dev/null && cmake -E tar tf veldro-$(VERSION)-windows-x86_64.zip > zip.list
-	for f in VELDRO.exe README.md LICENSE $(ZIP_EXAMPLES); do grep -qx "veldro-$(VERSION)-windows-x86_64/$$f" build/windows/zip.list || \
+	for f in VELDRO.exe veldro-check.exe README.md LICENSE $(ZIP_EXAMPLES); do grep -qx "veldro-$(VERSION)-windows-x86_64/$$f" build/windows/zip.list || \
 	  { echo "not in the Windows .zip: $$f"; exit 1; }; done
-	@echo "Windows .zip: VELDRO.exe, README.md, LICENSE, $(ZIP_EXAMPLES)"
+	@echo "Windows .zip: VELDRO.exe, veldro-check.exe, README.md, LICENSE, $(ZIP_EXAMPLES)"
 
 # VELDRO and mkareadat alone; a new build folder is set up without the test
 # suites (VELDRO_BUILD_TESTS=OFF), so the demo needs no GoogleTest. The demo
@@ -52,12 +52,14 @@ test-windows:
 demo:
 	$(ENSURE) base
 	test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DVELDRO_BUILD_TESTS=OFF
-	cmake --build --preset $(PRESET) -j $(JOBS) --target VELDRO mkareadat
+	cmake --build --preset $(PRESET) -j $(JOBS) --target VELDRO veldro-check mkareadat
 	rm -rf $(DEMO) && mkdir -p $(DEMO) && cp -R examples/demo/. $(DEMO)/
 	$(BUILD)/mkareadat $(DEMO)/areas.txt $(DEMO)/AREA.DAT
 	cd $(DEMO) && ../$(PRESET)/VELDRO -l -iinbound -f./FBP; echo "[exit code $$?]"
 	@echo "--- $(DEMO)/VELDRO.LOG ---"
 	@cat $(DEMO)/VELDRO.LOG
+	@echo "--- veldro-check on the same setup ---"
+	cd $(DEMO) && ../$(PRESET)/veldro-check -l -iinbound -f./FBP; echo "[exit code $$?]"
 
 # Times VELDRO against the floor (list, open, read, close) on generated
 # inbounds; BENCH_SIZES picks the inbound sizes, BENCH_RUNS the runs of each.

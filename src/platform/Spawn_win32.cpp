@@ -5,19 +5,15 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "platform/ProgramSearch.h"
 #include "platform/Spawn.h"
 
 namespace veldro {
 
-// Finding the program, as a DOS or OS/2 start-with-search does it:
-//
-// 1. The name is tried as it was written. A name without an extension is
-//    then tried with ".com", ".exe", ".cmd" and ".bat", in that order.
-// 2. When nothing is found and the name holds no drive, backslash or slash,
-//    each directory of PATH is tried in turn, in the same way.
-// 3. A ".cmd" or ".bat" file runs through the command interpreter that
-//    COMSPEC names (else "cmd.exe", looked for along PATH), with "/c" before
-//    the file's name.
+// The program is found as a DOS or OS/2 start-with-search finds it
+// (FindProgram). A ".cmd" or ".bat" file runs through the command
+// interpreter that COMSPEC names (else "cmd.exe", looked for along PATH),
+// with "/c" before the file's name.
 //
 // The program gets its own name and then each word, each followed by a
 // space; a name holding blanks is quoted so Windows does not split it. A
@@ -46,48 +42,6 @@ namespace veldro {
 namespace {
 
 constexpr std::size_t CommandLineLimit = 32767;
-
-bool IsFile(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool HasExtension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  const std::size_t separator = name.find_last_of("\\/:");
-  return dot != std::string::npos && (separator == std::string::npos || dot > separator);
-}
-
-bool HasDirectoryPart(const std::string& name) {
-  return name.find_first_of(":\\/") != std::string::npos;
-}
-
-// `base` as written, then with each extension when it has none.
-std::string FindWithExtensions(const std::string& base) {
-  if (IsFile(base)) return base;
-  if (HasExtension(base)) return std::string();
-  for (const char* extension : {".com", ".exe", ".cmd", ".bat"}) {
-    const std::string candidate = base + extension;
-    if (IsFile(candidate)) return candidate;
-  }
-  return std::string();
-}
-
-std::vector<std::string> PathDirectories() {
-  const char* path = std::getenv("PATH");
-  return path == nullptr ? std::vector<std::string>() : SplitWords(path, ";");
-}
-
-std::string FindProgram(const std::string& name) {
-  std::string found = FindWithExtensions(name);
-  if (!found.empty() || HasDirectoryPart(name)) return found;
-  for (std::string directory : PathDirectories()) {
-    if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
-    found = FindWithExtensions(directory + name);
-    if (!found.empty()) return found;
-  }
-  return std::string();
-}
 
 std::string Quoted(const std::string& path) {
   return path.find_first_of(" \t") == std::string::npos ? path : "\"" + path + "\"";

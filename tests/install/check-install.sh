@@ -65,6 +65,15 @@ run_veldro() {
 }
 run_veldro "$root/bin/VELDRO"
 
+# run_check BIN: veldro-check finds no problem in the run above's setup.
+run_check() {
+  status=0
+  (cd "$scratch/run" && "$1" -q -bUPDATE.BAT >"$scratch/check") || status=$?
+  [ "$status" -eq 0 ] || fail "$1 exited with $status: $(cat "$scratch/check")"
+  [ "$(cat "$scratch/check")" = "no problems" ] || fail "$1 said: $(cat "$scratch/check")"
+}
+case " $programs " in *" veldro-check "*) run_check "$root/bin/veldro-check" ;; esac
+
 # --- the man pages -----------------------------------------------------------
 for page in "$source"/docs/*.1; do
   warnings=$(groff -man -ww -z "$page" 2>&1)
@@ -126,4 +135,5 @@ for p in $programs; do
   dynamic "$scratch/root/usr/bin/$p" || fail "the .deb's $p is not linked dynamically"
 done
 run_veldro "$scratch/root/usr/bin/VELDRO"
+case " $programs " in *" veldro-check "*) run_check "$scratch/root/usr/bin/veldro-check" ;; esac
 echo "installed, ran, rendered, packaged and unpacked: all as expected"

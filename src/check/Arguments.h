@@ -1,0 +1,60 @@
+// veldro-check's own options, and how VELDRO reads each of its arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Switches.h"
+
+namespace veldro {
+
+// The command line of veldro-check: VELDRO's switches, and its own three.
+struct CheckRequest {
+  bool help = false;                         // --help
+  bool version = false;                      // --version
+  bool quiet = false;                        // -q: only the problems
+  std::vector<std::string> veldroArguments;  // the rest, in order, for VELDRO's parser
+};
+
+CheckRequest ReadCheckRequest(int argc, const char* const argv[]);
+
+// One argument as VELDRO reads it, with the trap it falls into, if any.
+struct ArgumentReading {
+  enum class Trap {
+    None,
+    Ignored,       // not a switch: VELDRO passes it over without a word
+    Replaced,      // a later switch of the same letter replaces this one
+    BarePath,      // a path that begins with '/': read as a switch letter and a value
+    LogNameApart,  // -l alone, then what looks like its file name as an argument of its own
+    ValueApart,    // a switch without its value, then the value as an argument of its own
+    MissingValue,  // a switch without its value: VELDRO ends with exit code 1
+    TooLong,       // a value over 127 characters: VELDRO ends with exit code 1
+    Unknown,       // an unknown letter: VELDRO says so and goes on
+    LongOption,    // '--word': VELDRO has none, and reads the letter '-'
+    Help,          // -h or -?: VELDRO shows its usage text and ends with exit code 1
+    NotRead,       // after the argument at which VELDRO ended
+  };
+  std::string text;
+  SwitchReading reading;
+  Trap trap = Trap::None;
+};
+
+struct ArgumentsRead {
+  std::vector<ArgumentReading> arguments;
+  SwitchOutcome outcome;  // ParseSwitches over the same arguments
+  // Why the check cannot go on as VELDRO would not run (or veldro-check
+  // takes an unknown switch as a usage error); empty when it can.
+  std::string usageError;
+};
+
+// How VELDRO reads `arguments`. `onDisk[i]` tells whether argument i names
+// something that exists, which makes a '/'-path a trap even without a
+// second separator.
+ArgumentsRead ReadArguments(const std::vector<std::string>& arguments,
+                            const std::vector<bool>& onDisk);
+
+// What a reading of kind Set does, in words: "the TIC.CFG path is TIC.CFG".
+std::string EffectOf(const SwitchReading& reading);
+
+}  // namespace veldro

@@ -1,0 +1,52 @@
+// Looking at paths on disk without opening, creating or changing anything:
+// what a setup check needs to say why a path will or will not serve.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace veldro {
+
+enum class PathKind { Missing, Directory, File, Other };
+
+// Which file a path reaches: two spellings that reach the same one (a link,
+// a '..', a relative and an absolute path) have equal identities.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct PathFacts {
+  PathKind kind = PathKind::Missing;
+  int error = 0;          // Missing: why (ENOENT, EACCES, ...)
+  bool known = false;     // `identity` was told
+  FileIdentity identity;  // links followed
+};
+
+PathFacts InspectPath(const std::string& path);
+
+// Whether this user may read the file, or list and open the files of the
+// directory.
+bool MayRead(const std::string& path);
+// Whether this user may write the file, or create files in the directory.
+bool MayWrite(const std::string& path);
+
+// Who else may write a file or directory.
+struct OthersWrite {
+  bool known = false;     // false where the system cannot tell (Windows ACLs)
+  bool everyone = false;  // every user of the system
+  bool group = false;     // the members of its group
+};
+OthersWrite WhoElseMayWrite(const std::string& path);
+
+// The directory part of a file path, separator not included: "" when the
+// name has none (the current directory), "/" for a file in the root.
+std::string DirectoryOf(const std::string& path);
+
+// Where file names keep their case: `path` with the letter case of each
+// component that exists on disk in another case, when that makes a path that
+// exists; else empty. Where names ignore case, always empty.
+std::string SpellingInAnotherCase(const std::string& path);
+
+}  // namespace veldro

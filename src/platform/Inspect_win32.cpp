@@ -1,0 +1,71 @@
+#include <windows.h>
+// io.h after windows.h: _access.
+#include <io.h>
+
+#include <cerrno>
+
+#include "platform/Inspect.h"
+
+namespace veldro {
+
+PathFacts InspectPath(const std::string& path) {
+  PathFacts facts;
+  const DWORD attributes =
+      path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    facts.error = error == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+    return facts;
+  }
+  facts.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Directory
+               : (attributes & FILE_ATTRIBUTE_DEVICE) != 0  ? PathKind::Other
+                                                            : PathKind::File;
+  // Backup semantics let a directory be opened; no access is asked for, and
+  // every kind of sharing is allowed, so no other program is hindered.
+  HANDLE handle =
+      ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileInformationByHandle(handle, &information)) {
+      facts.known = true;
+      facts.identity.device = information.dwVolumeSerialNumber;
+      facts.identity.index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                             information.nFileIndexLow;
+    }
+    ::CloseHandle(handle);
+  }
+  return facts;
+}
+
+// Windows tells access by ACLs that _access does not read: it sees only the
+// read-only attribute, so these answer what a plain user would usually find.
+bool MayRead(const std::string& path) {
+  return ::_access(path.c_str(), 4) == 0;
+}
+
+bool MayWrite(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  // The read-only attribute of a directory does not keep files out of it.
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
+  return (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+OthersWrite WhoElseMayWrite(const std::string&) {
+  return OthersWrite{};
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string::npos) return std::string();
+  // "C:" alone, "C:\" and "\" name a root: keep their separator.
+  if (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':')) return path.substr(0, cut + 1);
+  return path.substr(0, cut);
+}
+
+std::string SpellingInAnotherCase(const std::string&) {
+  return std::string();
+}
+
+}  // namespace veldro

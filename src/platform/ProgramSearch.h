@@ -1,0 +1,24 @@
+// Finding the file-base program the way SpawnAndWait's start finds it, so
+// that a look-up without a start tells the same story.
+#pragma once
+
+#include <string>
+
+namespace veldro {
+
+// The file a start of `program` would run, or empty when none is found.
+std::string FindProgram(const std::string& program);
+
+struct ProgramLookup {
+  std::string path;         // the file that would be started; empty when none is found
+  std::string interpreter;  // what runs it when it is a batch file (Windows), else empty
+  // 0 when it can be started; ENOENT: no such program (or no interpreter
+  // for a batch file); EACCES: found, but not one this user may run;
+  // ENOEXEC: found, but not in a form the system can start.
+  int error = 0;
+};
+
+// Looks `program` up as a start would, without starting anything.
+ProgramLookup LookUpProgram(const std::string& program);
+
+}  // namespace veldro

@@ -1,0 +1,229 @@
+// veldro-check where file names keep their case and permissions are bits:
+// spellings in another case, links, and folders others may write.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CheckRun.h"
+
+namespace veldro::testing {
+namespace {
+
+class CheckPosix : public CheckRun {
+ protected:
+  // veldro-check run as a user who is not root, when the test runs as root
+  // (root may read and write everything): the scratch directory is opened to
+  // all first. Empty when that cannot be done.
+  std::optional<ProgramResult> CheckAsUser(const std::vector<std::string>& arguments) {
+    if (::geteuid() != 0) return Check(arguments);
+    if (::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                        VELDRO_CHECK_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProgram("/usr/bin/setpriv", command, {dir.path().string(), {}});
+  }
+};
+
+TEST_F(CheckPosix, CaseOnlyPairingOfTwoDirectoriesIsAProblem) {
+  MakeDir("files/games");
+  MakeDir("files/GAMES");
+  OneEcho("files/games", "files/GAMES");
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "Pairing"),
+            "Pairing: each echo and the file area with its directory\n"
+            "! GAMES     files/games\n"
+            "            -> Games (record 0)\n"
+            "            AREA.DAT writes it files/GAMES: VELDRO pairs them ignoring letter\n"
+            "              case, but on this system names keep their case, and files/games\n"
+            "              and files/GAMES are two directories: the TIC processor puts the\n"
+            "              files into the first, the file-base program looks into the\n"
+            "              second.\n"
+            "            fix: write the directory the same way in both files: in TIC.CFG\n"
+            "              line 1, files/GAMES, or in AREA.DAT, files/games.\n");
+  // VELDRO updates the area all the same.
+  EXPECT_NE(r.out.find("  GAMES         1  the area it updates: Games\n"), std::string::npos);
+  EXPECT_EQ(LastLine(r.out), "1 problem\n");
+}
+
+TEST_F(CheckPosix, CaseOnlyPairingWithAnAreaPathThatIsNotThere) {
+  MakeDir("files/games");
+  OneEcho("files/games", "FILES/GAMES");
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "Pairing"),
+            "Pairing: each echo and the file area with its directory\n"
+            "! GAMES     files/games\n"
+            "            -> Games (record 0)\n"
+            "            AREA.DAT writes it FILES/GAMES: VELDRO pairs them ignoring letter\n"
+            "              case, but on this system names keep their case, and FILES/GAMES\n"
+            "              does not exist: the file-base program looks for the files of\n"
+            "              Games in a directory that is not there.\n"
+            "            fix: write the directory the same way in both files: in TIC.CFG\n"
+            "              line 1, FILES/GAMES, or in AREA.DAT, files/games.\n");
+}
+
+TEST_F(CheckPosix, MissingEchoDirectoryNamesTheSpellingThatExists) {
+  MakeDir("files/games");
+  OneEcho("Files/Games", "files/games");
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Part(r.out, "Pairing"),
+            "Pairing: each echo and the file area with its directory\n"
+            "  GAMES     Files/Games\n"
+            "            -> Games (record 0)\n"
+            "            AREA.DAT writes it files/games: VELDRO pairs them ignoring letter\n"
+            "              case, but on this system names keep their case: only files/games\n"
+            "              exists, not Files/Games.\n"
+            "            fix: write the directory the same way in both files: in TIC.CFG\n"
+            "              line 1, files/games, or in AREA.DAT, Files/Games.\n"
+            "  echo directories that are not on disk:\n"
+            "    GAMES: Files/Games (in another letter case it exists: files/games)\n");
+}
+
+TEST_F(CheckPosix, LinkToTheSameDirectoryIsTheSameOnDisk) {
+  MakeDir("real/games");
+  std::filesystem::create_directory_symlink("real", Path("link"));
+  OneEcho("link/games", "real/games");
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "Pairing"),
+            "Pairing: each echo and the file area with its directory\n"
+            "! GAMES     link/games\n"
+            "            -> no file area\n"
+            "            nearest AREA.DAT path: real/games (record 0, Games)\n"
+            "            on disk this is the same directory by another spelling, but VELDRO\n"
+            "              compares the spellings, not the directories.\n"
+            "            fix: in TIC.CFG line 1, write the directory real/games.\n"
+            "  file areas no echo feeds (information):\n"
+            "    Games (record 0): real/games\n");
+}
+
+TEST_F(CheckPosix, BatchFolderThatEveryUserMayWrite) {
+  OneEcho("/bbs/games", "/bbs/games");
+  MakeDir("spool");
+  ::chmod(Path("spool").c_str(), 01777);
+  const ProgramResult r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "The run"),
+            "The run VELDRO would make\n"
+            "  batch mode: VELDRO writes this line to spool/UPDATE.SH:\n"
+            "    /bin/sh AREA.DAT Games \n"
+            "  the file-base program /bin/sh is found as /bin/sh, and can be started.\n"
+            "  the batch file spool/UPDATE.SH can be written (VELDRO creates it).\n"
+            "! the batch folder spool may be written by every user: another user can put a\n"
+            "    line of their own into spool/UPDATE.SH before the script runs it.\n"
+            "    fix: chmod o-w spool, or keep the batch file in a folder only the BBS's\n"
+            "      user may write.\n");
+  EXPECT_EQ(LastLine(r.out), "1 problem\n");
+
+  // A batch file every user may write is the same danger; a folder of the
+  // group's is information.
+  ::chmod(Path("spool").c_str(), 0775);
+  Write("spool/UPDATE.SH", "");
+  ::chmod(Path("spool/UPDATE.SH").c_str(), 0666);
+  const ProgramResult again = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
+  EXPECT_EQ(again.exitCode, 1);
+  const std::string run = Part(again.out, "The run");
+  EXPECT_EQ(run.substr(run.find("  the batch file")),
+            "  the batch file spool/UPDATE.SH can be written (VELDRO replaces it).\n"
+            "  the batch folder spool may be written by its group: a member could change\n"
+            "    spool/UPDATE.SH before it runs.\n"
+            "! spool/UPDATE.SH may be written by every user: another user can put a line of\n"
+            "    their own into spool/UPDATE.SH before the script runs it.\n"
+            "    fix: chmod o-w spool/UPDATE.SH, or keep the batch file in a folder only the\n"
+            "      BBS's user may write.\n");
+}
+
+TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
+  OneEcho("/bbs/games", "/bbs/games");
+  Write("FBP", "#!/bin/sh\n");              // not executable
+  Write("NOHASH", "echo no first line\n");  // executable, but no '#!'
+  std::filesystem::permissions(Path("NOHASH"), std::filesystem::perms::owner_all);
+  ProgramResult r = Check({"-iin", "-f./FBP"});
+  EXPECT_EQ(r.exitCode, 1);
+  std::string run = Part(r.out, "The run");
+  EXPECT_EQ(run.substr(run.find("! ")),
+            "! the file-base program ./FBP is found as ./FBP, but cannot be started: it is\n"
+            "    not a file this user may execute. VELDRO prints \"Return Code = -1\" and\n"
+            "    \"Errno = 13\", and no area is updated.\n"
+            "    fix: make it executable (chmod +x ./FBP), or name another with -f.\n");
+  r = Check({"-iin", "-fNOHASH"});
+  EXPECT_EQ(r.exitCode, 1);
+  run = Part(r.out, "The run");
+  EXPECT_EQ(run.substr(run.find("! ")),
+            Wrapped("the file-base program NOHASH is found as " + Path("NOHASH") +
+                        ", but is neither a program nor a script with a '#!' first line: the "
+                        "start fails. VELDRO prints \"Return Code = -1\" and \"Errno = 8\", and "
+                        "no area is updated.",
+                    2)
+                    .replace(0, 2, "! ") +
+                "    fix: begin the script with a line such as #!/bin/sh.\n");
+}
+
+TEST_F(CheckPosix, TicFileThatCannotBeOpened) {
+  OneEcho("/bbs/games", "/bbs/games");
+  Write("in/LOCKED.TIC", TicFileText("GAMES", "l.zip"));
+  ::chmod(Path("in/LOCKED.TIC").c_str(), 0);
+  const std::optional<ProgramResult> r = CheckAsUser({"-iin", "-bUPDATE.BAT"});
+  if (!r) GTEST_SKIP() << "root without setpriv reads every file";
+  EXPECT_EQ(r->exitCode, 1);
+  EXPECT_EQ(Part(r->out, "Inbound"),
+            "Inbound: in/ (VELDRO searches in/*.TIC)\n"
+            "  2 .TIC files.\n"
+            "  tag       files  what VELDRO does\n"
+            "  GAMES         1  the area it updates: Games\n"
+            "! LOCKED.TIC cannot be opened: Permission denied. VELDRO says \"Error opening\n"
+            "    in/LOCKED.TIC!\" and goes on with the next file.\n");
+}
+
+TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
+  OneEcho("/bbs/games", "/bbs/games");
+  Write("V.LOG", "");
+  ::chmod(Path("V.LOG").c_str(), 0444);
+  ::chmod(Path("in").c_str(), 0);
+  const std::optional<ProgramResult> r = CheckAsUser({"-iin", "-f/bin/sh", "-lV.LOG"});
+  ::chmod(Path("in").c_str(), 0755);
+  if (!r) GTEST_SKIP() << "root without setpriv reads every file";
+  EXPECT_EQ(r->exitCode, 1);
+  EXPECT_EQ(Part(r->out, "Inbound"),
+            "Inbound: in/ (VELDRO searches in/*.TIC)\n"
+            "! cannot be read by this user: VELDRO says \"No files found.\" and updates\n"
+            "    nothing.\n");
+  const std::string run = Part(r->out, "The run");
+  EXPECT_EQ(run.substr(run.find("! ")),
+            "! the log V.LOG cannot be written by this user: VELDRO says \"Error opening\n"
+            "    logfile V.LOG\" and ends with exit code 1 before it reads anything.\n");
+  EXPECT_EQ(LastLine(r->out), "2 problems\n");
+}
+
+// The README shows the report of the demo setup with GAMES's directory
+// mistyped: it is the report the program gives.
+TEST_F(CheckPosix, ReadmeShowsTheDemoReport) {
+  std::filesystem::copy(VELDRO_SOURCE_DIR "/examples/demo", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  ASSERT_EQ(
+      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, {dir.path().string(), {}}).exitCode,
+      0);
+  std::string config = Read("TIC.CFG");
+  const std::size_t games = config.find("/bbs/files/games ");
+  ASSERT_NE(games, std::string::npos);
+  Write("TIC.CFG", config.replace(games, 16, "/bbs/files//games"));
+  Write("VELDRO.LOG", "");  // as make demo leaves it
+  const ProgramResult r = Check({"-l", "-iinbound", "-f./FBP"});
+  EXPECT_EQ(r.exitCode, 1);
+
+  const std::string readme = ReadFile(VELDRO_SOURCE_DIR "/README.md");
+  const std::size_t intro = readme.find("the report of `veldro-check -l -iinbound -f./FBP` is:");
+  ASSERT_NE(intro, std::string::npos);
+  const std::size_t start = readme.find("```\n", intro) + 4;
+  const std::size_t end = readme.find("```\n", start);
+  EXPECT_EQ(readme.substr(start, end - start), r.out);
+}
+
+}  // namespace
+}  // namespace veldro::testing

@@ -1,0 +1,76 @@
+// The end-to-end fixture of veldro-check: the real program run in a scratch
+// directory that the test fills, as VeldroRun does for VELDRO.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "VeldroRun.h"
+#include "check/Report.h"
+
+namespace veldro::testing {
+
+class CheckRun : public VeldroRun {
+ protected:
+  // With the scratch directory first on PATH, or `searchPath` first.
+  ProgramResult Check(const std::vector<std::string>& arguments,
+                      const std::string& searchPath = "") {
+    ProgramOptions options;
+    options.workingDirectory = dir.path().string();
+    options.environment["PATH"] =
+        SearchPathWith(searchPath.empty() ? dir.path().string() : searchPath);
+    return RunProgram(VELDRO_CHECK_BINARY, arguments, options);
+  }
+
+  // One echo GAMES hatched into `echoDir`, one file area Games at
+  // `areaPath`, and one .TIC file for GAMES in in/.
+  void OneEcho(const std::string& echoDir, const std::string& areaPath) {
+    Write("TIC.CFG", "AREA " + echoDir + " GAMES Games and patches\r\n");
+    WriteAreaDat({{"Games", areaPath}});
+    MakeDir("in");
+    Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+  }
+
+  // One part of the report: its title line up to the empty line after it,
+  // or "<no part ...>" when the report has none.
+  static std::string Part(const std::string& report, const std::string& title) {
+    const std::size_t start =
+        report.compare(0, title.size(), title) == 0 ? 0 : report.find("\n" + title);
+    if (start == std::string::npos) return "<no part " + title + ">";
+    const std::size_t from = start == 0 ? 0 : start + 1;
+    const std::size_t end = report.find("\n\n", from);
+    return report.substr(from, end == std::string::npos ? std::string::npos : end - from + 1);
+  }
+
+  static std::string Padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+  }
+
+  // A detail line of the report that holds a scratch path, wrapped at
+  // `indent` as the report wraps it; the lines end in "\n".
+  static std::string Wrapped(const std::string& text, std::size_t indent) {
+    std::string lines;
+    for (const std::string& line : WrapText(text, indent, indent + 2)) lines += line + "\n";
+    return lines;
+  }
+
+  static std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  // The last line of the report.
+  static std::string LastLine(const std::string& report) {
+    const std::size_t end = report.size() > 0 ? report.size() - 1 : 0;
+    const std::size_t start = report.rfind('\n', end > 0 ? end - 1 : 0);
+    return report.substr(start == std::string::npos ? 0 : start + 1);
+  }
+};
+
+}  // namespace veldro::testing

@@ -1,0 +1,738 @@
+// veldro-check end to end: one small setup per hint, the exit code, and the
+// part of the report that gives the hint, compared whole.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CheckRun.h"
+
+namespace veldro::testing {
+namespace {
+
+using CheckSetup = CheckRun;
+
+// ------------------------------------------------------------ the demo
+
+TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
+  std::filesystem::copy(BuildPath(VELDRO_SOURCE_DIR "/examples/demo"), dir.path(),
+                        std::filesystem::copy_options::recursive);
+  ASSERT_EQ(
+      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, {dir.path().string(), {}}).exitCode,
+      0);
+  const std::string fileBase = OnWindows ? "FBP.bat" : "./FBP";
+  const ProgramResult r = Check({"-l", "-iinbound", "-f" + fileBase});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string in = "inbound" + Sep;
+  const std::string utilsCase =
+      OnWindows ? "            AREA.DAT writes it /BBS/FILES/UTIL: the same, as names here ignore\n"
+                  "              letter case.\n"
+                : "            AREA.DAT writes it /BBS/FILES/UTIL: VELDRO pairs them ignoring\n"
+                  "              letter case, but on this system names keep their case: neither\n"
+                  "              spelling exists on disk; write both the same way.\n";
+  const std::string arguments = std::string("Arguments, as VELDRO reads them\n") +
+                                "  -l                 -l: log to VELDRO.LOG\n"
+                                "  -iinbound          -i: the inbound is " +
+                                in + "\n  " + Padded("-f" + fileBase, 19) +
+                                "-f: the file-base program is " + fileBase +
+                                "\n"
+                                "  VELDRO's settings, defaults included:\n"
+                                "    TIC.CFG            TIC.CFG\n"
+                                "    AREA.DAT           AREA.DAT\n"
+                                "    inbound            " +
+                                in +
+                                "\n"
+                                "    file-base program  " +
+                                fileBase +
+                                "\n"
+                                "    mode               spawn: VELDRO starts the program (no -b)\n"
+                                "    log                VELDRO.LOG\n";
+  EXPECT_EQ(Part(r.out, "Arguments"), arguments);
+  EXPECT_EQ(Part(r.out, "TIC.CFG"),
+            "TIC.CFG: TIC.CFG\n  6 echoes (AREA lines), of the 499 VELDRO can take.\n");
+  EXPECT_EQ(Part(r.out, "AREA.DAT"),
+            "AREA.DAT: AREA.DAT\n  record length 1120, 7 records, 6 with a file path.\n");
+  EXPECT_EQ(Part(r.out, "Pairing"),
+            "Pairing: each echo and the file area with its directory\n"
+            "  UTILS     /bbs/files/util\n"
+            "            -> Utilities (record 1)\n" +
+                utilsCase +
+                "  GAMES     /bbs/files/games\n"
+                "            -> Games (record 2)\n"
+                "  NODELIST  /bbs/files/nodelist\n"
+                "            -> Nodelist (record 3)\n"
+                "  TEXTS     /bbs/files/text\n"
+                "            -> Texts (record 4)\n"
+                "  PASCAL    /bbs/files/pascal\n"
+                "            -> Pascal (record 5)\n"
+                "! HOLD      /bbs/files/hold\n"
+                "            -> no file area\n"
+                "            no AREA.DAT path is near it.\n"
+                "            fix: to have VELDRO update a file area for it, give a file area the\n"
+                "              path /bbs/files/hold in AREA.DAT.\n"
+                "  file areas no echo feeds (information):\n"
+                "    Upload (record 0): /bbs/files/upload\n"
+                "    record 6: no file path, so it never pairs\n"
+                "  echo directories that are not on disk:\n"
+                "    UTILS: /bbs/files/util\n"
+                "    GAMES: /bbs/files/games\n"
+                "    NODELIST: /bbs/files/nodelist\n"
+                "    TEXTS: /bbs/files/text\n"
+                "    PASCAL: /bbs/files/pascal\n"
+                "    HOLD: /bbs/files/hold\n");
+  EXPECT_EQ(Part(r.out, "Inbound"),
+            "Inbound: " + in + " (VELDRO searches " + in +
+                "*.TIC)\n"
+                "  4 .TIC files.\n"
+                "  tag       files  what VELDRO does\n"
+                "  GAMES         1  the area it updates: Games\n"
+                "! HOLD          1  not updated: the echo has no file area\n"
+                "                   no file area has its directory, "
+                "/bbs/files/hold: see\n"
+                "                     Pairing.\n"
+                "  NODELIST      1  the area it updates: Nodelist\n"
+                "  UTILS         1  the area it updates: Utilities\n");
+  const std::string run = Part(r.out, "The run");
+  EXPECT_EQ(run.substr(0, run.find("  the file-base program")),
+            "The run VELDRO would make\n"
+            "  spawn mode: VELDRO prints this line, then starts " +
+                fileBase +
+                " with the words after\n"
+                "    it and waits:\n"
+                "    Spawn Command: " +
+                fileBase + " AREA.DAT Games Nodelist Utilities \n");
+  EXPECT_NE(run.find("  the file-base program " + fileBase + " is found as "), std::string::npos)
+      << run;
+  EXPECT_NE(run.find("  the log VELDRO.LOG can be created.\n"), std::string::npos) << run;
+  EXPECT_EQ(LastLine(r.out), "1 problem\n");
+  EXPECT_EQ(r.out.rfind("veldro-check " VELDRO_VERSION ": what VELDRO would do, and why\n\n", 0),
+            0u);
+  for (const std::string& line : SplitLines(r.out)) EXPECT_LE(line.size(), 79u) << line;
+}
+
+// ------------------------------------------------------------ near misses
+
+struct NearMissCase {
+  const char* kind;
+  std::string echoDir;   // as written in TIC.CFG
+  std::string areaPath;  // as stored in AREA.DAT
+  std::string hint;      // the lines under "-> no file area"
+};
+
+TEST_F(CheckSetup, EachNearMissNamesTheAreaPathWhatDiffersAndTheFix) {
+  const std::vector<NearMissCase> cases = {
+      {"doubled separator", "/bbs/files//games", "/bbs/files/games",
+       "            nearest AREA.DAT path: /bbs/files/games (record 0, Games)\n"
+       "            the same directory written another way: TIC.CFG doubles a\n"
+       "              separator.\n"
+       "            fix: in TIC.CFG line 1, write the directory /bbs/files/games, or\n"
+       "              give the file area Games (record 0) the path /bbs/files//games in\n"
+       "              AREA.DAT.\n"},
+      {"./ component", "/bbs/./files/games", "/bbs/files/games",
+       "            nearest AREA.DAT path: /bbs/files/games (record 0, Games)\n"
+       "            the same directory written another way: TIC.CFG has a '.'\n"
+       "              component.\n"
+       "            fix: in TIC.CFG line 1, write the directory /bbs/files/games, or\n"
+       "              give the file area Games (record 0) the path /bbs/./files/games\n"
+       "              in AREA.DAT.\n"},
+      {"second trailing separator in TIC.CFG", "/bbs/files/games//", "/bbs/files/games",
+       "            nearest AREA.DAT path: /bbs/files/games (record 0, Games)\n"
+       "            the same directory written another way: TIC.CFG ends it with a\n"
+       "              second separator.\n"
+       "            fix: in TIC.CFG line 1, write the directory /bbs/files/games, or\n"
+       "              give the file area Games (record 0) the path /bbs/files/games/ in\n"
+       "              AREA.DAT.\n"},
+      {"second trailing separator in AREA.DAT", "/bbs/files/games", "/bbs/files/games//",
+       "            nearest AREA.DAT path: /bbs/files/games/ (record 0, Games)\n"
+       "            the same directory written another way: AREA.DAT ends it with a\n"
+       "              second separator.\n"
+       "            fix: give the file area Games (record 0) the path /bbs/files/games\n"
+       "              in AREA.DAT, or in TIC.CFG line 1, write the directory\n"
+       "              /bbs/files/games/.\n"},
+      {"/ against \\", "\\bbs\\files\\games", "/bbs/files/games",
+       "            nearest AREA.DAT path: /bbs/files/games (record 0, Games)\n"
+       "            the same directory written another way: one writes '/' where the\n"
+       "              other writes '\\'.\n"
+       "            fix: in TIC.CFG line 1, write the directory /bbs/files/games, or\n"
+       "              give the file area Games (record 0) the path \\bbs\\files\\games in\n"
+       "              AREA.DAT.\n"},
+      {"inside the area's directory", "/bbs/files/games/new", "/bbs/files/games",
+       "            nearest AREA.DAT path: /bbs/files/games (record 0, Games)\n"
+       "            the echo's directory is inside that area's directory.\n"
+       "            fix: if the echo's files belong in Games, in TIC.CFG line 1, write\n"
+       "              the directory /bbs/files/games; else give a file area the path\n"
+       "              /bbs/files/games/new in AREA.DAT.\n"},
+      {"the area's directory inside", "/bbs/files", "/bbs/files/games",
+       "            nearest AREA.DAT path: /bbs/files/games (record 0, Games)\n"
+       "            that area's directory is inside the echo's directory.\n"
+       "            fix: if the echo's files belong in Games, in TIC.CFG line 1, write\n"
+       "              the directory /bbs/files/games; else give a file area the path\n"
+       "              /bbs/files in AREA.DAT.\n"},
+      {"another last part", "/bbs/files/gmaes", "/bbs/files/games",
+       "            nearest AREA.DAT path: /bbs/files/games (record 0, Games)\n"
+       "            the same folder holds both; the last part differs: gmaes against\n"
+       "              games.\n"
+       "            fix: if that is a typing error, in TIC.CFG line 1, write the\n"
+       "              directory /bbs/files/games.\n"},
+      {"nothing near", "/srv/incoming/games", "/bbs/files/games",
+       "            no AREA.DAT path is near it.\n"
+       "            fix: to have VELDRO update a file area for it, give a file area the\n"
+       "              path /srv/incoming/games in AREA.DAT.\n"},
+  };
+  for (const NearMissCase& c : cases) {
+    OneEcho(c.echoDir, c.areaPath);
+    const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+    EXPECT_EQ(r.exitCode, 1) << c.kind;
+    std::string stored = c.echoDir;  // as VELDRO keeps it: one trailing separator less
+    if (stored.back() == '/') stored.pop_back();
+    std::string storedArea = c.areaPath;
+    if (storedArea.back() == '/') storedArea.pop_back();
+    EXPECT_EQ(Part(r.out, "Pairing"),
+              "Pairing: each echo and the file area with its directory\n"
+              "! GAMES     " +
+                  stored + "\n            -> no file area\n" + c.hint +
+                  "  file areas no echo feeds (information):\n"
+                  "    Games (record 0): " +
+                  storedArea +
+                  "\n"
+                  "  echo directories that are not on disk:\n"
+                  "    GAMES: " +
+                  stored + "\n")
+        << c.kind;
+    // The same problem in the inbound, counted once.
+    EXPECT_NE(r.out.find("! GAMES         1  not updated: the echo has no file area\n"),
+              std::string::npos)
+        << c.kind;
+    EXPECT_EQ(LastLine(r.out), "1 problem\n") << c.kind;
+  }
+}
+
+TEST_F(CheckSetup, SameDirectoryOnDiskByAnotherSpelling) {
+  MakeDir("files/games");
+  // A relative and an absolute spelling reach one directory on every system.
+  const std::string absolute = Path("files") + Sep + "games";
+  OneEcho("files/games", absolute);
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "Pairing"),
+            "Pairing: each echo and the file area with its directory\n"
+            "! GAMES     files/games\n"
+            "            -> no file area\n" +
+                Wrapped("nearest AREA.DAT path: " + absolute + " (record 0, Games)", 12) +
+                "            on disk this is the same directory by another spelling, but VELDRO\n"
+                "              compares the spellings, not the directories.\n" +
+                Wrapped("fix: in TIC.CFG line 1, write the directory " + absolute + ".", 12) +
+                "  file areas no echo feeds (information):\n" +
+                Wrapped("Games (record 0): " + absolute, 4));
+}
+
+// ------------------------------------------------------------ TIC.CFG
+
+TEST_F(CheckSetup, DuplicateTagNamesTheAreaThatIsNeverUpdated) {
+  Write("TIC.CFG", "AREA /bbs/games GAMES\r\nAREA /bbs/more GAMES\r\n");
+  WriteAreaDat({{"Games", "/bbs/games"}, {"More", "/bbs/more"}});
+  MakeDir("in");
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "TIC.CFG"),
+            "TIC.CFG: TIC.CFG\n"
+            "  2 echoes (AREA lines), of the 499 VELDRO can take.\n"
+            "! the tag GAMES is on lines 1, 2: VELDRO marks only the first of them that\n"
+            "    pairs with a file area.\n"
+            "    so More (TIC.CFG line 2) is never updated for GAMES; Games is.\n");
+  EXPECT_EQ(LastLine(r.out), "1 problem\n");
+}
+
+TEST_F(CheckSetup, LineInErrorInsideALongLineNamesBothLineNumbers) {
+  // Line 2 is a comment of 131 characters: its second piece begins with AREA.
+  const std::string comment = "; " + std::string(116, '-') + "AREA /bbs/x\r\n";
+  Write("TIC.CFG", "AREA /bbs/games GAMES\r\n" + comment + "AREA /bbs/util UTIL\r\n");
+  WriteAreaDat({{"Games", "/bbs/games"}});
+  MakeDir("in");
+  Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "TIC.CFG"),
+            "TIC.CFG: TIC.CFG\n"
+            "! line 2 is in error: AREA /bbs/x has no tag after the directory. VELDRO says\n"
+            "    \"Error in TIC.CFG line 3\", stops reading TIC.CFG there and does not read\n"
+            "    AREA.DAT: no echo pairs, and no area is updated.\n"
+            "    the line: " +
+                comment.substr(0, comment.size() - 2) +
+                "\n"
+                "    VELDRO reads TIC.CFG in pieces of at most 118 characters and counts each\n"
+                "      piece as a line. Line 2 of the file is 131 characters long; its piece 2,\n"
+                "      which VELDRO calls line 3, begins with AREA and is read as an AREA line\n"
+                "      of its own.\n"
+                "    fix: in TIC.CFG, make line 2 at most 118 characters long, line end\n"
+                "      included.\n");
+  EXPECT_EQ(Part(r.out, "Pairing"),
+            "Pairing: each echo and the file area with its directory\n"
+            "  VELDRO pairs no echo this run: it stops at TIC.CFG line 2.\n");
+  EXPECT_NE(r.out.find("! GAMES         1  not updated: TIC.CFG line 2 is in error\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(LastLine(r.out), "1 problem\n");
+}
+
+TEST_F(CheckSetup, LineInErrorAfterALongLineGivesTheFileLine) {
+  Write("TIC.CFG", "; " + std::string(200, '=') + "\r\nAREA /bbs/games\r\n");
+  WriteAreaDat({});
+  const ProgramResult r = Check({"-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "TIC.CFG"),
+            "TIC.CFG: TIC.CFG\n"
+            "! line 2 is in error: AREA /bbs/games has no tag after the directory. VELDRO\n"
+            "    says \"Error in TIC.CFG line 3\", stops reading TIC.CFG there and does not\n"
+            "    read AREA.DAT: no echo pairs, and no area is updated.\n"
+            "    the line: AREA /bbs/games\n"
+            "    VELDRO reads TIC.CFG in pieces of at most 118 characters and counts each\n"
+            "      piece as a line; lines above this one are longer, so VELDRO's line 3 is\n"
+            "      line 2 of the file.\n"
+            "    fix: in TIC.CFG line 2, give the AREA line its tag (AREA <directory>\n"
+            "      <tag>), or make the line a comment.\n");
+}
+
+TEST_F(CheckSetup, TagPastTheFirst118CharactersIsNotSeen) {
+  const std::string line = "AREA /bbs/" + std::string(120, 'd') + " LONG";
+  Write("TIC.CFG", line + "\r\n");
+  WriteAreaDat({});
+  const ProgramResult r = Check({"-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "TIC.CFG"),
+            "TIC.CFG: TIC.CFG\n"
+            "! line 1 is in error: AREA\n"
+            "    /bbs/" +
+                std::string(108, 'd') +
+                "\n"
+                "    has no tag after the directory. VELDRO says \"Error in TIC.CFG line 1\",\n"
+                "    stops reading TIC.CFG there and does not read AREA.DAT: no echo pairs, and\n"
+                "    no area is updated.\n"
+                "    the line: " +
+                line +
+                "\n"
+                "    the line is 137 characters long, and VELDRO reads only its first 118 as one\n"
+                "      line: the tag lies past them.\n"
+                "    fix: in TIC.CFG, make line 1 at most 118 characters long, line end\n"
+                "      included.\n");
+}
+
+TEST_F(CheckSetup, FiveHundredthAreaLineEndsTheRun) {
+  std::string config;
+  for (int i = 0; i < 499; ++i) {
+    config += "AREA /bbs/a" + std::to_string(i) + " T" + std::to_string(i) + "\r\n";
+  }
+  config += "AREA /bbs/last T0\r\n";  // the 500th, with the tag of the first
+  Write("TIC.CFG", config);
+  WriteAreaDat({});
+  const ProgramResult r = Check({"-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "TIC.CFG"),
+            "TIC.CFG: TIC.CFG\n"
+            "! line 500 holds the 500th AREA line: VELDRO says \"Error: Maximum number of\n"
+            "    AREAS reached!  Aborting...\" and ends with exit code 1 before it reads\n"
+            "    AREA.DAT or the inbound. VELDRO can take at most 499 AREA lines.\n"
+            "    fix: keep at most 499 AREA lines in TIC.CFG.\n"
+            "  the tag T0 is on lines 1, 500: VELDRO marks only the first of them that pairs\n"
+            "    with a file area.\n");
+  EXPECT_EQ(Part(r.out, "The run"),
+            "The run VELDRO would make\n"
+            "  none: VELDRO ends at TIC.CFG line 500 with exit code 1, before the inbound.\n"
+            "  the file-base program FBP is not found. (In batch mode VELDRO does not start\n"
+            "    it; the script that runs the batch file must find it.)\n"
+            "    fix: give its full path with -f, or put its folder on PATH.\n"
+            "  the batch file UPDATE.BAT can be written (VELDRO creates it).\n");
+}
+
+TEST_F(CheckSetup, CloseToTheLimit) {
+  std::string config;
+  for (int i = 0; i < 480; ++i)
+    config += "AREA /bbs/a" + std::to_string(i) + " T" + std::to_string(i) + "\r\n";
+  Write("TIC.CFG", config);
+  WriteAreaDat({});
+  const ProgramResult r = Check({"-bUPDATE.BAT"});
+  EXPECT_EQ(Part(r.out, "TIC.CFG"),
+            "TIC.CFG: TIC.CFG\n"
+            "  480 echoes (AREA lines), of the 499 VELDRO can take.\n"
+            "  close to the limit: 19 more fit; a 500th AREA line ends VELDRO's run with\n"
+            "    exit code 1.\n");
+}
+
+TEST_F(CheckSetup, TicCfgThatCannotBeOpenedStopsWith2) {
+  const ProgramResult r = Check({"-tnone/TIC.CFG"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out.substr(r.out.find("TIC.CFG: none")),
+            "TIC.CFG: none/TIC.CFG\n"
+            "! cannot be opened: No such file or directory. VELDRO says \"Error opening\n"
+            "    none/TIC.CFG!\" and ends with exit code 255.\n"
+            "\n"
+            "veldro-check stopped: TIC.CFG cannot be read.\n"
+            "1 problem\n");
+}
+
+TEST_F(CheckSetup, AreaDatThatCannotBeReadStopsWith2) {
+  Write("TIC.CFG", "AREA /bbs/games GAMES\r\n");
+  Write("short.dat", std::string("\0\0\0", 3));
+  const ProgramResult r = Check({"-ashort.dat"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out.substr(r.out.find("AREA.DAT: short")),
+            "AREA.DAT: short.dat\n"
+            "! cannot be read as AREA.DAT: it is too short to hold a record length, or its\n"
+            "    record length is 0. VELDRO says \"Error: Unable to open AREA.DAT\" and ends\n"
+            "    with exit code 1.\n"
+            "\n"
+            "veldro-check stopped: AREA.DAT cannot be read.\n"
+            "1 problem\n");
+}
+
+// ------------------------------------------------------------ arguments
+
+struct ArgumentCase {
+  std::vector<std::string> arguments;
+  std::string part;  // the Arguments part of the report, settings left out
+  int exitCode;
+};
+
+TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
+  Write("TIC.CFG", "AREA /bbs/games GAMES\r\n");
+  WriteAreaDat({{"Games", "/bbs/games"}});
+  const std::string tooLong(128, 'x');
+  const std::vector<ArgumentCase> cases = {
+      {{"-a", "/bbs/AREA.DAT"},
+       "! -a                 -a without its value\n"
+       "                     VELDRO says \"No path specifed after -a switch.\" and ends\n"
+       "                       with exit code 1: a value is written right after the\n"
+       "                       letter, so the next argument is not taken. Write\n"
+       "                       -a/bbs/AREA.DAT.\n"
+       "  /bbs/AREA.DAT      not read: VELDRO has ended before it\n",
+       2},
+      {{"/bbs/inbound"},
+       "! /bbs/inbound       /b: batch mode: the batch file is bs/inbound\n"
+       "                     '/' starts a switch, so this path is read as /b with the\n"
+       "                       value bs/inbound. A path cannot stand alone: write it\n"
+       "                       right after the letter of its switch, as in\n"
+       "                       -i/bbs/inbound.\n",
+       1},
+      {{"-l", "v.log", "-bUPDATE.BAT"},
+       "! -l                 -l: log to VELDRO.LOG\n"
+       "                     -l alone logs to VELDRO.LOG, and the next argument is not\n"
+       "                       taken as the log's name: to log to v.log, write -lv.log.\n"
+       "  v.log              ignored: not a switch\n"
+       "  -bUPDATE.BAT       -b: batch mode: the batch file is UPDATE.BAT\n",
+       1},
+      {{"-bUPDATE.BAT", "extra"},
+       "  -bUPDATE.BAT       -b: batch mode: the batch file is UPDATE.BAT\n"
+       "  extra              ignored: not a switch\n",
+       0},
+      {{"-bA.BAT", "-BUPDATE.BAT"},
+       "  -bA.BAT            -b: batch mode: the batch file is A.BAT\n"
+       "                     a later -b replaces it\n"
+       "  -BUPDATE.BAT       -B: batch mode: the batch file is UPDATE.BAT\n",
+       0},
+      {{"-bUPDATE.BAT", "-x"},
+       "  -bUPDATE.BAT       -b: batch mode: the batch file is UPDATE.BAT\n"
+       "! -x                 -x: no such switch\n"
+       "                     VELDRO says \"Error: x is not a valid option\" and goes on\n"
+       "                       without it; veldro-check takes an unknown switch as a\n"
+       "                       usage error.\n",
+       2},
+      {{"--verbose"},
+       "! --verbose          --: no such switch\n"
+       "                     VELDRO has no long options: it reads the second '-' as the\n"
+       "                       letter, says \"Error: - is not a valid option\" and goes\n"
+       "                       on without it. (--help and --version are veldro-check's\n"
+       "                       own.)\n",
+       2},
+      {{"/?", "-tX"},
+       "! /?                 /?: the usage text\n"
+       "                     VELDRO shows its usage text here and ends with exit code\n"
+       "                       1; it reads no further argument and does nothing else.\n"
+       "                       (veldro-check --help shows this program's own help.)\n"
+       "  -tX                not read: VELDRO has ended before it\n",
+       2},
+      {{"-t" + tooLong},
+       "! -t" + tooLong +
+           "\n"
+           "                     -t with a value of 128 characters\n"
+           "                     VELDRO says \"Error: TIC.CFG file specification is too\n"
+           "                       long\" and ends with exit code 1: a value may hold at\n"
+           "                       most 127 characters.\n",
+       2},
+      {{"-bUPDATE.BAT", "-i"},
+       "  -bUPDATE.BAT       -b: batch mode: the batch file is UPDATE.BAT\n"
+       "! -i                 -i without its value\n"
+       "                     VELDRO says \"No path specified after -i switch.\" and ends\n"
+       "                       with exit code 1.\n",
+       2},
+      {{},
+       "! none: given no argument, VELDRO shows its usage text and does nothing else.\n"
+       "    Give veldro-check the switches VELDRO runs with (veldro-check --help tells\n"
+       "    more).\n",
+       2},
+  };
+  for (const ArgumentCase& c : cases) {
+    const ProgramResult r = Check(c.arguments);
+    const std::string label = c.arguments.empty() ? "(none)" : c.arguments.front();
+    EXPECT_EQ(r.exitCode, c.exitCode) << label << "\n" << r.out;
+    std::string part = Part(r.out, "Arguments");
+    part = part.substr(0, part.find("  VELDRO's settings"));
+    EXPECT_EQ(part, "Arguments, as VELDRO reads them\n" + c.part) << label;
+    if (c.exitCode == 2) {
+      EXPECT_EQ(r.out.find("TIC.CFG: "), std::string::npos) << label;  // nothing further is read
+      EXPECT_NE(r.out.find("\nveldro-check stopped: usage error: "), std::string::npos) << label;
+    }
+  }
+}
+
+TEST_F(CheckSetup, UsageErrorIsTheWholeReport) {
+  const ProgramResult r = Check({"-q"});
+  EXPECT_EQ(r.out,
+            "Arguments, as VELDRO reads them\n"
+            "! none: given no argument, VELDRO shows its usage text and does nothing else.\n"
+            "    Give veldro-check the switches VELDRO runs with (veldro-check --help tells\n"
+            "    more).\n"
+            "\n"
+            "veldro-check stopped: usage error: no arguments: VELDRO shows its usage text\n"
+            "  and does nothing else.\n"
+            "1 problem\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exitCode, 2);
+}
+
+// ------------------------------------------------------------ the inbound
+
+TEST_F(CheckSetup, UnknownTagNamesTheNearestTagInTicCfg) {
+  OneEcho("/bbs/games", "/bbs/games");
+  Write("in/H.TIC", TicFileText("GMAES", "h.zip"));
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "Inbound"),
+            "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
+                "*.TIC)\n"
+                "  2 .TIC files.\n"
+                "  tag       files  what VELDRO does\n"
+                "  GAMES         1  the area it updates: Games\n"
+                "! GMAES         1  not updated: the tag is not in TIC.CFG\n"
+                "                   TIC.CFG has the echo GAMES: a typing error in the tag?\n"
+                "                   fix: to have VELDRO update a file area for it, add an AREA\n"
+                "                     line with its directory and the tag GMAES to TIC.CFG.\n");
+  EXPECT_EQ(LastLine(r.out), "1 problem\n");
+}
+
+TEST_F(CheckSetup, AreaLineAfterTheStopIsNotSeen) {
+  OneEcho("/bbs/games", "/bbs/games");
+  Write("in/G.TIC", "Area \r\nArea GAMES\r\nFile g.zip\r\n");
+  Write("in/S.TIC", "Desc a file\r\n" + std::string(100, ' ') + "\r\nArea GAMES\r\n");
+  Write("in/N.TIC", "Desc no area at all\r\nFile n.zip\r\n");
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "Inbound"),
+            "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
+                "*.TIC)\n"
+                "  3 .TIC files.\n"
+                "! G.TIC: VELDRO stops reading it at line 1, where 'Area' has no tag, and does\n"
+                "    not see 'Area GAMES' on line 2.\n"
+                "    VELDRO ends a .TIC file at a line of only blanks, or at an Area line\n"
+                "      without its tag; whatever follows, it does not read.\n"
+                "! S.TIC: VELDRO stops reading it at line 2, which holds only blanks, and does\n"
+                "    not see 'Area GAMES' on line 3.\n"
+                "    VELDRO ends a .TIC file at a line of only blanks, or at an Area line\n"
+                "      without its tag; whatever follows, it does not read.\n"
+                "  .TIC files with no Area line (VELDRO passes them over):\n"
+                "    N.TIC\n");
+  EXPECT_EQ(LastLine(r.out), "2 problems\n");
+  EXPECT_NE(r.out.find("batch mode, nothing to do: VELDRO writes UPDATE.BAT empty.\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(CheckSetup, FileNotYetInTheAreaDirectoryIsInformation) {
+  MakeDir("files/games");
+  OneEcho("files/games", "files/games");
+  Write("files/games/here.zip", "zip");
+  Write("in/H.TIC", TicFileText("GAMES", "here.zip"));
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Part(r.out, "Inbound"),
+            "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
+                "*.TIC)\n"
+                "  2 .TIC files.\n"
+                "  tag       files  what VELDRO does\n"
+                "  GAMES         2  the area it updates: Games\n"
+                "  files named by .TIC files that are not in their area's directory\n"
+                "    (information: the TIC processor may not have moved them yet):\n"
+                "    G.TIC: g.zip is not in files/games\n");
+  EXPECT_EQ(LastLine(r.out), "no problems\n");
+}
+
+TEST_F(CheckSetup, MissingInboundIsAProblem) {
+  OneEcho("/bbs/games", "/bbs/games");
+  const ProgramResult r = Check({"-imissing", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "Inbound"),
+            "Inbound: missing" + Sep + " (VELDRO searches missing" + Sep +
+                "*.TIC)\n"
+                "! does not exist: VELDRO says \"No files found.\" and updates nothing.\n");
+}
+
+TEST_F(CheckSetup, EmptyInboundHasNothingToDo) {
+  OneEcho("/bbs/games", "/bbs/games");
+  Remove("in/G.TIC");
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Part(r.out, "Inbound"),
+            "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
+                "*.TIC)\n"
+                "  no .TIC files: VELDRO says \"No files found.\" and has nothing to do.\n");
+}
+
+// ------------------------------------------------------------ the run
+
+TEST_F(CheckSetup, ProgramNotFound) {
+  OneEcho("/bbs/games", "/bbs/games");
+  const ProgramResult r = Check({"-iin", "-fNOSUCH"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "The run"),
+            "The run VELDRO would make\n"
+            "  spawn mode: VELDRO prints this line, then starts NOSUCH with the words after\n"
+            "    it and waits:\n"
+            "    Spawn Command: NOSUCH AREA.DAT Games \n"
+            "! the file-base program NOSUCH is not found. VELDRO prints \"Return Code = -1\"\n"
+            "    and \"Errno = 2\", and no area is updated.\n"
+            "    fix: give its full path with -f, or put its folder on PATH.\n");
+  EXPECT_EQ(LastLine(r.out), "1 problem\n");
+}
+
+TEST_F(CheckSetup, ProgramFoundAlongPath) {
+  OneEcho("/bbs/games", "/bbs/games");
+  MakeDir("bin");
+  WriteStandIn("bin/FB");
+  const ProgramResult r = Check({"-iin", "-fFB"}, Path("bin"));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(Wrapped("the file-base program FB is found as " + Path("bin") + Sep + "FB" +
+                                   ExeSuffix + ", and can be started.",
+                               2)),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(LastLine(r.out), "no problems\n");
+}
+
+TEST_F(CheckSetup, BatchFolderThatDoesNotExist) {
+  OneEcho("/bbs/games", "/bbs/games");
+  const ProgramResult r = Check({"-iin", "-bspool/UPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "The run"),
+            "The run VELDRO would make\n"
+            "  batch mode: VELDRO writes this line to spool/UPDATE.BAT:\n"
+            "    FBP AREA.DAT Games \n"
+            "  the file-base program FBP is not found. (In batch mode VELDRO does not start\n"
+            "    it; the script that runs the batch file must find it.)\n"
+            "    fix: give its full path with -f, or put its folder on PATH.\n"
+            "! the batch folder spool does not exist: VELDRO says \"Error: Unable to write\n"
+            "    batch file spool/UPDATE.BAT\" and ends with exit code 1.\n");
+}
+
+TEST_F(CheckSetup, LogThatCanBeAppendedTo) {
+  OneEcho("/bbs/games", "/bbs/games");
+  Write("V.LOG", "earlier runs\n");
+  MakeDir("logdir");
+  for (const auto& [log, says] : std::vector<std::pair<std::string, std::string>>{
+           {"-lV.LOG", "  the log V.LOG can be appended to.\n"},
+           {"-l", "  the log VELDRO.LOG can be created.\n"},
+           {"-llogdir",
+            "! the log logdir is not a file: VELDRO says \"Error opening logfile logdir\" and\n"
+            "    ends with exit code 1 before it reads anything.\n"},
+           {"-lnone/V.LOG",
+            "! the log's folder none does not exist: VELDRO says \"Error opening logfile\n"
+            "    none/V.LOG\" and ends with exit code 1 before it reads anything.\n"}}) {
+    const ProgramResult r = Check({"-iin", "-bUPDATE.BAT", log});
+    const std::string run = Part(r.out, "The run");
+    EXPECT_EQ(run.substr(run.find("can be written (VELDRO creates it).\n") + 36), says) << log;
+    EXPECT_EQ(r.exitCode, says[0] == '!' ? 1 : 0) << log;
+  }
+}
+
+// ------------------------------------------------------------ what it leaves
+
+// Every file under the scratch directory with its bytes and time.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).generic_string();
+    if (entry.is_directory()) {
+      files[name + "/"] = "";
+      continue;
+    }
+    files[name] = ReadFile(entry.path().string()) + "@" +
+                  std::to_string(entry.last_write_time().time_since_epoch().count());
+  }
+  return files;
+}
+
+TEST_F(CheckSetup, ChangesNothingOnDiskAndStartsNothing) {
+  OneEcho("/bbs/games", "/bbs/games");
+  Write("in/U.TIC", TicFileText("UNKNOWN", "u.zip"));
+  WriteStandIn("FB");
+  Write("UPDATE.BAT", "an earlier line\n");
+  const auto before = Snapshot(dir.path());
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"-iin", "-fFB", "-l"},
+                                             {"-iin", "-fFB", "-bUPDATE.BAT", "-lV.LOG"},
+                                             {"-iin", "-fFB", "-bNEW.BAT", "-q"}}) {
+    const ProgramResult r = Check(arguments);
+    EXPECT_EQ(r.exitCode, 1) << arguments.back();  // the unknown tag
+    EXPECT_EQ(r.out.find("stand-in ran"), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(Snapshot(dir.path()), before);
+  EXPECT_FALSE(FileExists(Path("ARGS")));
+  EXPECT_FALSE(FileExists(Path("RAN")));
+}
+
+// ------------------------------------------------------------ its own switches
+
+TEST_F(CheckSetup, QuietShowsOnlyTheProblems) {
+  OneEcho("/bbs/games//", "/bbs/games");
+  const ProgramResult r = Check({"-q", "-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out,
+            "Pairing: each echo and the file area with its directory\n"
+            "! GAMES     /bbs/games/\n"
+            "            -> no file area\n"
+            "            nearest AREA.DAT path: /bbs/games (record 0, Games)\n"
+            "            the same directory written another way: TIC.CFG ends it with a\n"
+            "              second separator.\n"
+            "            fix: in TIC.CFG line 1, write the directory /bbs/games, or give the\n"
+            "              file area Games (record 0) the path /bbs/games/ in AREA.DAT.\n"
+            "\n"
+            "Inbound: in" +
+                Sep + " (VELDRO searches in" + Sep +
+                "*.TIC)\n"
+                "! GAMES         1  not updated: the echo has no file area\n"
+                "                   no file area has its directory, /bbs/games/: see Pairing.\n"
+                "\n"
+                "1 problem\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CheckSetup, NoProblems) {
+  OneEcho("/bbs/games", "/bbs/games");
+  const ProgramResult r = Check({"-q", "-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.out, "no problems\n");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST_F(CheckSetup, HelpAndVersion) {
+  ProgramResult r = Check({"--version"});
+  EXPECT_EQ(r.out, "veldro-check " VELDRO_VERSION "\n");
+  EXPECT_EQ(r.exitCode, 0);
+  r = Check({"-tX", "--help"});
+  EXPECT_EQ(r.out.rfind("Usage: veldro-check [-q] [VELDRO's switches]\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("VELDRO itself has no --help"), std::string::npos);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace veldro::testing

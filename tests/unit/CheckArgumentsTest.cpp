@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check/Arguments.h"
+
+namespace veldro {
+namespace {
+
+using Trap = ArgumentReading::Trap;
+
+TEST(ReadCheckRequest, TakesItsOwnSwitchesAndLeavesTheRestInOrder) {
+  const char* argv[] = {"veldro-check", "-tA", "-q", "--version", "-bB", "--help", "-Q", "--x"};
+  const CheckRequest request = ReadCheckRequest(8, argv);
+  EXPECT_TRUE(request.quiet);
+  EXPECT_TRUE(request.version);
+  EXPECT_TRUE(request.help);
+  // -Q is VELDRO's unknown letter, --x VELDRO's '-': both stay for its parser.
+  EXPECT_EQ(request.veldroArguments, (std::vector<std::string>{"-tA", "-bB", "-Q", "--x"}));
+}
+
+struct TrapCase {
+  std::vector<std::string> arguments;
+  std::vector<bool> onDisk;
+  std::vector<Trap> traps;
+  std::string usageError;
+};
+
+TEST(ReadArguments, Traps) {
+  const std::vector<TrapCase> cases = {
+      {{"-tTIC.CFG", "-aAREA.DAT"}, {}, {Trap::None, Trap::None}, ""},
+      {{"x"}, {}, {Trap::Ignored}, ""},
+      {{"-tA", "-TB"}, {}, {Trap::Replaced, Trap::None}, ""},
+      {{"-l", "-lX"}, {}, {Trap::Replaced, Trap::None}, ""},
+      {{"/bbs/inbound"}, {}, {Trap::BarePath}, ""},
+      {{"/tmp"}, {true}, {Trap::BarePath}, ""},  // one part, but it is there
+      {{"/tmp"}, {false}, {Trap::None}, ""},     // a switch -t with the value mp
+      {{"-l", "/tmp/v.log"}, {}, {Trap::LogNameApart, Trap::BarePath}, ""},
+      {{"-l", "v.log"}, {}, {Trap::LogNameApart, Trap::Ignored}, ""},
+      {{"-l", "-tX"}, {}, {Trap::None, Trap::None}, ""},
+      {{"-lV.LOG", "v.log"}, {}, {Trap::None, Trap::Ignored}, ""},
+      {{"-a", "/bbs/AREA.DAT"}, {}, {Trap::ValueApart, Trap::NotRead}, "-a has no value"},
+      {{"-a", "AREA.DAT"}, {}, {Trap::ValueApart, Trap::NotRead}, "-a has no value"},
+      {{"-a", "-tX"}, {}, {Trap::MissingValue, Trap::NotRead}, "-a has no value"},
+      {{"/a"}, {}, {Trap::MissingValue}, "/a has no value"},
+      {{"-x", "-tA"}, {}, {Trap::Unknown, Trap::None}, "unknown switch -x"},
+      {{"-"}, {}, {Trap::Unknown}, "unknown switch -"},
+      {{"--log"}, {}, {Trap::LongOption}, "unknown switch --log"},
+      {{"-h", "-x"},
+       {},
+       {Trap::Help, Trap::NotRead},
+       "-h: VELDRO shows its usage text and does nothing else"},
+      {{"-x", "-?"}, {}, {Trap::Unknown, Trap::Help}, "unknown switch -x"},
+      {{"-b" + std::string(128, 'b'), "-bA"},
+       {},
+       {Trap::TooLong, Trap::NotRead},
+       "the value of -b is longer than 127 characters"},
+      {{"-tA", "-h", "-tB"},
+       {},
+       {Trap::None, Trap::Help, Trap::NotRead},
+       "-h: VELDRO shows its usage text and does nothing else"},
+  };
+  for (const TrapCase& c : cases) {
+    const ArgumentsRead read = ReadArguments(c.arguments, c.onDisk);
+    std::vector<Trap> traps;
+    for (const ArgumentReading& argument : read.arguments) traps.push_back(argument.trap);
+    EXPECT_EQ(traps, c.traps) << c.arguments.front();
+    EXPECT_EQ(read.usageError, c.usageError) << c.arguments.front();
+  }
+}
+
+TEST(ReadArguments, SettingsAreVeldrosOwn) {
+  const ArgumentsRead read = ReadArguments({"-iin", "-l", "-tA", "-tB"}, {});
+  EXPECT_EQ(read.outcome.settings.incomingDirectory.substr(0, 2), "in");
+  EXPECT_EQ(read.outcome.settings.ticCfgPath, "B");
+  EXPECT_EQ(read.outcome.logFileName, std::optional<std::string>("VELDRO.LOG"));
+}
+
+TEST(ReadArguments, NoArgumentsIsAUsageError) {
+  const ArgumentsRead read = ReadArguments({}, {});
+  EXPECT_TRUE(read.arguments.empty());
+  EXPECT_EQ(read.usageError, "no arguments: VELDRO shows its usage text and does nothing else");
+}
+
+TEST(EffectOf, SaysWhatEachSwitchSets) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"-aX.DAT", "the AREA.DAT path is X.DAT"},
+      {"/BUP.SH", "batch mode: the batch file is UP.SH"},
+      {"-f./FBP", "the file-base program is ./FBP"},
+      {"-l", "log to VELDRO.LOG"},
+      {"-LV.LOG", "log to V.LOG"},
+      {"-tT.CFG", "the TIC.CFG path is T.CFG"},
+  };
+  for (const auto& [argument, effect] : cases) {
+    EXPECT_EQ(EffectOf(ReadSwitch(argument.c_str())), effect) << argument;
+  }
+  const std::string inbound = EffectOf(ReadSwitch("-iin"));
+  EXPECT_EQ(inbound.substr(0, 17), "the inbound is in");
+  EXPECT_EQ(inbound.size(), 18u);  // and the platform's separator
+}
+
+}  // namespace
+}  // namespace veldro

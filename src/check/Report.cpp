@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "base/Text.h"
 #include "check/Spelling.h"
 #include "core/Version.h"
+#include "platform/Spawn.h"
+#include "update/DispatchUpdate.h"
 
 namespace veldro {
 
@@ -957,15 +960,45 @@ ReportSection RunSection(const SetupFacts& facts) {
         Info("spawn mode, nothing to do: VELDRO says \"There wasn't anything to do...\" and "
              "starts nothing."));
   } else if (!run.command.empty()) {
-    ReportEntry entry =
-        Info("batch mode: VELDRO writes this line to " + run.settings.batchFileName + ":");
-    entry.rows.push_back("  " + line);
-    section.entries.push_back(std::move(entry));
+    const std::optional<std::string> written = BatchLine(run.command);
+    if (written) {
+      ReportEntry entry =
+          Info("batch mode: VELDRO writes this line to " + run.settings.batchFileName + ":");
+      entry.rows.push_back("  " + *written);
+      section.entries.push_back(std::move(entry));
+    } else {
+      ReportEntry entry =
+          Problem("batch line",
+                  "batch mode: a word of the command cannot be written safely for the "
+                  "command interpreter (a \" or a control character), so VELDRO says "
+                  "\"Error: Unable to write batch file " +
+                      run.settings.batchFileName +
+                      "\", leaves the file as it is and ends with exit code 1:");
+      entry.rows.push_back("  " + line);
+      entry.details.push_back("fix: rename the area in AREA.DAT.");
+      section.entries.push_back(std::move(entry));
+    }
   } else {
     section.entries.push_back(
         Info("batch mode, nothing to do: VELDRO writes " + run.settings.batchFileName + " empty."));
   }
   section.entries.push_back(ProgramEntry(run, spawn));
+  // A batch file run as the program reaches it through the command
+  // interpreter, which cannot be given every word whole.
+  if (spawn && !run.program.interpreter.empty()) {
+    for (const std::string& word : run.command.words) {
+      if (InterpreterTakesWord(word)) continue;
+      ReportEntry entry = Problem(
+          "interpreter", "the file-base program runs through " + run.program.interpreter +
+                             ", which cannot be given the word \"" + word +
+                             "\" whole: VELDRO starts nothing, prints \"Return Code = -1\" and "
+                             "\"Errno = 22\", and ends with exit code 1.");
+      entry.details.push_back(
+          "fix: name a program that is not a .bat or .cmd file with -f, or rename the area.");
+      section.entries.push_back(std::move(entry));
+      break;
+    }
+  }
   if (!spawn) BatchEntries(run, section);
   if (run.logFileName) LogEntry(run, section);
   return section;

@@ -18,6 +18,12 @@ struct SpawnResult {
 // Starts `program`, searching PATH when its name has no directory part,
 // hands it `words` as its arguments after its own name, each one whole,
 // inherits the environment and the standard streams, and waits for it to end.
+// Whether a program that runs through the command interpreter (a .bat or
+// .cmd file on Windows) can be given `word` whole: cmd.exe reads
+// & | < > ^ % ! " ( ) and control bytes as its own syntax, so SpawnAndWait
+// refuses such a start with EINVAL. Every word can where there is no such case.
+bool InterpreterTakesWord(const std::string& word);
+
 SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words);
 
 }  // namespace veldro

@@ -10,6 +10,10 @@ extern char** environ;
 
 namespace veldro {
 
+bool InterpreterTakesWord(const std::string&) {
+  return true;  // a POSIX program gets its words as they are, whatever it is
+}
+
 SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words) {
   // Each word is one argument as it is: no shell sees it, so blanks and
   // shell syntax reach the program unchanged.

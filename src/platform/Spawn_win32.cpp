@@ -64,14 +64,6 @@ std::string CommandLineWord(const std::string& word) {
   return quoted + "\"";
 }
 
-bool SafeForCmd(const std::string& word) {
-  for (const char c : word) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return false;
-  }
-  return word.find_first_of("&|<>^%!\"()") == std::string::npos;
-}
-
 int ErrnoFor(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -91,6 +83,14 @@ int ErrnoFor(DWORD error) {
 
 }  // namespace
 
+bool InterpreterTakesWord(const std::string& word) {
+  for (const char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+  }
+  return word.find_first_of("&|<>^%!\"()") == std::string::npos;
+}
+
 SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words) {
   SpawnResult result;
   const std::string found = FindProgram(program);
@@ -104,7 +104,7 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
   std::string commandLine = Quoted(found) + " " + argumentPart;
   if (EndsWithIgnoringCase(found, ".cmd") || EndsWithIgnoringCase(found, ".bat")) {
     for (const std::string& word : words) {
-      if (!SafeForCmd(word)) {
+      if (!InterpreterTakesWord(word)) {
         result.error = EINVAL;
         return result;
       }

@@ -21,21 +21,6 @@ namespace {
   Terminate(1);
 }
 
-// The batch file's line runs the words spawn mode gives the program: the
-// program and each word written for the interpreter, each followed by a
-// space as in the command's text. None when a word cannot be written safely.
-std::optional<std::string> BatchLine(const UpdateCommand& command) {
-  std::optional<std::string> line = BatchWord(command.programPart);
-  if (!line) return std::nullopt;
-  for (const std::string& word : command.words) {
-    const std::optional<std::string> written = BatchWord(word);
-    if (!written) return std::nullopt;
-    line->append(" ").append(*written);
-  }
-  line->push_back(' ');
-  return line;
-}
-
 // The batch file is what a script runs next: a file that was not written
 // whole must not pass for one that was. `line` is empty when nothing is marked.
 void WriteBatchFile(const std::string& batchFileName, const std::string& line) {
@@ -61,6 +46,21 @@ bool SpawnFileBaseProgram(const UpdateCommand& command) {
 }
 
 }  // namespace
+
+// The batch file's line runs the words spawn mode gives the program: the
+// program and each word written for the interpreter, each followed by a
+// space as in the command's text. None when a word cannot be written safely.
+std::optional<std::string> BatchLine(const UpdateCommand& command) {
+  std::optional<std::string> line = BatchWord(command.programPart);
+  if (!line) return std::nullopt;
+  for (const std::string& word : command.words) {
+    const std::optional<std::string> written = BatchWord(word);
+    if (!written) return std::nullopt;
+    line->append(" ").append(*written);
+  }
+  line->push_back(' ');
+  return line;
+}
 
 UpdateCommand BuildUpdateCommand(const RunSettings& settings) {
   const auto first = AreaInfo.begin();

@@ -1,6 +1,7 @@
 // The file-base command for the areas that received files, and its dispatch.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct UpdateCommand {
 // Sorts AreaInfo by name ignoring case, logs each marked area, and builds
 // the command from the marked ones in that order.
 UpdateCommand BuildUpdateCommand(const RunSettings& settings);
+
+// The batch file's line: the program and each word written for the
+// interpreter that runs the file, each followed by a space; none when a
+// word cannot be written safely.
+std::optional<std::string> BatchLine(const UpdateCommand& command);
 
 // Writes the command to the batch file (batch mode) or starts the file-base
 // program with it and waits (spawn mode). False when the program could not

@@ -139,6 +139,20 @@ TEST_F(CheckPosix, BatchFolderThatEveryUserMayWrite) {
             "      BBS's user may write.\n");
 }
 
+// The line shown is the line VELDRO writes: each word quoted for sh.
+TEST_F(CheckPosix, BatchLineIsWrittenForSh) {
+  OneEcho("/bbs/games", "/bbs/games");
+  WriteAreaDat({{"It's | $(touch pwned)", "/bbs/games"}});
+  const ProgramResult r = Check({"-iin", "-bUPDATE.SH", "-f/bin/sh"});
+  const std::string run = Part(r.out, "The run");
+  EXPECT_EQ(run.substr(0, run.find("  the file-base program")),
+            "The run VELDRO would make\n"
+            "  batch mode: VELDRO writes this line to UPDATE.SH:\n"
+            "    /bin/sh AREA.DAT 'It'\\''s | $(touch pwned)' \n");
+  EXPECT_FALSE(FileExists(Path("UPDATE.SH")));
+  EXPECT_FALSE(FileExists(Path("pwned")));
+}
+
 TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
   OneEcho("/bbs/games", "/bbs/games");
   Write("FBP", "#!/bin/sh\n");              // not executable

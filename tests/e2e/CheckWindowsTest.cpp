@@ -68,5 +68,35 @@ TEST_F(CheckWindows, ExtensionsAreTriedComThenExeThenBat) {
   EXPECT_EQ(r.exitCode, 1);
 }
 
+// The words VELDRO could not hand on: a name that cmd.exe would read as its
+// own syntax, for a .bat program or in a batch file.
+TEST_F(CheckWindows, NamesTheCommandInterpreterCannotTake) {
+  Write("TIC.CFG", "AREA C:\\FILES\\GAMES GAMES\r\n");
+  WriteAreaDat({{"Games&echo x>PWN.txt", "c:\\files\\games"}});
+  Write("FBP.bat", "@echo batch\r\n");
+  ProgramResult r = CheckWith({"-iin"}, "C:\\windows\\system32\\cmd.exe");
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string run = Part(r.out, "The run");
+  EXPECT_NE(run.find("! the file-base program runs through C:\\windows\\system32\\cmd.exe,"),
+            std::string::npos)
+      << run;
+  EXPECT_NE(run.find("\"Errno = 22\""), std::string::npos) << run;
+  EXPECT_FALSE(FileExists(Path("PWN.txt")));
+
+  // In a batch file the same name is quoted; a quote mark cannot be written.
+  r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_NE(Part(r.out, "The run").find("    FBP AREA.DAT \"Games&echo x>PWN.txt\" \n"),
+            std::string::npos)
+      << r.out;
+  WriteAreaDat({{"say \"hi\"", "c:\\files\\games"}});
+  r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(
+      Part(r.out, "The run").find("! batch mode: a word of the command cannot be written safely"),
+      std::string::npos)
+      << r.out;
+  EXPECT_FALSE(FileExists(Path("UPDATE.BAT")));
+}
+
 }  // namespace
 }  // namespace veldro::testing

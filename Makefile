@@ -5,7 +5,7 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
 # The one version, as CMake's project() sets it.
-VERSION := $(shell sed -n 's/^project(VELDRO VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)
+VERSION := $(shell sed -n '/^project/s/.*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DEMO := build/demo
 
 .PHONY: all build test test-windows demo bench install package tidy fuzz clean

@@ -113,7 +113,7 @@ TEST_F(Scan, UnreadableFileIsReportedAndTheNextOneRead) {
     std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
     arguments.insert(arguments.begin(),
                      {"--reuid=65534", "--regid=65534", "--clear-groups", VELDRO_BINARY});
-    r = RunProgram("/usr/bin/setpriv", arguments, {dir.path().string(), {}});
+    r = RunProgram("/usr/bin/setpriv", arguments, InDirectory(dir.path().string()));
   } else {
     r = Run(arguments);
   }

@@ -1,0 +1,37 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/AppendFile.h"
+#include "platform/Handles.h"
+
+namespace veldro {
+
+AppendFile::~AppendFile() {
+  Close();
+}
+
+bool AppendFile::Open(const std::string& path) {
+  Close();
+  // Opening a directory for writing fails with EISDIR.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  handle_ = fd;
+  return true;
+}
+
+bool AppendFile::Write(std::string_view text) {
+  return IsOpen() && WriteAll(handle_, text);
+}
+
+std::optional<FileIdentity> AppendFile::Identity() const {
+  if (!IsOpen()) return std::nullopt;
+  return IdentityOfHandle(handle_);
+}
+
+void AppendFile::Close() {
+  if (!IsOpen()) return;
+  ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+}  // namespace veldro

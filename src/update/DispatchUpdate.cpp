@@ -2,28 +2,43 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "base/Text.h"
 #include "core/AreaTables.h"
 #include "core/Log.h"
-#include "platform/Files.h"
+#include "platform/FileIdentity.h"
+#include "platform/ReplaceWhole.h"
 #include "platform/Spawn.h"
 
 namespace veldro {
 
 namespace {
 
-// The batch file is what a script runs next: a file that was not written
-// whole must not pass for one that was.
-void WriteBatchFile(const std::string& batchFileName, const UpdateCommand& command) {
-  FileHandle file = OpenFile(batchFileName, FileMode::WriteText);
-  bool written = static_cast<bool>(file);
-  if (written && !command.empty()) {
-    written = std::fprintf(file.get(), "%s %s\n", command.programPart.c_str(),
-                           command.argumentPart.c_str()) >= 0;
+std::string BatchLine(const UpdateCommand& command) {
+  if (command.empty()) return std::string();
+  return command.programPart + ' ' + command.argumentPart + '\n';
+}
+
+// The files a run reads, and its log: the batch file is never one of them.
+std::vector<FileIdentity> InputFiles(const RunSettings& settings) {
+  std::vector<FileIdentity> inputs;
+  for (const std::optional<FileIdentity>& input :
+       {IdentityOf(settings.ticCfgPath), IdentityOf(settings.areaDatPath), LogFileIdentity()}) {
+    if (input) inputs.push_back(*input);
   }
-  if (file) written = CloseFile(file) && written;
-  if (!written) {
+  return inputs;
+}
+
+// The batch file is what a script runs next: it is replaced whole, so a
+// file that was not written whole never passes for one that was, and a
+// path that is not a plain file of its own is left alone.
+void WriteBatchFile(const RunSettings& settings, const UpdateCommand& command) {
+  const std::string& batchFileName = settings.batchFileName;
+  const ReplaceOutcome outcome =
+      ReplaceWhole(batchFileName, BatchLine(command), InputFiles(settings));
+  if (!outcome.Written()) {
     std::fprintf(stderr, "Error: Unable to write batch file %s\n", batchFileName.c_str());
     LogLine("Unable to write %s!\n", batchFileName.c_str());
     Terminate(1);
@@ -71,7 +86,7 @@ UpdateCommand BuildUpdateCommand(const RunSettings& settings) {
 void DispatchUpdate(const RunSettings& settings) {
   const UpdateCommand command = BuildUpdateCommand(settings);
   if (!settings.batchFileName.empty()) {
-    WriteBatchFile(settings.batchFileName, command);
+    WriteBatchFile(settings, command);
   } else if (!command.empty()) {
     SpawnFileBaseProgram(command);
   } else {

@@ -2,11 +2,11 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/AppendFile.h"
 #include "platform/Clock.h"
+#include "platform/Process.h"
 
 namespace veldro {
 
@@ -93,7 +93,7 @@ void Terminate(int code) {
     // Log write errors are not reported: the run's outcome stands as it is.
     logFile.Close();
   }
-  std::exit(code);
+  EndProcess(code);
 }
 
 }  // namespace veldro

@@ -39,7 +39,7 @@ std::optional<FileIdentity> LogFileIdentity();
 void LogLine(const char* format, ...) VELDRO_PRINTF_FORMAT(1, 2);
 
 // Writes the End line and closes the log when it is open, then ends the
-// process with `code`.
+// process with `code` (or by a stop kept while the file-base program ran).
 [[noreturn]] void Terminate(int code);
 
 }  // namespace veldro

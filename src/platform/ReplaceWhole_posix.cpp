@@ -58,12 +58,11 @@ class SystemSteps final : public ReplaceSteps {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
+    const bool looked = ::fstat(fd, &info) == 0;
     int cause = 0;
-    if (::fstat(fd, &info) != 0) {
-      cause = errno;
-    } else if (!S_ISREG(info.st_mode) || !(IdentityFrom(info) == identity)) {
+    if (looked && (!S_ISREG(info.st_mode) || !(IdentityFrom(info) == identity))) {
       cause = EAGAIN;  // not the file that was looked at
-    } else if (::ftruncate(fd, 0) != 0) {
+    } else if (!looked || ::ftruncate(fd, 0) != 0) {
       cause = errno;
     }
     if (cause != 0) {

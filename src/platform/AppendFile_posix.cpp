@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include "platform/AppendFile.h"
-#include "platform/Handles.h"
 
 namespace veldro {
 
@@ -17,15 +16,6 @@ bool AppendFile::Open(const std::string& path) {
   if (fd < 0) return false;
   handle_ = fd;
   return true;
-}
-
-bool AppendFile::Write(std::string_view text) {
-  return IsOpen() && WriteAll(handle_, text);
-}
-
-std::optional<FileIdentity> AppendFile::Identity() const {
-  if (!IsOpen()) return std::nullopt;
-  return IdentityOfHandle(handle_);
 }
 
 void AppendFile::Close() {

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include "platform/AppendFile.h"
-#include "platform/Handles.h"
 #include "platform/LastError_win32.h"
 
 namespace veldro {
@@ -29,15 +28,6 @@ bool AppendFile::Open(const std::string& path) {
   if (file == INVALID_HANDLE_VALUE) return FailedWithLastError();
   handle_ = reinterpret_cast<std::intptr_t>(file);
   return true;
-}
-
-bool AppendFile::Write(std::string_view text) {
-  return IsOpen() && WriteAll(handle_, text);
-}
-
-std::optional<FileIdentity> AppendFile::Identity() const {
-  if (!IsOpen()) return std::nullopt;
-  return IdentityOfHandle(handle_);
 }
 
 void AppendFile::Close() {

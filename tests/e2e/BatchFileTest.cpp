@@ -19,12 +19,7 @@ namespace {
 
 class BatchFile : public VeldroRun {
  protected:
-  void SetUp() override {
-    Write("TIC.CFG", "AREA /bbs/games GAMES\r\n");
-    WriteAreaDat({{"Games", "/bbs/games"}});
-    MakeDir("in");
-    Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
-  }
+  void SetUp() override { WriteOneMarkedArea(); }
 
   std::set<std::string> Names(const std::string& folder = "") const {
     std::set<std::string> names;

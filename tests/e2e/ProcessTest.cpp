@@ -15,12 +15,7 @@ namespace {
 
 class Process : public VeldroRun {
  protected:
-  void SetUp() override {
-    Write("TIC.CFG", "AREA /bbs/games GAMES\r\n");
-    WriteAreaDat({{"Games", "/bbs/games"}});
-    MakeDir("in");
-    Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
-  }
+  void SetUp() override { WriteOneMarkedArea(); }
 
   ProgramOptions Options() const {
     ProgramOptions options = InDirectory(dir.path().string());

@@ -113,7 +113,20 @@ TEST_F(BatchFile, InputsAndTheLogAreNeverTheBatchFile) {
   }
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// A device name is no file of its own, in any spelling.
+TEST_F(BatchFile, DevicesAtThePathAreLeftAlone) {
+  const std::set<std::string> before = Names();
+  for (const std::string name : {"NUL", "nul", "\\\\.\\NUL"}) {
+    std::filesystem::remove(Path("VELDRO.LOG"));
+    const ProgramResult r = Run({"-iin", "-l", "-b" + name});
+    ExpectRefused(r, name, Read("VELDRO.LOG"));
+  }
+  std::set<std::string> expected = before;
+  expected.insert("VELDRO.LOG");
+  EXPECT_EQ(Names(), expected);
+}
+#else
 TEST_F(BatchFile, LinksFifosAndDevicesAtThePathAreLeftAlone) {
   Write("target.txt", "keep me\n");
   MakeDir("links");

@@ -73,8 +73,9 @@ class SystemSteps final : public ReplaceSteps {
 
   bool OpenInPlace(const std::string& path, const FileIdentity& identity,
                    std::intptr_t& handle) override {
-    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file =
+        ::CreateFileA(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FailedWithLastError();
     BY_HANDLE_FILE_INFORMATION information{};
     if (!IsRegular(file, information) || !(IdentityFrom(information) == identity)) {

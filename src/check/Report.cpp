@@ -887,6 +887,15 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
         Problem("batch", "the batch folder " + folder + " is not a directory" + fails));
   } else if (run.batchFileOnDisk.kind == PathKind::Directory) {
     section.entries.push_back(Problem("batch", batch + " is a directory" + fails));
+  } else if (run.batchNotPlain) {
+    section.entries.push_back(Problem(
+        "batch", batch +
+                     " is not a plain file of its own (a link, FIFO or device), which VELDRO "
+                     "leaves alone" +
+                     fails));
+  } else if (!run.batchIsInput.empty()) {
+    section.entries.push_back(Problem(
+        "batch", batch + " is " + run.batchIsInput + ", which VELDRO never overwrites" + fails));
   } else if (run.batchFileOnDisk.kind != PathKind::Missing && !run.batchFileWritable) {
     section.entries.push_back(Problem("batch", batch + " cannot be written by this user" + fails));
   } else if (run.batchFileOnDisk.kind == PathKind::Missing && !run.batchFolderWritable) {

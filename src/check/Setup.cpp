@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "base/ChunkReader.h"
 #include "base/Text.h"
@@ -11,6 +12,7 @@
 #include "platform/FileSearch.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/ReplaceWhole.h"
 #include "scan/ScanIncoming.h"
 #include "scan/TicFileReader.h"
 
@@ -263,6 +265,20 @@ void GatherRun(SetupFacts& facts) {
     if (run.batchFileOnDisk.kind != PathKind::Missing) {
       run.batchFileWritable = MayWrite(batch);
       run.batchFileOthers = WhoElseMayWrite(batch);
+    }
+    // What VELDRO's replacement looks at: the path itself, a link not followed.
+    ExistingFile existing;
+    if (SystemReplaceSteps().Inspect(batch, existing)) {
+      run.batchNotPlain = existing.kind == ExistingFile::Kind::Other;
+      const std::pair<const char*, std::optional<std::string>> inputs[] = {
+          {"TIC.CFG", run.settings.ticCfgPath},
+          {"AREA.DAT", run.settings.areaDatPath},
+          {"the log", run.logFileName}};
+      for (const auto& [what, path] : inputs) {
+        if (existing.kind != ExistingFile::Kind::Regular || !path) continue;
+        const std::optional<FileIdentity> input = IdentityOf(*path);
+        if (input && *input == existing.identity) run.batchIsInput = what;
+      }
     }
   }
   if (run.logFileName) {

@@ -114,6 +114,8 @@ struct RunFacts {
   PathFacts batchFileOnDisk;
   bool batchFileWritable = false;
   OthersWrite batchFileOthers;
+  bool batchNotPlain = false;  // a link, FIFO, device or directory: VELDRO leaves it alone
+  std::string batchIsInput;    // "TIC.CFG", "AREA.DAT" or "the log" when it is that file
   // -l
   std::optional<std::string> logFileName;
   PathFacts logOnDisk;

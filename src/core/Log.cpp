@@ -2,11 +2,11 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/AppendFile.h"
 #include "platform/Clock.h"
-#include "platform/Files.h"
+#include "platform/Process.h"
 
 namespace veldro {
 
@@ -14,7 +14,7 @@ namespace {
 
 bool loggingRequested = false;
 std::string logFileName;
-FileHandle logStream;
+AppendFile logFile;
 
 }  // namespace
 
@@ -32,10 +32,7 @@ const std::string& LogFileName() {
 }
 
 bool OpenLog() {
-  logStream = OpenFile(logFileName, FileMode::AppendText);
-  if (!logStream) return false;
-  // Line by line, so a run that is killed leaves every line it got to.
-  std::setvbuf(logStream.get(), nullptr, _IOLBF, BUFSIZ);
+  if (!logFile.Open(logFileName)) return false;
   LogLine("Begin Veldro %s\n", VersionText);
   return true;
 }
@@ -52,14 +49,19 @@ std::string TimeStamp() {
 }
 
 bool LogIsOpen() {
-  return static_cast<bool>(logStream);
+  return logFile.IsOpen();
+}
+
+std::optional<FileIdentity> LogFileIdentity() {
+  return logFile.Identity();
 }
 
 // C-variadic on purpose: the format attribute lets the compiler check each
 // caller's values against its format, which a parameter pack would not.
 void LogLine(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
-  if (!logStream) return;
-  // The whole line is made first and written at once: most lines fit the
+  if (!logFile.IsOpen()) return;
+  // The whole line is made first and written in one write, so that runs
+  // sharing the log never interleave inside a line: most lines fit the
   // buffer on the stack, a long Spawn Cmd line takes one allocation.
   char small[512];
   const int prefix = std::snprintf(small, sizeof small, "# %s VLDR ", TimeStamp().c_str());
@@ -77,23 +79,23 @@ void LogLine(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   const auto length = static_cast<std::size_t>(prefix) + static_cast<std::size_t>(text);
   if (static_cast<std::size_t>(text) < room) {
     va_end(again);
-    std::fwrite(small, 1, length, logStream.get());
+    logFile.Write(std::string_view(small, length));
     return;
   }
   std::string line(length, '\0');
   std::memcpy(line.data(), small, static_cast<std::size_t>(prefix));
   std::vsnprintf(line.data() + prefix, static_cast<std::size_t>(text) + 1, format, again);
   va_end(again);
-  std::fwrite(line.data(), 1, length, logStream.get());
+  logFile.Write(line);
 }
 
 void Terminate(int code) {
-  if (loggingRequested && logStream) {
+  if (loggingRequested && logFile.IsOpen()) {
     LogLine("End Veldro %s\n\n", VersionText);
     // Log write errors are not reported: the run's outcome stands as it is.
-    CloseFile(logStream);
+    logFile.Close();
   }
-  std::exit(code);
+  EndProcess(code);
 }
 
 }  // namespace veldro

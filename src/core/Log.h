@@ -2,9 +2,11 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "core/Version.h"
+#include "platform/FileIdentity.h"
 
 #if defined(__GNUC__)
 #define VELDRO_PRINTF_FORMAT(formatIndex, firstValue) \
@@ -29,13 +31,15 @@ std::string FormatTimeStamp(const std::tm& localTime);
 std::string TimeStamp();
 
 bool LogIsOpen();
+// Which file the open log is, so that no other file VELDRO writes is it.
+std::optional<FileIdentity> LogFileIdentity();
 
 // Writes one line when the log is open: '# <time stamp> VLDR ' with a fresh
 // stamp, then the text `format` makes of the values.
 void LogLine(const char* format, ...) VELDRO_PRINTF_FORMAT(1, 2);
 
 // Writes the End line and closes the log when it is open, then ends the
-// process with `code`.
+// process with `code` (or by a stop kept while the file-base program ran).
 [[noreturn]] void Terminate(int code);
 
 }  // namespace veldro

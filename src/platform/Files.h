@@ -40,6 +40,12 @@ class ReadOnlyFile {
   // False (errno set) when the file cannot be opened. A directory may open,
   // but reads from it fail: ask IsDirectory where that matters.
   bool Open(const std::string& path);
+  // Opens a file that should be a regular one without waiting on it: a FIFO
+  // put in its place opens at once rather than hold the open until a writer
+  // comes. False (errno set) when it cannot be opened; else `regular` says
+  // whether it is a regular file, and anything else is closed again. A
+  // regular one ends at its first short read, as KnownRegular says.
+  bool OpenRegular(const std::string& path, bool& regular);
   bool IsDirectory() const;
   // Tells that the file is a regular one (the directory search said so): a
   // read that delivers less than was asked then marks its end, which saves

@@ -53,6 +53,20 @@ bool ReadOnlyFile::Open(const std::string& path) {
   return true;
 }
 
+bool ReadOnlyFile::OpenRegular(const std::string& path, bool& regular) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info {};
+  regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!regular) {
+    ::close(fd);
+    return true;
+  }
+  handle_ = fd;
+  knownRegular_ = true;
+  return true;
+}
+
 bool ReadOnlyFile::IsDirectory() const {
   struct stat info {};
   return ::fstat(static_cast<int>(handle_), &info) == 0 && S_ISDIR(info.st_mode);

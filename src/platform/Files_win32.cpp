@@ -45,6 +45,28 @@ bool ReadOnlyFile::Open(const std::string& path) {
   return true;
 }
 
+bool ReadOnlyFile::OpenRegular(const std::string& path, bool& regular) {
+  int fd = -1;
+  if (::_sopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0) != 0) {
+    // Windows opens no directory this way: one is there, but it is no file.
+    struct _stat64 info {};
+    const int cause = errno;
+    regular = false;
+    if (::_stat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFDIR) != 0) return true;
+    errno = cause;
+    return false;
+  }
+  struct _stat64 info {};
+  regular = ::_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+  if (!regular) {
+    ::_close(fd);
+    return true;
+  }
+  handle_ = fd;
+  knownRegular_ = true;
+  return true;
+}
+
 bool ReadOnlyFile::IsDirectory() const {
   struct _stat64 info {};
   return ::_fstat64(static_cast<int>(handle_), &info) == 0 && (info.st_mode & _S_IFDIR) != 0;

@@ -5,17 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileIdentity.h"
+
 namespace veldro {
 
 enum class PathKind { Missing, Directory, File, Other };
-
-// Which file a path reaches: two spellings that reach the same one (a link,
-// a '..', a relative and an absolute path) have equal identities.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t index = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 
 struct PathFacts {
   PathKind kind = PathKind::Missing;

@@ -22,7 +22,7 @@ PathFacts InspectPath(const std::string& path) {
                                        : PathKind::Other;
   facts.known = true;
   facts.identity.device = static_cast<std::uint64_t>(info.st_dev);
-  facts.identity.index = static_cast<std::uint64_t>(info.st_ino);
+  facts.identity.file = static_cast<std::uint64_t>(info.st_ino);
   return facts;
 }
 

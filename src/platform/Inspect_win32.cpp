@@ -30,8 +30,8 @@ PathFacts InspectPath(const std::string& path) {
     if (::GetFileInformationByHandle(handle, &information)) {
       facts.known = true;
       facts.identity.device = information.dwVolumeSerialNumber;
-      facts.identity.index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                             information.nFileIndexLow;
+      facts.identity.file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
+                            information.nFileIndexLow;
     }
     ::CloseHandle(handle);
   }

@@ -1,9 +1,12 @@
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <vector>
 
+#include "platform/Process.h"
 #include "platform/Spawn.h"
 
 extern char** environ;
@@ -13,6 +16,61 @@ namespace veldro {
 bool InterpreterTakesWord(const std::string&) {
   return true;  // a POSIX program gets its words as they are, whatever it is
 }
+
+// While the program runs, a stop sent to VELDRO (SIGINT, SIGTERM, SIGHUP)
+// is passed on to it, and VELDRO waits on: the program ends as it chooses,
+// its return code and the End line reach the log, and EndProcess then ends
+// VELDRO by the first such stop. The handlers stay to the end of the run, so
+// a stop that comes after the wait is kept for the end too. A stop that was
+// ignored when VELDRO started (nohup) stays ignored, for the program as well.
+namespace {
+
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The program waited for; 0 once it has ended. It is reaped only after this
+// is cleared, so a stop is never sent to a number that was reused.
+volatile std::sig_atomic_t waitedFor = 0;
+
+extern "C" void PassStopOn(int stop) {
+  const int saved = errno;
+  KeepStop(stop);
+  const pid_t child = waitedFor;
+  if (child > 0) ::kill(child, stop);
+  errno = saved;
+}
+
+void CatchStops() {
+  for (const int stop : StopSignals) {
+    struct sigaction current {};
+    if (::sigaction(stop, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = PassStopOn;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(stop, &action, nullptr);
+  }
+}
+
+// The program starts with the signal mask VELDRO had and with SIGPIPE back
+// at its default, which VELDRO ignores for itself.
+int Start(pid_t& child, const char* program, char* const argv[], const sigset_t& mask) {
+  posix_spawnattr_t attributes;
+  if (const int failure = ::posix_spawnattr_init(&attributes); failure != 0) return failure;
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  int failure = ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+  if (failure == 0) failure = ::posix_spawnattr_setsigmask(&attributes, &mask);
+  if (failure == 0) {
+    failure =
+        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  if (failure == 0) failure = ::posix_spawnp(&child, program, nullptr, &attributes, argv, environ);
+  ::posix_spawnattr_destroy(&attributes);
+  return failure;
+}
+
+}  // namespace
 
 SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words) {
   // Each word is one argument as it is: no shell sees it, so blanks and
@@ -24,21 +82,37 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
   argv.push_back(nullptr);
 
   SpawnResult result;
+  // Stops wait until the program's number is known, so none is lost.
+  sigset_t stops, mask;
+  sigemptyset(&stops);
+  for (const int stop : StopSignals) sigaddset(&stops, stop);
+  ::sigprocmask(SIG_BLOCK, &stops, &mask);
+  CatchStops();
   pid_t child = 0;
-  const int failure =
-      ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int failure = Start(child, program.c_str(), argv.data(), mask);
+  if (failure == 0) waitedFor = child;
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (failure != 0) {
     result.error = failure;
     return result;
   }
-  int status = 0;
-  pid_t waited = 0;
+  // Wait without reaping: until waitedFor is cleared the number stays taken.
+  siginfo_t ended{};
+  int waited = 0;
   do {
-    waited = ::waitpid(child, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited < 0) {
+    waited = ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT);
+  } while (waited != 0 && errno == EINTR);
+  waitedFor = 0;
+  if (waited != 0) {
     result.error = errno;
     return result;
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.error = errno;
+      return result;
+    }
   }
   if (WIFEXITED(status)) {
     result.rc = WEXITSTATUS(status);

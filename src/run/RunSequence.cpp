@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/Switches.h"
 #include "load/LoadConfiguration.h"
+#include "platform/Process.h"
 #include "scan/ScanIncoming.h"
 #include "update/DispatchUpdate.h"
 
@@ -57,6 +58,7 @@ RunSettings ReadSwitches(int argc, const char* const argv[]) {
 }  // namespace
 
 void RunVeldro(int argc, const char* const argv[]) {
+  PrepareProcess();
   PrintBanner();
   if (!AllocateAreaInfo()) {
     std::fputs("\nOut of memory!\n", stderr);

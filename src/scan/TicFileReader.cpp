@@ -27,14 +27,15 @@ void ReadTicFile(const std::string& path, TicFileResult& result) {
   result.stoppedEarly = false;
   result.error = 0;
   ReadOnlyFile file;
-  result.opened = file.Open(path);
+  bool regular = false;
+  result.opened = file.OpenRegular(path, regular);
   if (!result.opened) {
     result.error = errno;
     return;
   }
-  // The search yields regular files only; one that became a directory since
-  // fails its first read, which ends it like an empty file.
-  file.KnownRegular();
+  // The search yields regular files only; anything put in one's place since
+  // (a FIFO, a directory) is passed over as the search would have, silently.
+  if (!regular) return;
   ChunkReader<ReadOnlyFile> reader(file);
   std::string_view chunk;
   while (reader.Next(TicChunkChars, chunk)) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "base/Text.h"
 #include "core/AreaTables.h"
 #include "core/Log.h"
 #include "platform/BatchWord.h"
-#include "platform/Files.h"
+#include "platform/FileIdentity.h"
+#include "platform/ReplaceWhole.h"
 #include "platform/Spawn.h"
 
 namespace veldro {
@@ -21,15 +23,25 @@ namespace {
   Terminate(1);
 }
 
-// The batch file is what a script runs next: a file that was not written
-// whole must not pass for one that was. `line` is empty when nothing is marked.
-void WriteBatchFile(const std::string& batchFileName, const std::string& line) {
-  FileHandle file = OpenFile(batchFileName, FileMode::WriteText);
-  bool written = static_cast<bool>(file);
-  if (written && !line.empty()) written = std::fprintf(file.get(), "%s\n", line.c_str()) >= 0;
-  if (file) written = CloseFile(file) && written;
-  if (!written) BatchFileUnwritable(batchFileName);
-  LogLine("Create Bat/Cmd file: %s.\n", batchFileName.c_str());
+// The files a run reads, and its log: the batch file is never one of them.
+std::vector<FileIdentity> InputFiles(const RunSettings& settings) {
+  std::vector<FileIdentity> inputs;
+  for (const std::optional<FileIdentity>& input :
+       {IdentityOf(settings.ticCfgPath), IdentityOf(settings.areaDatPath), LogFileIdentity()}) {
+    if (input) inputs.push_back(*input);
+  }
+  return inputs;
+}
+
+// The batch file is what a script runs next: it is replaced whole, so a
+// file that was not written whole never passes for one that was, and a
+// path that is not a plain file of its own is left alone. `line` is empty
+// when nothing is marked.
+void WriteBatchFile(const RunSettings& settings, const std::string& line) {
+  const ReplaceOutcome outcome =
+      ReplaceWhole(settings.batchFileName, line.empty() ? line : line + '\n', InputFiles(settings));
+  if (!outcome.Written()) BatchFileUnwritable(settings.batchFileName);
+  LogLine("Create Bat/Cmd file: %s.\n", settings.batchFileName.c_str());
 }
 
 // False when the program could not be started; what it returned when it ran
@@ -95,7 +107,7 @@ bool DispatchUpdate(const RunSettings& settings) {
   if (!settings.batchFileName.empty()) {
     const std::optional<std::string> line = command.empty() ? std::string() : BatchLine(command);
     if (!line) BatchFileUnwritable(settings.batchFileName);
-    WriteBatchFile(settings.batchFileName, *line);
+    WriteBatchFile(settings, *line);
     return true;
   }
   if (!command.empty()) return SpawnFileBaseProgram(command);

@@ -24,7 +24,7 @@ class CheckPosix : public CheckRun {
     std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
                                         VELDRO_CHECK_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return RunProgram("/usr/bin/setpriv", command, {dir.path().string(), {}});
+    return RunProgram("/usr/bin/setpriv", command, InDirectory(dir.path().string()));
   }
 };
 
@@ -153,6 +153,24 @@ TEST_F(CheckPosix, BatchLineIsWrittenForSh) {
   EXPECT_FALSE(FileExists(Path("pwned")));
 }
 
+// The batch paths VELDRO refuses to write: a link, and one of its inputs.
+TEST_F(CheckPosix, BatchPathsVeldroLeavesAlone) {
+  OneEcho("/bbs/games", "/bbs/games");
+  Write("target.sh", "echo old\n");
+  ::symlink("target.sh", Path("LINK.SH").c_str());
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"-bLINK.SH", "! LINK.SH is not a plain file of its own (a link, FIFO or device), which"},
+      {"-b./AREA.DAT", "! ./AREA.DAT is AREA.DAT, which VELDRO never overwrites: VELDRO says"},
+      {"-bTIC.CFG", "! TIC.CFG is TIC.CFG, which VELDRO never overwrites: VELDRO says"},
+  };
+  for (const auto& [argument, problem] : cases) {
+    const ProgramResult r = Check({"-iin", argument, "-f/bin/sh"});
+    EXPECT_EQ(r.exitCode, 1) << argument;
+    EXPECT_NE(Part(r.out, "The run").find(problem), std::string::npos) << r.out;
+  }
+  EXPECT_EQ(Read("target.sh"), "echo old\n");
+}
+
 TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
   OneEcho("/bbs/games", "/bbs/games");
   Write("FBP", "#!/bin/sh\n");              // not executable
@@ -221,7 +239,8 @@ TEST_F(CheckPosix, ReadmeShowsTheDemoReport) {
   std::filesystem::copy(VELDRO_SOURCE_DIR "/examples/demo", dir.path(),
                         std::filesystem::copy_options::recursive);
   ASSERT_EQ(
-      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, {dir.path().string(), {}}).exitCode,
+      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, InDirectory(dir.path().string()))
+          .exitCode,
       0);
   std::string config = Read("TIC.CFG");
   const std::size_t games = config.find("/bbs/files/games ");

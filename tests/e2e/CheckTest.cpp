@@ -19,7 +19,8 @@ TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
   std::filesystem::copy(BuildPath(VELDRO_SOURCE_DIR "/examples/demo"), dir.path(),
                         std::filesystem::copy_options::recursive);
   ASSERT_EQ(
-      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, {dir.path().string(), {}}).exitCode,
+      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, InDirectory(dir.path().string()))
+          .exitCode,
       0);
   const std::string fileBase = OnWindows ? "FBP.bat" : "./FBP";
   const ProgramResult r = Check({"-l", "-iinbound", "-f" + fileBase});

@@ -10,7 +10,7 @@ TEST_F(VeldroRun, BundledDemoUpdatesTheThreeAreasThatGotFiles) {
   std::filesystem::copy(BuildPath(VELDRO_SOURCE_DIR "/examples/demo"), dir.path(),
                         std::filesystem::copy_options::recursive);
   const ProgramResult made =
-      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, {dir.path().string(), {}});
+      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, InDirectory(dir.path().string()));
   ASSERT_EQ(made.exitCode, 0) << made.err;
   // The demo's stand-in is a shell script, and a batch file for Windows.
   const std::string fileBase = OnWindows ? "FBP.bat" : "./FBP";

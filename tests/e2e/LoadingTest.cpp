@@ -69,6 +69,24 @@ TEST_F(Loading, AreaDatThatCannotBeReadEndsWith1) {
   }
 }
 
+// A record length too short to hold the path field makes AREA.DAT
+// unreadable at once: a huge file of tiny records is never walked through.
+TEST_F(Loading, HugeSparseAreaDatOfTinyRecordsEndsAtOnceInSmallMemory) {
+  Write("TIC.CFG", "AREA /bbs/util UTIL\r\n");
+  Write("AREA.DAT", std::string("\0\0\0\0\6\0", 6));  // record length 6
+  std::filesystem::resize_file(Path("AREA.DAT"), std::uintmax_t{1} << 30);
+  const ProgramResult r = Run({"-l"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\nError: Unable to open AREA.DAT\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                   "\n"
+                   "# <time> VLDR Unable to open AREA.DAT!\n"
+                   "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
+  if (!OnWindows) {  // under wine the figure is wine's own
+    EXPECT_LT(r.peakResidentKiB, 16 * 1024) << "memory grew with the file";
+  }
+}
+
 TEST_F(Loading, EmptyAreaDatPairsNothing) {
   Write("TIC.CFG", "AREA /bbs/util UTIL\r\n");
   Write("AREA.DAT", "");

@@ -14,12 +14,7 @@ namespace {
 
 class PosixStart : public VeldroRun {
  protected:
-  void SetUp() override {
-    Write("TIC.CFG", "AREA /bbs/games GAMES\r\n");
-    WriteAreaDat({{"Games", "/bbs/games"}});
-    MakeDir("in");
-    Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
-  }
+  void SetUp() override { WriteOneMarkedArea(); }
 };
 
 TEST_F(PosixStart, ProgramWithoutDirectoryIsSearchedAlongPathOnly) {

@@ -28,7 +28,7 @@ std::optional<ProgramResult> RunUnprivileged(ScratchDir& dir, std::vector<std::s
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   arguments.insert(arguments.begin(),
                    {"--reuid=65534", "--regid=65534", "--clear-groups", VELDRO_BINARY});
-  return RunProgram("/usr/bin/setpriv", arguments, {dir.path().string(), {}});
+  return RunProgram("/usr/bin/setpriv", arguments, InDirectory(dir.path().string()));
 }
 #endif
 

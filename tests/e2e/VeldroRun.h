@@ -90,6 +90,14 @@ class VeldroRun : public ::testing::Test {
     WriteAreaDat(records, tools::DefaultRecordLength, areaDat);
   }
 
+  // One echo GAMES on one area Games, and one .TIC file for it in "in".
+  void WriteOneMarkedArea() {
+    Write("TIC.CFG", "AREA /bbs/games GAMES\r\n");
+    WriteAreaDat({{"Games", "/bbs/games"}});
+    MakeDir("in");
+    Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+  }
+
   // Removes a file; a program that just ended may hold its own file a
   // moment longer on Windows, so a refusal is tried again for a while.
   void Remove(const std::string& name) {

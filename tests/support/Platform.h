@@ -6,6 +6,10 @@
 
 namespace veldro::testing {
 
+// Whether the Windows tests run under wine, which cannot show everything
+// Windows does; false on POSIX.
+bool UnderWine();
+
 #if defined(_WIN32)
 inline constexpr bool OnWindows = true;
 inline const std::string Sep = "\\";

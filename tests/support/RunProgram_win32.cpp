@@ -6,10 +6,56 @@
 #include <cstring>
 #include <map>
 
+#include "Platform.h"
 #include "RunProgram.h"
 #include "Scratch.h"
 
 namespace veldro::testing {
+
+// Wine shows itself by an export of its own in ntdll.
+bool UnderWine() {
+  const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+struct RunningProgram::State {
+  ScratchDir capture;
+  HANDLE process = nullptr;
+  DWORD id = 0;
+  bool finished = false;
+};
+
+RunningProgram::RunningProgram(std::unique_ptr<State> state) : state_(std::move(state)) {}
+RunningProgram::RunningProgram(RunningProgram&&) noexcept = default;
+
+RunningProgram::~RunningProgram() {
+  if (state_ && !state_->finished) Finish();
+}
+
+long RunningProgram::Id() const {
+  return static_cast<long>(state_->id);
+}
+
+ProgramResult RunningProgram::Finish() {
+  ProgramResult result;
+  state_->finished = true;
+  if (state_->process != nullptr) {
+    // A stalled start under wine must fail the case, not hang the suite.
+    if (::WaitForSingleObject(state_->process, 120000) == WAIT_TIMEOUT)
+      ::TerminateProcess(state_->process, 999);
+    DWORD code = 0;
+    if (::GetExitCodeProcess(state_->process, &code)) result.exitCode = static_cast<int>(code);
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (::GetProcessMemoryInfo(state_->process, &memory, sizeof memory)) {
+      result.peakResidentKiB = static_cast<long>(memory.PeakWorkingSetSize / 1024);
+    }
+    ::CloseHandle(state_->process);
+  }
+  // The console streams are text streams: compare them in their "\n" form.
+  result.out = TextLines(ReadFile(state_->capture / "stdout"), "\r\n");
+  result.err = TextLines(ReadFile(state_->capture / "stderr"), "\r\n");
+  return result;
+}
 
 namespace {
 
@@ -67,11 +113,11 @@ std::string EnvironmentBlock(const std::map<std::string, std::string>& changes) 
 
 }  // namespace
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const ProgramOptions& options) {
-  ScratchDir capture;
-  const std::string outPath = capture / "stdout";
-  const std::string errPath = capture / "stderr";
+RunningProgram StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const ProgramOptions& options) {
+  auto state = std::make_unique<RunningProgram::State>();
+  const std::string outPath = state->capture / "stdout";
+  const std::string errPath = state->capture / "stderr";
   HANDLE out = InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err = InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE in = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
@@ -90,30 +136,18 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  ProgramResult result;
   const std::string directory =
       options.workingDirectory.empty() ? std::string() : NativePath(options.workingDirectory);
   if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, environment.data(),
                        directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
-    // A stalled start under wine must fail the case, not hang the suite.
-    if (::WaitForSingleObject(process.hProcess, 120000) == WAIT_TIMEOUT)
-      ::TerminateProcess(process.hProcess, 999);
-    DWORD code = 0;
-    if (::GetExitCodeProcess(process.hProcess, &code)) result.exitCode = static_cast<int>(code);
-    PROCESS_MEMORY_COUNTERS memory{};
-    if (::GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory)) {
-      result.peakResidentKiB = static_cast<long>(memory.PeakWorkingSetSize / 1024);
-    }
     ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    state->process = process.hProcess;
+    state->id = process.dwProcessId;
   }
   ::CloseHandle(out);
   ::CloseHandle(err);
   ::CloseHandle(in);
-  // The console streams are text streams: compare them in their "\n" form.
-  result.out = TextLines(ReadFile(outPath), "\r\n");
-  result.err = TextLines(ReadFile(errPath), "\r\n");
-  return result;
+  return RunningProgram(std::move(state));
 }
 
 }  // namespace veldro::testing

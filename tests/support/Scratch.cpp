@@ -1,7 +1,9 @@
 #include "Scratch.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -88,6 +90,14 @@ std::string TicFileText(const std::string& area, const std::string& file) {
          "Path 2:280/1 1766400000 Mon Dec 21 12:00:00 2026 UTC\r\n"
          "Seenby 2:280/1\r\n"
          "Pw SECRET\r\n";
+}
+
+bool EndsSoon(const std::function<void()>& work, const std::function<void()>& release) {
+  std::future<void> done = std::async(std::launch::async, work);
+  if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+  release();
+  done.wait();
+  return false;
 }
 
 bool IsTimeStamp(std::string_view text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ std::string TextLines(const std::string& text, const std::string& lineEnd);
 
 // A .TIC file of the shape a TIC processor writes, CR LF line ends.
 std::string TicFileText(const std::string& area, const std::string& file);
+
+// Runs `work` on a thread of its own and tells whether it ended within a
+// few seconds; when it did not, `release` is run to set it free (a FIFO
+// opened from the other side), so that a fault fails the case, not hangs it.
+bool EndsSoon(const std::function<void()>& work, const std::function<void()>& release);
 
 // 'DD Mon HH:MM:SS' with an English month and digits in their ranges.
 bool IsTimeStamp(std::string_view text);

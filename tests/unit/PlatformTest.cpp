@@ -175,6 +175,30 @@ TEST(ReadOnlyFile, KnownRegularFileReadsTheSameChunks) {
   }
 }
 
+// A file opened as a regular one is kept only when it is one.
+TEST(ReadOnlyFile, OpenRegularKeepsRegularFilesOnly) {
+  veldro::testing::ScratchDir dir;
+  veldro::testing::WriteFile(dir / "file", "text\n");
+  std::filesystem::create_directory(dir / "folder");
+  struct Case {
+    std::string path;
+    bool opened;
+    bool regular;
+  };
+  std::vector<Case> cases = {
+      {dir / "file", true, true}, {dir / "folder", true, false}, {dir / "missing", false, false}};
+  if (!veldro::testing::OnWindows) cases.push_back({"/dev/null", true, false});
+  for (const Case& c : cases) {
+    ReadOnlyFile file;
+    bool regular = !c.regular;
+    EXPECT_EQ(file.OpenRegular(c.path, regular), c.opened) << c.path;
+    if (!c.opened) continue;
+    EXPECT_EQ(regular, c.regular) << c.path;
+    char buffer[16];
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), c.regular ? 5 : -1) << c.path;
+  }
+}
+
 TEST(ReadOnlyFile, DirectoryOpensButSaysSo) {
   veldro::testing::ScratchDir dir;
   ReadOnlyFile file;

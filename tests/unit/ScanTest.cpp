@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +70,38 @@ TEST(ReadTicFile, EveryAreaLineUntilReadingStops) {
   EXPECT_NE(result.error, 0);
   EXPECT_TRUE(result.tags.empty());
 }
+
+// The search saw a regular file; what the name holds by the time it is
+// opened is passed over silently, as the search would have passed it over.
+TEST(ReadTicFile, WhatIsNoLongerARegularFileReadsAsEmpty) {
+  veldro::testing::ScratchDir dir;
+  std::filesystem::create_directory(dir / "DIR.TIC");
+  TicFileResult result;
+  result.tags = {"LEFT OVER"};
+  ReadTicFile(dir / "DIR.TIC", result);
+  EXPECT_TRUE(result.opened);
+  EXPECT_EQ(result.error, 0);
+  EXPECT_TRUE(result.tags.empty());
+  EXPECT_FALSE(result.stoppedEarly);
+}
+
+#if !defined(_WIN32)
+// A FIFO renamed over x.TIC between the search and the open: the open must
+// not wait for a writer that never comes.
+TEST(ReadTicFile, FifoPutInPlaceOfTheFileDoesNotHoldTheOpen) {
+  veldro::testing::ScratchDir dir;
+  const std::string path = dir / "x.TIC";
+  veldro::testing::WriteFile(path, "Area UTIL\r\n");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  std::filesystem::rename(dir / "fifo", path);
+  TicFileResult result;
+  EXPECT_TRUE(veldro::testing::EndsSoon([&] { ReadTicFile(path, result); },
+                                        [&] { ::close(::open(path.c_str(), O_WRONLY)); }))
+      << "the open waited for a writer";
+  EXPECT_TRUE(result.opened);
+  EXPECT_TRUE(result.tags.empty());
+}
+#endif
 
 TEST(IndexTags, KeepsTheFirstEntryOfATagWhateverItsCase) {
   ASSERT_TRUE(AllocateAreaInfo());

@@ -1,0 +1,21 @@
+#include <windows.h>
+
+#include "platform/FileIdentity.h"
+#include "platform/Handles.h"
+
+namespace veldro {
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  // Only the file's attributes are read, whoever holds it open. A
+  // directory opens only with backup semantics.
+  const HANDLE file = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity =
+      IdentityOfHandle(reinterpret_cast<std::intptr_t>(file));
+  ::CloseHandle(file);
+  return identity;
+}
+
+}  // namespace veldro

@@ -1,0 +1,44 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/Handles.h"
+#include "platform/LastError_win32.h"
+
+namespace veldro {
+
+bool WriteAll(std::intptr_t handle, std::string_view text) {
+  // Windows text files end their lines in "\r\n".
+  std::string stored;
+  stored.reserve(text.size() + 16);
+  for (const char c : text) {
+    if (c == '\n') stored += '\r';
+    stored += c;
+  }
+  std::string_view rest = stored;
+  while (!rest.empty()) {
+    const DWORD request = rest.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(rest.size());
+    DWORD wrote = 0;
+    if (!::WriteFile(reinterpret_cast<HANDLE>(handle), rest.data(), request, &wrote, nullptr)) {
+      return FailedWithLastError();
+    }
+    if (wrote == 0) {
+      errno = EIO;
+      return false;
+    }
+    rest.remove_prefix(wrote);
+  }
+  return true;
+}
+
+std::optional<FileIdentity> IdentityOfHandle(std::intptr_t handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), &information)) {
+    return std::nullopt;
+  }
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+}  // namespace veldro

@@ -1,0 +1,23 @@
+// The process around a run: its standard streams, the stops it is sent,
+// and the way it ends.
+#pragma once
+
+namespace veldro {
+
+// First thing in a run. A standard stream (0 to 2) that was left closed is
+// opened on the null device, so that no file VELDRO opens takes its number
+// and the started program finds all three. SIGPIPE is ignored: console text
+// is best-effort, and a console whose reader has gone costs only that text.
+void PrepareProcess();
+
+// Keeps a stop that came while a started program was waited for (a signal
+// number; on Windows SIGINT for Ctrl-C and SIGBREAK for Ctrl-Break), for
+// EndProcess. Only the first is kept. Safe to call in a signal handler.
+void KeepStop(int stop) noexcept;
+
+// Ends the process with `code`, the standard streams flushed; after a kept
+// stop, ends it the way that stop ends a program instead, so that whoever
+// sent it sees it take effect.
+[[noreturn]] void EndProcess(int code);
+
+}  // namespace veldro

@@ -1,0 +1,169 @@
+// The process around a run: standard streams that are broken or closed,
+// and stop signals that come while the file-base program runs.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VeldroRun.h"
+
+namespace veldro::testing {
+namespace {
+
+class Process : public VeldroRun {
+ protected:
+  void SetUp() override { WriteOneMarkedArea(); }
+
+  ProgramOptions Options() const {
+    ProgramOptions options = InDirectory(dir.path().string());
+    options.environment["PATH"] = SearchPathWith(dir.path().string());
+    return options;
+  }
+
+  static std::string SpawnLog(int rc) {
+    return "# <time> VLDR Begin Veldro " VELDRO_VERSION
+           "\n"
+           "# <time> VLDR Search for in/*.TIC.\n"
+           "# <time> VLDR New Files in Area: GAMES - Games\n"
+           "# <time> VLDR Spawn Cmd: FBP AREA.DAT Games \n"
+           "# <time> VLDR Spawn Return Code (" +
+           std::to_string(rc) +
+           "), errno (0)\n"
+           "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n";
+  }
+
+  bool AppearsSoon(const std::string& name) const {
+    for (int i = 0; i < 1000 && !FileExists(Path(name)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return FileExists(Path(name));
+  }
+};
+
+// The program still runs and the log is whole; the program gets SIGPIPE
+// back at its default, so one that writes to the broken pipe dies of it.
+TEST_F(Process, StandardStreamsThatArePipesWithoutAReader) {
+  struct Case {
+    Stream out, err;
+    int rc;
+  };
+  const int killedBySigpipe = SIGPIPE * 256;
+  const std::vector<Case> cases = {
+      {Stream::PipeWithoutReader, Stream::Captured, killedBySigpipe},
+      {Stream::Captured, Stream::PipeWithoutReader, 0},
+      {Stream::PipeWithoutReader, Stream::PipeWithoutReader, killedBySigpipe},
+  };
+  WriteStandIn("FBP");
+  for (const Case& c : cases) {
+    Remove("VELDRO.LOG");
+    Remove("ARGS");
+    ProgramOptions options = Options();
+    options.out = c.out;
+    options.err = c.err;
+    const ProgramResult r = RunProgram(VELDRO_BINARY, {"-iin", "-l"}, options);
+    EXPECT_EQ(r.signal, 0) << c.rc;
+    EXPECT_EQ(r.exitCode, 0) << c.rc;
+    EXPECT_EQ(Read("ARGS"), "AREA.DAT\nGames\n") << c.rc;
+    EXPECT_EQ(Log(), SpawnLog(c.rc));
+    if (c.err == Stream::Captured) {
+      EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n");
+    }
+    if (c.out == Stream::Captured) {
+      EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT Games \nstand-in ran with 2 arguments\n");
+    }
+  }
+}
+
+// Console text never lands in the log or the batch file, and the program
+// finds its three standard streams open.
+TEST_F(Process, StandardStreamsThatAreClosed) {
+  WriteScript(Path("FBP"),
+              "for fd in 0 1 2; do [ -e /proc/$$/fd/$fd ] && echo $fd >> STREAMS; done\n"
+              "echo program output; echo program errors >&2; exit 0\n");
+  struct Case {
+    bool in, out, err;
+  };
+  const std::vector<Case> cases = {
+      {false, false, true}, {false, true, false}, {true, false, false}, {true, true, true}};
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.in) + std::to_string(c.out) + std::to_string(c.err);
+    Remove("VELDRO.LOG");
+    Remove("STREAMS");
+    Remove("UPDATE.BAT");
+    ProgramOptions options = Options();
+    options.closeInput = c.in;
+    options.out = c.out ? Stream::Closed : Stream::Captured;
+    options.err = c.err ? Stream::Closed : Stream::Captured;
+    ProgramResult r = RunProgram(VELDRO_BINARY, {"-iin", "-l"}, options);
+    EXPECT_EQ(r.exitCode, 0) << name;
+    EXPECT_EQ(Log(), SpawnLog(0)) << name;
+    EXPECT_EQ(Read("STREAMS"), "0\n1\n2\n") << name;
+
+    Remove("VELDRO.LOG");
+    r = RunProgram(VELDRO_BINARY, {"-iin", "-l", "-bUPDATE.BAT"}, options);
+    EXPECT_EQ(r.exitCode, 0) << name;
+    EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \n") << name;
+    EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                     "\n"
+                     "# <time> VLDR Search for in/*.TIC.\n"
+                     "# <time> VLDR New Files in Area: GAMES - Games\n"
+                     "# <time> VLDR Create Bat/Cmd file: UPDATE.BAT.\n"
+                     "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n")
+        << name;
+  }
+}
+
+// The stand-in says it is running, then waits for GO; a stop it is sent
+// is written to TOLD and ends it with 5.
+const std::string TrappingStandIn =
+    "for s in INT TERM HUP; do trap \"echo $s > TOLD; exit 5\" $s; done\n"
+    ": > READY\n"
+    "n=0; while [ ! -e GO ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done\n"
+    "exit 0\n";
+
+// A stop sent to VELDRO during the wait is passed on; VELDRO waits for the
+// program, logs its return code and the End line, then dies of that stop.
+TEST_F(Process, StopSignalsArePassedOnAndEndVeldroAfterTheLog) {
+  WriteScript(Path("FBP"), TrappingStandIn);
+  struct Case {
+    int signal;
+    std::string name;
+  };
+  for (const Case& c : std::vector<Case>{{SIGTERM, "TERM"}, {SIGINT, "INT"}, {SIGHUP, "HUP"}}) {
+    Remove("VELDRO.LOG");
+    Remove("READY");
+    Remove("TOLD");
+    RunningProgram veldro = StartProgram(VELDRO_BINARY, {"-iin", "-l"}, Options());
+    ASSERT_TRUE(AppearsSoon("READY")) << c.name;
+    ASSERT_EQ(::kill(static_cast<pid_t>(veldro.Id()), c.signal), 0);
+    const ProgramResult r = veldro.Finish();
+    EXPECT_EQ(r.signal, c.signal) << c.name;
+    EXPECT_EQ(r.exitCode, -1) << c.name;
+    EXPECT_EQ(Read("TOLD"), c.name + "\n");
+    EXPECT_EQ(Log(), SpawnLog(5)) << c.name;
+    EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT Games \n\nReturn Code = 5\nErrno = 0") << c.name;
+  }
+}
+
+// Started with SIGHUP ignored, as nohup starts a program: VELDRO ignores
+// it, and so does the program.
+TEST_F(Process, StopThatWasIgnoredAtTheStartStaysIgnored) {
+  WriteScript(Path("FBP"), TrappingStandIn);
+  ProgramOptions options = Options();
+  options.ignoredSignals = {SIGHUP};
+  RunningProgram veldro = StartProgram(VELDRO_BINARY, {"-iin", "-l"}, options);
+  ASSERT_TRUE(AppearsSoon("READY"));
+  ASSERT_EQ(::kill(static_cast<pid_t>(veldro.Id()), SIGHUP), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Write("GO", "");
+  const ProgramResult r = veldro.Finish();
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(FileExists(Path("TOLD")));
+  EXPECT_EQ(Log(), SpawnLog(0));
+}
+
+}  // namespace
+}  // namespace veldro::testing

@@ -2,13 +2,6 @@
 
 namespace veldro {
 
-bool CloseFile(FileHandle& file) {
-  std::FILE* stream = file.release();
-  if (stream == nullptr) return false;
-  const bool written = std::fflush(stream) == 0 && std::ferror(stream) == 0;
-  return std::fclose(stream) == 0 && written;
-}
-
 long ReadOnlyFile::Read(char* buffer, std::size_t size) {
   if (atEnd_) return 0;
   const long got = ReadSome(buffer, size);

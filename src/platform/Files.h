@@ -1,31 +1,11 @@
-// Opening, seeking and closing files the way every stage needs them.
+// Reading files the way every stage needs them.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace veldro {
-
-enum class FileMode {
-  ReadBinary,  // bytes as stored; other programs may read and write the file meanwhile
-  AppendText,  // created when missing, earlier content kept; line ends in the platform's form
-  WriteText,   // created, or emptied when it exists; line ends in the platform's form
-};
-
-struct FileCloser {
-  void operator()(std::FILE* stream) const noexcept { std::fclose(stream); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Fails (empty handle, errno set) on a directory in every mode, as on the
-// systems the file formats come from.
-FileHandle OpenFile(const std::string& path, FileMode mode);
-
-// Flushes and closes; false when anything written to the stream was lost.
-bool CloseFile(FileHandle& file);
 
 // A file read straight into the caller's buffer: one open, the reads the
 // file needs, one close, and no allocation. Used for the text files that are
@@ -44,13 +24,10 @@ class ReadOnlyFile {
   // put in its place opens at once rather than hold the open until a writer
   // comes. False (errno set) when it cannot be opened; else `regular` says
   // whether it is a regular file, and anything else is closed again. A
-  // regular one ends at its first short read, as KnownRegular says.
+  // regular one ends at its first short read, which saves the read that
+  // would only report the end.
   bool OpenRegular(const std::string& path, bool& regular);
   bool IsDirectory() const;
-  // Tells that the file is a regular one (the directory search said so): a
-  // read that delivers less than was asked then marks its end, which saves
-  // the read that would only report it.
-  void KnownRegular() { knownRegular_ = true; }
   // The size the file has now; none when it cannot be told.
   std::optional<std::uint64_t> Size() const;
   // The next read starts at `offset`; false when the file cannot seek there.

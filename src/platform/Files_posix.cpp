@@ -8,40 +8,6 @@
 
 namespace veldro {
 
-FileHandle OpenFile(const std::string& path, FileMode mode) {
-  int flags = O_CLOEXEC;
-  const char* streamMode = "rb";
-  switch (mode) {
-    case FileMode::ReadBinary:
-      flags |= O_RDONLY;
-      break;
-    case FileMode::AppendText:
-      flags |= O_WRONLY | O_CREAT | O_APPEND;
-      streamMode = "a";
-      break;
-    case FileMode::WriteText:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
-      streamMode = "w";
-      break;
-  }
-  const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return nullptr;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int cause = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    errno = cause;
-    return nullptr;
-  }
-  std::FILE* stream = ::fdopen(fd, streamMode);
-  if (stream == nullptr) {
-    const int cause = errno;
-    ::close(fd);
-    errno = cause;
-  }
-  return FileHandle(stream);
-}
-
 ReadOnlyFile::~ReadOnlyFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }

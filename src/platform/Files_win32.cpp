@@ -9,30 +9,6 @@
 
 namespace veldro {
 
-// Every file is opened with _SH_DENYNO: other programs (the BBS, the TIC
-// processor) may read and write it while VELDRO has it open. 'N' keeps the
-// handle out of the file-base program VELDRO starts.
-FileHandle OpenFile(const std::string& path, FileMode mode) {
-  const char* streamMode = "rbN";
-  switch (mode) {
-    case FileMode::ReadBinary:
-      streamMode = "rbN";
-      break;
-    case FileMode::AppendText:
-      streamMode = "atN";
-      break;
-    case FileMode::WriteText:
-      streamMode = "wtN";
-      break;
-  }
-  struct _stat64 info {};
-  if (::_stat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFDIR) != 0) {
-    errno = EISDIR;
-    return nullptr;
-  }
-  return FileHandle(::_fsopen(path.c_str(), streamMode, _SH_DENYNO));
-}
-
 ReadOnlyFile::~ReadOnlyFile() {
   if (handle_ >= 0) ::_close(static_cast<int>(handle_));
 }

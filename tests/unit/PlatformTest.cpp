@@ -149,7 +149,7 @@ TEST(FileSearch, UnreadableDirectoryIsAFailedSearch) {
 
 // A regular file ends at its first short read; whatever the file's size,
 // the chunks are those of reading on until a read delivers nothing.
-TEST(ReadOnlyFile, KnownRegularFileReadsTheSameChunks) {
+TEST(ReadOnlyFile, RegularFileReadsTheSameChunks) {
   veldro::testing::ScratchDir dir;
   for (const std::size_t size :
        {std::size_t{0}, std::size_t{100}, std::size_t{16384}, std::size_t{40000}}) {
@@ -158,19 +158,20 @@ TEST(ReadOnlyFile, KnownRegularFileReadsTheSameChunks) {
       bytes += (i % 37 == 36) ? '\n' : static_cast<char>('a' + i % 26);
     const std::string path = dir / ("f" + std::to_string(size));
     veldro::testing::WriteFile(path, bytes);
-    std::vector<std::string> plain, regular;
+    std::vector<std::string> plain, whole;
     for (const bool known : {false, true}) {
       ReadOnlyFile file;
-      ASSERT_TRUE(file.Open(path));
+      bool regular = false;
+      ASSERT_TRUE(known ? file.OpenRegular(path, regular) : file.Open(path));
+      EXPECT_EQ(regular, known);
       EXPECT_FALSE(file.IsDirectory());
-      if (known) file.KnownRegular();
       ChunkReader<ReadOnlyFile> reader(file);
       std::string_view chunk;
-      while (reader.Next(98, chunk)) (known ? regular : plain).emplace_back(chunk);
+      while (reader.Next(98, chunk)) (known ? whole : plain).emplace_back(chunk);
     }
-    EXPECT_EQ(regular, plain) << size;
+    EXPECT_EQ(whole, plain) << size;
     std::string joined;
-    for (const std::string& chunk : regular) joined += chunk;
+    for (const std::string& chunk : whole) joined += chunk;
     EXPECT_EQ(joined, bytes) << size;
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "RunProgram.h"
 #include "Scratch.h"
@@ -93,11 +94,17 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   ProgramResult result;
   const std::string directory =
       options.workingDirectory.empty() ? std::string() : NativePath(options.workingDirectory);
-  if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, environment.data(),
-                       directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
-    // A stalled start under wine must fail the case, not hang the suite.
-    if (::WaitForSingleObject(process.hProcess, 120000) == WAIT_TIMEOUT)
+  // Why a start failed or was cut short, for the case's failure message.
+  std::string harnessNote;
+  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+    harnessNote = "<CreateProcess failed with error " + std::to_string(::GetLastError()) + ">\n";
+  } else {
+    // A program that never ends fails its case instead of holding up the suite.
+    if (::WaitForSingleObject(process.hProcess, 120000) == WAIT_TIMEOUT) {
       ::TerminateProcess(process.hProcess, 999);
+      harnessNote = "<ended by the test after 120 s>\n";
+    }
     DWORD code = 0;
     if (::GetExitCodeProcess(process.hProcess, &code)) result.exitCode = static_cast<int>(code);
     PROCESS_MEMORY_COUNTERS memory{};
@@ -112,7 +119,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   ::CloseHandle(in);
   // The console streams are text streams: compare them in their "\n" form.
   result.out = TextLines(ReadFile(outPath), "\r\n");
-  result.err = TextLines(ReadFile(errPath), "\r\n");
+  result.err = TextLines(ReadFile(errPath), "\r\n") + harnessNote;
   return result;
 }
 

@@ -31,16 +31,29 @@ test: build
 
 # VELDRO.exe and every test cross-compiled with mingw-w64 and run under
 # wine, in a wine prefix of its own inside the build folder.
-ZIP_EXAMPLES := $(filter-out examples/demo,$(wildcard examples/*))
+#
+# Every wine process runs without address space randomization (setarch -R,
+# inherited by each process a test starts). Debian's wine64 has no preloader:
+# its loader sits at 0x7d000000 and the kernel puts the brk heap anywhere in
+# the GiB above it, so about one start in 4,000 finds 0x7ffe0000 taken and
+# dies before main ("failed to map the shared user data"), and CreateProcess
+# fails with ERROR_INTERNAL_ERROR.
+#
+# wineboot starts the prefix's services before the tests, with stderr to
+# /dev/null: wine hands its Unix stderr to every process it starts, so a
+# service a test started would hold that test's ctest pipe open for good.
 WINE_ENV := WINEPREFIX=$(CURDIR)/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINE_RUN := $(WINE_ENV) setarch -R
+# The examples the .zip holds beside the programs.
+ZIP_EXAMPLES := $(filter-out examples/demo,$(wildcard examples/*))
 test-windows:
 	$(ENSURE) windows
 	cmake --preset windows -DVELDRO_WARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build --preset windows -j $(JOBS)
 	mkdir -p build/windows/wineprefix
-	$(WINE_ENV) wineserver -p
-	$(WINE_ENV) wine wineboot -i >/dev/null 2>&1 || true
-	$(WINE_ENV) ctest --preset windows -j 4; status=$$?; $(WINE_ENV) wineserver -k; exit $$status
+	$(WINE_RUN) wineserver -p
+	$(WINE_RUN) wine wineboot -i >/dev/null 2>&1
+	$(WINE_RUN) ctest --preset windows -j $(JOBS); status=$$?; $(WINE_ENV) wineserver -k; exit $$status
 	cd build/windows && cpack -G ZIP >/dev/null && cmake -E tar tf veldro-$(VERSION)-windows-x86_64.zip > zip.list
 	for f in VELDRO.exe veldro-check.exe README.md LICENSE $(ZIP_EXAMPLES); do grep -qx "veldro-$(VERSION)-windows-x86_64/$$f" build/windows/zip.list || \
 	  { echo "not in the Windows .zip: $$f"; exit 1; }; done

@@ -23,6 +23,8 @@ struct RunningProgram::State {
   HANDLE process = nullptr;
   DWORD id = 0;
   bool finished = false;
+  // Why a start failed or was cut short, for the case's failure message.
+  std::string harnessNote;
 };
 
 RunningProgram::RunningProgram(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -40,9 +42,11 @@ ProgramResult RunningProgram::Finish() {
   ProgramResult result;
   state_->finished = true;
   if (state_->process != nullptr) {
-    // A stalled start under wine must fail the case, not hang the suite.
-    if (::WaitForSingleObject(state_->process, 120000) == WAIT_TIMEOUT)
+    // A program that never ends fails its case instead of holding up the suite.
+    if (::WaitForSingleObject(state_->process, 120000) == WAIT_TIMEOUT) {
       ::TerminateProcess(state_->process, 999);
+      state_->harnessNote += "<ended by the test after 120 s>\n";
+    }
     DWORD code = 0;
     if (::GetExitCodeProcess(state_->process, &code)) result.exitCode = static_cast<int>(code);
     PROCESS_MEMORY_COUNTERS memory{};
@@ -53,7 +57,7 @@ ProgramResult RunningProgram::Finish() {
   }
   // The console streams are text streams: compare them in their "\n" form.
   result.out = TextLines(ReadFile(state_->capture / "stdout"), "\r\n");
-  result.err = TextLines(ReadFile(state_->capture / "stderr"), "\r\n");
+  result.err = TextLines(ReadFile(state_->capture / "stderr"), "\r\n") + state_->harnessNote;
   return result;
 }
 
@@ -143,6 +147,9 @@ RunningProgram StartProgram(const std::string& program, const std::vector<std::s
     ::CloseHandle(process.hThread);
     state->process = process.hProcess;
     state->id = process.dwProcessId;
+  } else {
+    state->harnessNote =
+        "<CreateProcess failed with error " + std::to_string(::GetLastError()) + ">\n";
   }
   ::CloseHandle(out);
   ::CloseHandle(err);

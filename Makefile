@@ -4,8 +4,9 @@ PRESET ?= default
 WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
-# The one version, as CMake's project() sets it.
-VERSION := $(shell sed -n 's/^project(VELDRO VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)
+# The one version, as CMake's project() sets it ("." stands for the
+# parenthesis, which make would count as its own).
+VERSION := $(shell sed -n 's/^project.VELDRO VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)
 DEMO := build/demo
 
 .PHONY: all build test test-windows demo bench install package tidy fuzz clean

@@ -1,5 +1,8 @@
 #include "base/Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace veldro {
 
 namespace {
@@ -70,9 +73,14 @@ std::vector<std::string> SplitWords(std::string_view text, const Delimiters& del
   return words;
 }
 
-void StripTrailingSeparator(std::string& directory) {
+std::string_view WithoutTrailingSeparator(std::string_view directory) {
   if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/'))
-    directory.pop_back();
+    directory.remove_suffix(1);
+  return directory;
+}
+
+void StripTrailingSeparator(std::string& directory) {
+  directory.resize(WithoutTrailingSeparator(directory).size());
 }
 
 }  // namespace veldro

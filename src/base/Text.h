@@ -64,5 +64,6 @@ std::vector<std::string> SplitWords(std::string_view text, const Delimiters& del
 // Removes one trailing '\' or '/', the two ways a directory is written with
 // its separator.
 void StripTrailingSeparator(std::string& directory);
+std::string_view WithoutTrailingSeparator(std::string_view directory);
 
 }  // namespace veldro

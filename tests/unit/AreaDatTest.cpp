@@ -39,6 +39,22 @@ TEST(AreaDatRecord, EmptyPathHasNoPathAndACutRecordReadsAsNul) {
   EXPECT_FALSE(ParseAreaDatRecord(std::span(image).first(100)).hasPath);
 }
 
+// The reader parses every record into the same AreaDatRecord, and the
+// pairing looks at a record's path before it parses the rest.
+TEST(AreaDatRecord, ParsedIntoAgainKeepsNothingOfTheRecordBefore) {
+  const auto image = tools::BuildAreaDat(
+      {{"Utilities", "c:\\files\\util\\"}, {"NoFiles", ""}, {"Root", "\\"}, {"B", "/b"}});
+  const std::vector<std::string> expected = {"Utilities=c:\\files\\util", "=", "Root=", "B=/b"};
+  AreaDatRecord record;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto bytes = std::span(image).subspan(i * tools::DefaultRecordLength, AreaDatFieldsEnd);
+    ParseAreaDatRecord(bytes, record);
+    EXPECT_EQ(record.name + "=" + record.path, expected[i]);
+    EXPECT_EQ(record.hasPath, i != 1);
+    EXPECT_EQ(AreaDatPathOf(bytes), record.path);
+  }
+}
+
 // What AreaDatFile reads from an image: each record's name and path, or the failure.
 std::vector<std::string> RecordsOf(const std::vector<unsigned char>& image,
                                    AreaDatFile::Failure& failure) {
@@ -51,6 +67,19 @@ std::vector<std::string> RecordsOf(const std::vector<unsigned char>& image,
     while (file.Next(record)) records.push_back(record.name + "=" + record.path);
   }
   failure = file.Fault();
+  // Read as bytes, the same records come in the same order.
+  AreaDatFile again;
+  std::vector<std::string> asBytes;
+  if (again.Open(dir / "AREA.DAT")) {
+    std::span<const unsigned char> bytes;
+    while (again.NextBytes(bytes)) {
+      EXPECT_LE(bytes.size(), AreaDatFieldsEnd);
+      const AreaDatRecord record = ParseAreaDatRecord(bytes);
+      asBytes.push_back(record.name + "=" + record.path);
+    }
+  }
+  EXPECT_EQ(asBytes, records);
+  EXPECT_EQ(again.Fault(), failure);
   return records;
 }
 
@@ -63,8 +92,10 @@ TEST(AreaDatFile, EveryRecordThatStartsInsideTheFileInOrder) {
     many.push_back({"A" + std::to_string(i), "/bbs/" + std::to_string(i)});
     expected.push_back("A" + std::to_string(i) + "=/bbs/" + std::to_string(i));
   }
+  // Every length below cuts some record at a block's end; 9000 and 65535
+  // also leave whole blocks between the fields that are read.
   for (const std::uint16_t length :
-       {std::uint16_t{478}, std::uint16_t{1120}, std::uint16_t{9000}}) {
+       {std::uint16_t{478}, std::uint16_t{1120}, std::uint16_t{9000}, std::uint16_t{65535}}) {
     EXPECT_EQ(RecordsOf(tools::BuildAreaDat(many, length), failure), expected) << length;
     EXPECT_EQ(failure, AreaDatFile::Failure::None);
   }

@@ -56,6 +56,7 @@ TEST(StripTrailingSeparator, RemovesOneSeparatorAndKeepsTheCase) {
     std::string dir = given;
     StripTrailingSeparator(dir);
     EXPECT_EQ(dir, expected) << given;
+    EXPECT_EQ(WithoutTrailingSeparator(given), expected) << given;
   }
 }
 

@@ -30,13 +30,24 @@ int CompareIgnoringCase(std::string_view left, std::string_view right) {
   return left.size() < right.size() ? -1 : 1;
 }
 
+// Eight bytes at a time, each with its 0x20 bit set: that folds A-Z to a-z,
+// and leaves only a few other pairs ('@' and '`', '\\' and '|' ...) sharing a
+// hash. A large AREA.DAT has each of its paths hashed, so this stays cheap.
 std::size_t FoldedHash::operator()(std::string_view text) const noexcept {
-  std::size_t hash = 14695981039346656037ull;
-  for (const char c : text) {
-    hash ^= FoldedByte[static_cast<unsigned char>(c)];
-    hash *= 1099511628211ull;
+  constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
+  constexpr std::uint64_t CaseBits = 0x2020202020202020ull;
+  std::uint64_t hash = text.size();
+  for (; text.size() >= 8; text.remove_prefix(8)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data(), 8);
+    hash = (hash ^ (word | CaseBits)) * Multiplier;
   }
-  return hash;
+  if (!text.empty()) {
+    std::uint64_t word = 0;
+    for (const char c : text) word = word << 8 | static_cast<unsigned char>(c);
+    hash = (hash ^ (word | CaseBits)) * Multiplier;
+  }
+  return static_cast<std::size_t>(hash ^ hash >> 32);
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {

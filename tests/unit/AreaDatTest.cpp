@@ -145,19 +145,44 @@ class Pairing : public ::testing::Test {
   void Record(const std::string& name, const std::string& path) {
     records_.push_back({name, path, !path.empty()});
   }
+  // The pairs in AreaInfo order; the same pairs, from the same record
+  // numbers, whether the records are offered parsed or as their bytes.
   std::vector<std::string> Pairs() {
-    AreaPairing pairing(echoes_);
-    for (std::size_t n = 0; n < records_.size(); ++n) EXPECT_TRUE(pairing.Offer(n, records_[n]));
-    areaCount = pairing.Finish();
-    std::vector<std::string> pairs;
-    for (int i = 0; i < areaCount; ++i) {
-      pairs.push_back(AreaInfo[static_cast<std::size_t>(i)]->tag + "=" +
-                      AreaInfo[static_cast<std::size_t>(i)]->name);
-    }
-    return pairs;
+    const Outcome parsed = PairsOffered(false);
+    const Outcome asBytes = PairsOffered(true);
+    EXPECT_EQ(asBytes.pairs, parsed.pairs);
+    EXPECT_EQ(asBytes.recordNumbers, parsed.recordNumbers);
+    return parsed.pairs;
   }
 
  private:
+  struct Outcome {
+    std::vector<std::string> pairs;
+    std::vector<std::size_t> recordNumbers;  // of each echo's pair, in TIC.CFG order
+  };
+  Outcome PairsOffered(bool asBytes) {
+    AreaPairing pairing(echoes_);
+    for (std::size_t n = 0; n < records_.size(); ++n) {
+      if (asBytes) {
+        const auto image = tools::BuildAreaDat({{records_[n].name, records_[n].path}});
+        EXPECT_TRUE(pairing.Offer(n, std::span(image).first(AreaDatFieldsEnd)));
+      } else {
+        EXPECT_TRUE(pairing.Offer(n, records_[n]));
+      }
+    }
+    Outcome outcome;
+    for (std::size_t q = 0; q < echoes_; ++q) {
+      const auto paired = pairing.PairOf(q);
+      if (paired) outcome.recordNumbers.push_back(MaxInfo[*paired]->recordNumber);
+    }
+    areaCount = pairing.Finish();
+    for (int i = 0; i < areaCount; ++i) {
+      outcome.pairs.push_back(AreaInfo[static_cast<std::size_t>(i)]->tag + "=" +
+                              AreaInfo[static_cast<std::size_t>(i)]->name);
+    }
+    return outcome;
+  }
+
   std::size_t echoes_ = 0;
   std::vector<AreaDatRecord> records_;
 };

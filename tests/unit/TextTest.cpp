@@ -75,7 +75,33 @@ TEST(CaseFolding, OnlyAsciiLettersFold) {
   EXPECT_EQ(FoldCase('\xC4'), '\xC4');
   EXPECT_TRUE(EndsWithIgnoringCase("C:\\BBS\\FB.CMD", ".cmd"));
   EXPECT_FALSE(EndsWithIgnoringCase("cmd", ".cmd"));
-  EXPECT_EQ(FoldedHash{}("Utils"), FoldedHash{}("UTILS"));
+}
+
+// Texts equal ignoring case hash alike, whatever their length (the hash
+// takes eight bytes at a time); the ones below also hash apart.
+TEST(FoldedHash, EqualIgnoringCaseHashesAlike) {
+  const std::vector<std::pair<std::string, std::string>> alike = {
+      {"", ""},
+      {"Utils", "UTILS"},
+      {"/bbs/files/echo1000", "/BBS/FILES/ECHO1000"},
+      {"c:\\Files\\Util", "C:\\FILES\\UTIL"},
+      {"12345678", "12345678"},
+      {"abcdefghABCDEFGHz", "ABCDEFGHabcdefghZ"},
+  };
+  for (const auto& [left, right] : alike) {
+    EXPECT_TRUE(FoldedEqual{}(left, right)) << left;
+    EXPECT_EQ(FoldedHash{}(left), FoldedHash{}(right)) << left;
+  }
+  const std::vector<std::pair<std::string, std::string>> apart = {
+      {"/bbs/files/echo1000", "/bbs/files/echo1001"},
+      {"a", std::string("a\0", 2)},
+      {"abcdefgh", "abcdefgi"},
+      {"/BBS/FILES/ECHO1000", "/BBS/FILES/ECHO1000/"},
+  };
+  for (const auto& [left, right] : apart) {
+    EXPECT_FALSE(FoldedEqual{}(left, right)) << left;
+    EXPECT_NE(FoldedHash{}(left), FoldedHash{}(right)) << left;
+  }
 }
 
 // The chunks of `bytes` as fgets into a buffer of maxChars + 1 and strlen

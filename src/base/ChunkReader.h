@@ -23,7 +23,7 @@ class ChunkReader {
 
   // False at the end of the file. The chunk stays valid until the next call.
   bool Next(std::size_t maxChars, std::string_view& chunk) {
-    if (maxChars > buffer_.size()) maxChars = buffer_.size();
+    if (maxChars > Block) maxChars = Block;
     for (;;) {
       const std::size_t available = end_ - start_;
       const std::size_t window = available < maxChars ? available : maxChars;
@@ -41,8 +41,8 @@ class ChunkReader {
         continue;
       }
       start_ += length;
-      // Most files hold no NUL at all: look for one only where the read found one.
-      const void* nul = start_ > firstNul_ ? std::memchr(begin, '\0', length) : nullptr;
+      atLineStart_ = lineFeed != nullptr;
+      const void* nul = std::memchr(begin, '\0', length);
       chunk = std::string_view(
           begin, nul == nullptr ? length
                                 : static_cast<std::size_t>(static_cast<const char*>(nul) - begin));
@@ -50,31 +50,109 @@ class ChunkReader {
     }
   }
 
+  // The next chunk that begins with `letter` in either case, with a space or
+  // with a NUL; `letter` is a lower-case ASCII letter. Any other chunk's
+  // first word is a word that begins with some other byte, so those chunks
+  // are passed over: whole short lines at a time, where lines are short.
+  bool NextThatMayStartWith(std::size_t maxChars, char letter, std::string_view& chunk) {
+    for (;;) {
+      PassOverLines(maxChars, letter);
+      if (!Next(maxChars, chunk)) return false;
+      if (chunk.empty() || MayStartWith(chunk.front(), letter)) return true;
+    }
+  }
+
  private:
+  // Every block is read to this place, aligned to a cache line, the kernel
+  // copies fastest to; the start of a chunk that a block cut moves to just
+  // before it.
+  static constexpr std::size_t Margin = 128;
+  static constexpr std::size_t Block = 64 * 1024;
+  // Lines are looked at this many bytes at a time.
+  static constexpr std::size_t Stretch = 32;
+  // A line of more non-line-feed bytes than this spans two whole stretches,
+  // so a line that spans none is at most this long with its line feed.
+  static constexpr std::size_t ShortLine = 3 * Stretch - 1;
+
+  // True for `letter` in either case, a space and a NUL: with the 0x20 bit
+  // set, these and only these bytes become `letter` or a space.
+  static bool MayStartWith(char c, char letter) {
+    const auto folded = static_cast<char>(static_cast<unsigned char>(c) | 0x20);
+    return folded == letter || folded == ' ';
+  }
+
+  // What two stretches hold, as bits: FirstHasLineFeed and SecondHasLineFeed
+  // for a line feed in each, LineStartSeen for a line feed followed by a byte
+  // that may start with `letter`; the byte after them is read too. Plain
+  // loops over fixed lengths, which the compiler does many bytes at a time.
+  static constexpr unsigned char FirstHasLineFeed = 1;
+  static constexpr unsigned char SecondHasLineFeed = 2;
+  static constexpr unsigned char LineStartSeen = 4;
+  static unsigned char Seen(const char* bytes, char letter) {
+    const auto folded = static_cast<unsigned char>(letter);
+    // Without branches, so that the loops run many bytes at a time.
+    const auto seenAt = [bytes, folded](std::size_t i, unsigned char lineFeed) {
+      const auto next = static_cast<unsigned char>(static_cast<unsigned char>(bytes[i + 1]) | 0x20);
+      const unsigned char startSeen = ((next == folded) | (next == ' ')) * LineStartSeen;
+      return static_cast<unsigned char>((bytes[i] == '\n') * (lineFeed | startSeen));
+    };
+    unsigned char seen = 0;
+    for (std::size_t i = 0; i < Stretch; ++i) seen |= seenAt(i, FirstHasLineFeed);
+    for (std::size_t i = Stretch; i < 2 * Stretch; ++i) seen |= seenAt(i, SecondHasLineFeed);
+    return seen;
+  }
+
+  // Moves the start over whole lines, each one chunk long and beginning with
+  // a byte that may not start with `letter`, two stretches at a time. The
+  // stretches passed over hold no such line start, and no two of them in a
+  // row lack a line feed, so every line in them is at most ShortLine long:
+  // each is one chunk. The start then goes back to the start of the line
+  // that the last stretch passed over cut.
+  void PassOverLines(std::size_t maxChars, char letter) {
+    if (!atLineStart_ || maxChars < ShortLine || start_ == end_) return;
+    const std::size_t lineStart = start_;
+    if (MayStartWith(buffer_[lineStart], letter)) return;
+    std::size_t at = lineStart;
+    bool lastHadLineFeed = true;
+    while (at + 2 * Stretch < end_) {
+      const unsigned char seen = Seen(buffer_.data() + at, letter);
+      const bool first = (seen & FirstHasLineFeed) != 0;
+      const bool second = (seen & SecondHasLineFeed) != 0;
+      if ((seen & LineStartSeen) != 0 || (!first && !(lastHadLineFeed && second))) break;
+      lastHadLineFeed = second;
+      at += 2 * Stretch;
+    }
+    while (at > lineStart && buffer_[at - 1] != '\n') --at;
+    start_ = at;
+  }
+
   // Too little is buffered to tell where the chunk ends: move what is left
-  // to the front and read on.
+  // to just before the block and read on.
   void Refill(std::size_t available) {
-    if (available > 0) std::memmove(buffer_.data(), buffer_.data() + start_, available);
-    start_ = 0;
-    end_ = available;
+    const std::size_t keep = available < Margin ? available : 0;
+    if (keep == 0 && available > 0) {
+      // A chunk longer than the margin: kept at the front, read on after it.
+      std::memmove(buffer_.data(), buffer_.data() + start_, available);
+      start_ = 0;
+    } else {
+      if (keep > 0) std::memmove(buffer_.data() + Margin - keep, buffer_.data() + start_, keep);
+      start_ = Margin - keep;
+    }
+    end_ = start_ + available;
     const long got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
     if (got <= 0) {
       atEnd_ = true;
     } else {
       end_ += static_cast<std::size_t>(got);
     }
-    const void* nul = std::memchr(buffer_.data(), '\0', end_);
-    firstNul_ = nul == nullptr
-                    ? end_
-                    : static_cast<std::size_t>(static_cast<const char*>(nul) - buffer_.data());
   }
 
   Source& source_;
-  std::array<char, 16384> buffer_;
-  std::size_t start_ = 0;     // the first byte not yet delivered
-  std::size_t end_ = 0;       // one past the last byte read
-  std::size_t firstNul_ = 0;  // the first NUL in the buffer, or end_ when none
+  alignas(64) std::array<char, Margin + Block> buffer_;
+  std::size_t start_ = Margin;  // the first byte not yet delivered
+  std::size_t end_ = Margin;    // one past the last byte read
   bool atEnd_ = false;
+  bool atLineStart_ = true;  // start_ is the start of a line, not a long line's next chunk
 };
 
 }  // namespace veldro

@@ -37,7 +37,9 @@ void ReadTicFile(const std::string& path, TicFileResult& result) {
   file.KnownRegular();
   ChunkReader<ReadOnlyFile> reader(file);
   std::string_view chunk;
-  while (reader.Next(TicChunkChars, chunk)) {
+  // Only a chunk that begins with 'A' or 'a', a space or a NUL can be an
+  // Area line or stop the file; the reader passes over every other one.
+  while (reader.NextThatMayStartWith(TicChunkChars, 'a', chunk)) {
     const TicLine line = ParseTicLine(chunk);
     if (line.kind == TicLine::Kind::Stop) {
       result.stoppedEarly = true;

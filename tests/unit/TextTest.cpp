@@ -141,7 +141,7 @@ TEST(ChunkReader, SameChunksAsStdioForEveryReadSize) {
       std::string(250, 'x') + "\nAREA /a B\r\n",
       std::string("Area UTIL\0rest\r\n\0\nlast\0", 23),
       std::string(98, 'y') + "\n" + std::string(97, 'z') + "\n\n",
-      std::string(40000, 'w') + "\nend",  // longer than the reader's buffer
+      std::string(70000, 'w') + "\nend",  // longer than the reader's buffer
   };
   for (const std::string& input : inputs) {
     for (const std::size_t maxChars : {std::size_t{1}, std::size_t{98}, std::size_t{118}}) {
@@ -149,6 +149,58 @@ TEST(ChunkReader, SameChunksAsStdioForEveryReadSize) {
       for (const std::size_t step :
            {std::size_t{1}, std::size_t{7}, std::size_t{99}, std::size_t{1} << 20}) {
         EXPECT_EQ(ReaderChunks(input, maxChars, step), expected) << maxChars << " " << step;
+      }
+    }
+  }
+}
+
+// The chunks NextThatMayStartWith delivers: those of Next whose text is
+// empty or begins with the letter in either case, a space or a NUL.
+std::vector<std::string> PassingChunks(const std::string& bytes, std::size_t maxChars,
+                                       std::size_t step) {
+  veldro::testing::MemorySource source(bytes, step);
+  ChunkReader<veldro::testing::MemorySource> reader(source);
+  std::vector<std::string> chunks;
+  std::string_view chunk;
+  while (reader.NextThatMayStartWith(maxChars, 'a', chunk)) chunks.emplace_back(chunk);
+  return chunks;
+}
+
+TEST(ChunkReader, PassesOverExactlyTheChunksThatCannotStartWithTheLetter) {
+  // Short lines over several of the reader's blocks, now and then one that
+  // begins with the letter, a space, a tab or a NUL.
+  std::string inbound;
+  for (int i = 0; i < 9000; ++i) {
+    if (i % 97 == 0) inbound += "Area T" + std::to_string(i) + "\r\n";
+    if (i % 101 == 0) inbound += "   area s\r\n";
+    if (i % 499 == 0) inbound += "\tArea x\r\n";
+    if (i % 1009 == 0) inbound += std::string("\0Area z\n", 9);
+    inbound += i % 5 == 0 ? "Path 2:280/5 1766390400 Tue Dec 22 06:00:00 2026 UTC\r\n"
+                          : "Seenby 2:280/" + std::to_string(i) + "\r\n";
+  }
+  // Lines about one chunk long, and longer ones whose later chunks begin
+  // with the letter.
+  std::string lengths;
+  for (std::size_t n = 60; n < 200; ++n) {
+    lengths += std::string(n, 'x') + (n % 3 == 0 ? "Area y\n" : "\n") + "Seenby 1\n";
+  }
+  const std::vector<std::string> inputs = {
+      inbound,
+      lengths,
+      std::string(98, 'd') + "area A\r\n" + std::string(196, 'e') + " AREA B\n" + "Seenby 2\n",
+      "Seenby 1\n" + std::string(60, 'f') + "\nggg   Area C\nArea D\n" + std::string(90, 'h'),
+      "Seenby 1\nArea E",
+  };
+  for (const std::string& input : inputs) {
+    for (const std::size_t maxChars : {std::size_t{40}, std::size_t{98}, std::size_t{118}}) {
+      for (const std::size_t step :
+           {std::size_t{1}, std::size_t{7}, std::size_t{99}, std::size_t{1} << 20}) {
+        std::vector<std::string> expected;
+        for (const std::string& chunk : ReaderChunks(input, maxChars, step)) {
+          const auto folded = static_cast<char>(chunk.empty() ? ' ' : chunk.front() | 0x20);
+          if (folded == 'a' || folded == ' ') expected.push_back(chunk);
+        }
+        EXPECT_EQ(PassingChunks(input, maxChars, step), expected) << maxChars << " " << step;
       }
     }
   }

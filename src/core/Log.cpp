@@ -55,6 +55,7 @@ bool LogIsOpen() {
   return static_cast<bool>(logStream);
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): printf-like on purpose, checked by its format attribute
 void LogLine(const char* format, ...) {
   if (!logStream) return;
   // The whole line is made first and written at once: most lines fit the

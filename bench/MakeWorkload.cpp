@@ -52,7 +52,8 @@ void WriteConfiguration(const std::filesystem::path& dir, int echoes, long other
   }
   for (int i = 0; i < echoes; ++i) {
     const std::string n = EchoNumber(i);
-    cfg += "AREA /bbs/files/echo" + n + "/ TAG" + n + " Echo number " + n + "\r\n";
+    cfg.append("AREA /bbs/files/echo").append(n).append("/ TAG").append(n);
+    cfg.append(" Echo number ").append(n).append("\r\n");
   }
   // The BBS writes the paths in its own case.
   for (int i = echoes - 1; i >= 0; --i) {

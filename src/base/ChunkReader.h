@@ -67,7 +67,7 @@ class ChunkReader {
   // copies fastest to; the start of a chunk that a block cut moves to just
   // before it.
   static constexpr std::size_t Margin = 128;
-  static constexpr std::size_t Block = 64 * 1024;
+  static constexpr std::size_t Block = std::size_t{64} * 1024;
   // Lines are looked at this many bytes at a time.
   static constexpr std::size_t Stretch = 32;
   // A line of more non-line-feed bytes than this spans two whole stretches,
@@ -147,8 +147,8 @@ class ChunkReader {
     }
   }
 
-  Source& source_;
   alignas(64) std::array<char, Margin + Block> buffer_;
+  Source& source_;
   std::size_t start_ = Margin;  // the first byte not yet delivered
   std::size_t end_ = Margin;    // one past the last byte read
   bool atEnd_ = false;

@@ -15,7 +15,7 @@ constexpr std::size_t NameWidth = 40;
 constexpr std::size_t PathOffset = 398;
 constexpr std::size_t PathWidth = 80;
 // Read in large blocks from start to end: one read serves many records.
-constexpr std::size_t BlockSize = 128 * 1024;
+constexpr std::size_t BlockSize = std::size_t{128} * 1024;
 // Room before a block for the start of a record that the block before cut.
 constexpr std::size_t Margin = 512;
 static_assert(Margin >= AreaDatFieldsEnd);

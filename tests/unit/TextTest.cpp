@@ -174,7 +174,7 @@ TEST(ChunkReader, PassesOverExactlyTheChunksThatCannotStartWithTheLetter) {
     if (i % 97 == 0) inbound += "Area T" + std::to_string(i) + "\r\n";
     if (i % 101 == 0) inbound += "   area s\r\n";
     if (i % 499 == 0) inbound += "\tArea x\r\n";
-    if (i % 1009 == 0) inbound += std::string("\0Area z\n", 9);
+    if (i % 1009 == 0) inbound += std::string("\0Area z\n", 8);
     inbound += i % 5 == 0 ? "Path 2:280/5 1766390400 Tue Dec 22 06:00:00 2026 UTC\r\n"
                           : "Seenby 2:280/" + std::to_string(i) + "\r\n";
   }

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "base/ChunkReader.h"
 #include "base/Text.h"
 #include "platform/Files.h"
 
@@ -36,17 +35,7 @@ void ReadTicFile(const std::string& path, TicFileResult& result) {
   // fails its first read, which ends it like an empty file.
   file.KnownRegular();
   ChunkReader<ReadOnlyFile> reader(file);
-  std::string_view chunk;
-  // Only a chunk that begins with 'A' or 'a', a space or a NUL can be an
-  // Area line or stop the file; the reader passes over every other one.
-  while (reader.NextThatMayStartWith(TicChunkChars, 'a', chunk)) {
-    const TicLine line = ParseTicLine(chunk);
-    if (line.kind == TicLine::Kind::Stop) {
-      result.stoppedEarly = true;
-      return;
-    }
-    if (line.kind == TicLine::Kind::Area) result.tags.emplace_back(line.tag);
-  }
+  ReadTicChunks(reader, result);
 }
 
 }  // namespace veldro

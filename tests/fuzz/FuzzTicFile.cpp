@@ -1,6 +1,6 @@
 // .TIC bytes, chunk by chunk, through ParseTicLine, checked against the
-// rule written out with plain word splitting; and the chunks the reader
-// passes over, checked against that rule applied to every chunk.
+// rule written out with plain word splitting; and ReadTicChunks, which
+// passes over chunks, checked against that rule applied to every chunk.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -48,22 +48,13 @@ Outcome PlainRule(std::string_view bytes, std::size_t step) {
   return outcome;
 }
 
-// As ReadTicFile reads: only the chunks that may start an Area line or stop
-// the file reach ParseTicLine.
+// As ReadTicFile reads, after the open.
 Outcome PassingOver(std::string_view bytes, std::size_t step) {
   testing::MemorySource source(bytes, step);
   ChunkReader<testing::MemorySource> reader(source);
-  Outcome outcome;
-  std::string_view chunk;
-  while (reader.NextThatMayStartWith(TicChunkChars, 'a', chunk)) {
-    const TicLine line = ParseTicLine(chunk);
-    if (line.kind == TicLine::Kind::Stop) {
-      outcome.stopped = true;
-      break;
-    }
-    if (line.kind == TicLine::Kind::Area) outcome.tags.emplace_back(line.tag);
-  }
-  return outcome;
+  TicFileResult result;
+  ReadTicChunks(reader, result);
+  return {result.tags, result.stoppedEarly};
 }
 
 }  // namespace

@@ -119,13 +119,17 @@ std::vector<std::string> StdioChunks(const std::string& bytes, std::size_t maxCh
   return chunks;
 }
 
+// Every chunk; or, passing over, only those that may start with 'a'.
 std::vector<std::string> ReaderChunks(const std::string& bytes, std::size_t maxChars,
-                                      std::size_t step) {
+                                      std::size_t step, bool passingOver = false) {
   veldro::testing::MemorySource source(bytes, step);
   ChunkReader<veldro::testing::MemorySource> reader(source);
   std::vector<std::string> chunks;
   std::string_view chunk;
-  while (reader.Next(maxChars, chunk)) chunks.emplace_back(chunk);
+  while (passingOver ? reader.NextThatMayStartWith(maxChars, 'a', chunk)
+                     : reader.Next(maxChars, chunk)) {
+    chunks.emplace_back(chunk);
+  }
   return chunks;
 }
 
@@ -154,18 +158,8 @@ TEST(ChunkReader, SameChunksAsStdioForEveryReadSize) {
   }
 }
 
-// The chunks NextThatMayStartWith delivers: those of Next whose text is
-// empty or begins with the letter in either case, a space or a NUL.
-std::vector<std::string> PassingChunks(const std::string& bytes, std::size_t maxChars,
-                                       std::size_t step) {
-  veldro::testing::MemorySource source(bytes, step);
-  ChunkReader<veldro::testing::MemorySource> reader(source);
-  std::vector<std::string> chunks;
-  std::string_view chunk;
-  while (reader.NextThatMayStartWith(maxChars, 'a', chunk)) chunks.emplace_back(chunk);
-  return chunks;
-}
-
+// NextThatMayStartWith delivers the chunks of Next whose text is empty or
+// begins with the letter in either case, a space or a NUL.
 TEST(ChunkReader, PassesOverExactlyTheChunksThatCannotStartWithTheLetter) {
   // Short lines over several of the reader's blocks, now and then one that
   // begins with the letter, a space, a tab or a NUL.
@@ -200,7 +194,7 @@ TEST(ChunkReader, PassesOverExactlyTheChunksThatCannotStartWithTheLetter) {
           const auto folded = static_cast<char>(chunk.empty() ? ' ' : chunk.front() | 0x20);
           if (folded == 'a' || folded == ' ') expected.push_back(chunk);
         }
-        EXPECT_EQ(PassingChunks(input, maxChars, step), expected) << maxChars << " " << step;
+        EXPECT_EQ(ReaderChunks(input, maxChars, step, true), expected) << maxChars << " " << step;
       }
     }
   }

@@ -67,7 +67,7 @@ class ChunkReader {
   // copies fastest to; the start of a chunk that a block cut moves to just
   // before it.
   static constexpr std::size_t Margin = 128;
-  static constexpr std::size_t Block = std::size_t{64} * 1024;
+  static constexpr std::size_t Block = std::size_t{128} * 1024;
   // Lines are looked at this many bytes at a time.
   static constexpr std::size_t Stretch = 32;
   // A line of more non-line-feed bytes than this spans two whole stretches,

@@ -1,8 +1,5 @@
 #include "base/Text.h"
 
-#include <cstdint>
-#include <cstring>
-
 namespace veldro {
 
 namespace {
@@ -28,26 +25,6 @@ int CompareIgnoringCase(std::string_view left, std::string_view right) {
   }
   if (left.size() == right.size()) return 0;
   return left.size() < right.size() ? -1 : 1;
-}
-
-// Eight bytes at a time, each with its 0x20 bit set: that folds A-Z to a-z,
-// and leaves only a few other pairs ('@' and '`', '\\' and '|' ...) sharing a
-// hash. A large AREA.DAT has each of its paths hashed, so this stays cheap.
-std::size_t FoldedHash::operator()(std::string_view text) const noexcept {
-  constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
-  constexpr std::uint64_t CaseBits = 0x2020202020202020ull;
-  std::uint64_t hash = text.size();
-  for (; text.size() >= 8; text.remove_prefix(8)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data(), 8);
-    hash = (hash ^ (word | CaseBits)) * Multiplier;
-  }
-  if (!text.empty()) {
-    std::uint64_t word = 0;
-    for (const char c : text) word = word << 8 | static_cast<unsigned char>(c);
-    hash = (hash ^ (word | CaseBits)) * Multiplier;
-  }
-  return static_cast<std::size_t>(hash ^ hash >> 32);
 }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
@@ -82,12 +59,6 @@ std::vector<std::string> SplitWords(std::string_view text, const Delimiters& del
     words.emplace_back(word);
   }
   return words;
-}
-
-std::string_view WithoutTrailingSeparator(std::string_view directory) {
-  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/'))
-    directory.remove_suffix(1);
-  return directory;
 }
 
 void StripTrailingSeparator(std::string& directory) {

@@ -90,15 +90,19 @@ class ChunkReader {
   static constexpr unsigned char LineStartSeen = 4;
   static unsigned char Seen(const char* bytes, char letter) {
     const auto folded = static_cast<unsigned char>(letter);
-    // Without branches, so that the loops run many bytes at a time.
-    const auto seenAt = [bytes, folded](std::size_t i, unsigned char lineFeed) {
+    const auto lineStartAt = [bytes, folded](std::size_t i) {
       const auto next = static_cast<unsigned char>(static_cast<unsigned char>(bytes[i + 1]) | 0x20);
-      const unsigned char startSeen = ((next == folded) | (next == ' ')) * LineStartSeen;
-      return static_cast<unsigned char>((bytes[i] == '\n') * (lineFeed | startSeen));
+      return static_cast<unsigned char>((bytes[i] == '\n') & ((next == folded) | (next == ' ')));
     };
+    // Both stretches in one loop, so that their bytes are gathered into one.
     unsigned char seen = 0;
-    for (std::size_t i = 0; i < Stretch; ++i) seen |= seenAt(i, FirstHasLineFeed);
-    for (std::size_t i = Stretch; i < 2 * Stretch; ++i) seen |= seenAt(i, SecondHasLineFeed);
+    for (std::size_t i = 0; i < Stretch; ++i) {
+      const unsigned char first = bytes[i] == '\n';
+      const unsigned char second = bytes[i + Stretch] == '\n';
+      const unsigned char lineStart = lineStartAt(i) | lineStartAt(i + Stretch);
+      seen |= static_cast<unsigned char>(first * FirstHasLineFeed | second * SecondHasLineFeed |
+                                         lineStart * LineStartSeen);
+    }
     return seen;
   }
 

@@ -81,33 +81,35 @@ class ChunkReader {
     return folded == letter || folded == ' ';
   }
 
-  // What two stretches hold, as bits: FirstHasLineFeed and SecondHasLineFeed
-  // for a line feed in each, LineStartSeen for a line feed followed by a byte
-  // that may start with `letter`; the byte after them is read too. Plain
-  // loops over fixed lengths, which the compiler does many bytes at a time.
-  static constexpr unsigned char FirstHasLineFeed = 1;
-  static constexpr unsigned char SecondHasLineFeed = 2;
-  static constexpr unsigned char LineStartSeen = 4;
-  static unsigned char Seen(const char* bytes, char letter) {
+  // What four stretches hold, as bits: bit k for a line feed in stretch k,
+  // LineStartSeen for a line feed followed by a byte that may start with
+  // `letter`; the byte after them is read too. One plain loop over a fixed
+  // length, which the compiler does sixteen bytes at a time and gathers once.
+  static constexpr std::size_t Stretches = 4;
+  static constexpr unsigned LineStartSeen = 1u << Stretches;
+  static unsigned Seen(const char* bytes, char letter) {
     const auto folded = static_cast<unsigned char>(letter);
+    const auto lineFeedAt = [bytes](std::size_t i) {
+      return static_cast<unsigned char>(bytes[i] == '\n');
+    };
     const auto lineStartAt = [bytes, folded](std::size_t i) {
       const auto next = static_cast<unsigned char>(static_cast<unsigned char>(bytes[i + 1]) | 0x20);
       return static_cast<unsigned char>((bytes[i] == '\n') & ((next == folded) | (next == ' ')));
     };
-    // Both stretches in one loop, so that their bytes are gathered into one.
     unsigned char seen = 0;
     for (std::size_t i = 0; i < Stretch; ++i) {
-      const unsigned char first = bytes[i] == '\n';
-      const unsigned char second = bytes[i + Stretch] == '\n';
-      const unsigned char lineStart = lineStartAt(i) | lineStartAt(i + Stretch);
-      seen |= static_cast<unsigned char>(first * FirstHasLineFeed | second * SecondHasLineFeed |
-                                         lineStart * LineStartSeen);
+      const auto lineStart =
+          static_cast<unsigned char>(lineStartAt(i) | lineStartAt(i + Stretch) |
+                                     lineStartAt(i + 2 * Stretch) | lineStartAt(i + 3 * Stretch));
+      seen |= static_cast<unsigned char>(lineFeedAt(i) | lineFeedAt(i + Stretch) << 1 |
+                                         lineFeedAt(i + 2 * Stretch) << 2 |
+                                         lineFeedAt(i + 3 * Stretch) << 3 | lineStart << Stretches);
     }
     return seen;
   }
 
   // Moves the start over whole lines, each one chunk long and beginning with
-  // a byte that may not start with `letter`, two stretches at a time. The
+  // a byte that may not start with `letter`, four stretches at a time. The
   // stretches passed over hold no such line start, and no two of them in a
   // row lack a line feed, so every line in them is at most ShortLine long:
   // each is one chunk. The start then goes back to the start of the line
@@ -117,14 +119,15 @@ class ChunkReader {
     const std::size_t lineStart = start_;
     if (MayStartWith(buffer_[lineStart], letter)) return;
     std::size_t at = lineStart;
-    bool lastHadLineFeed = true;
-    while (at + 2 * Stretch < end_) {
-      const unsigned char seen = Seen(buffer_.data() + at, letter);
-      const bool first = (seen & FirstHasLineFeed) != 0;
-      const bool second = (seen & SecondHasLineFeed) != 0;
-      if ((seen & LineStartSeen) != 0 || (!first && !(lastHadLineFeed && second))) break;
-      lastHadLineFeed = second;
-      at += 2 * Stretch;
+    unsigned lastHadLineFeed = 1;
+    while (at + Stretches * Stretch < end_) {
+      const unsigned seen = Seen(buffer_.data() + at, letter);
+      // A bit for each stretch that holds a line feed, the one before first.
+      const unsigned lineFeeds = lastHadLineFeed | (seen & (LineStartSeen - 1)) << 1;
+      const unsigned lacking = ~lineFeeds & ((LineStartSeen << 1) - 1);
+      if ((seen & LineStartSeen) != 0 || (lacking & lacking >> 1) != 0) break;
+      lastHadLineFeed = (seen >> (Stretches - 1)) & 1;
+      at += Stretches * Stretch;
     }
     while (at > lineStart && buffer_[at - 1] != '\n') --at;
     start_ = at;

@@ -178,9 +178,17 @@ TEST(ChunkReader, PassesOverExactlyTheChunksThatCannotStartWithTheLetter) {
   for (std::size_t n = 60; n < 200; ++n) {
     lengths += std::string(n, 'x') + (n % 3 == 0 ? "Area y\n" : "\n") + "Seenby 1\n";
   }
+  // A line whose second chunk begins with the keyword, after short lines,
+  // at every place against the stretches the reader looks at.
+  std::string shifted;
+  for (std::size_t shift = 0; shift < 130; ++shift) {
+    for (int i = 0; i < 20; ++i) shifted += "Seenby 2:280/1\r\n";
+    shifted += std::string(shift % 70, 'p') + "\n" + std::string(98, 'L') + "Area S\r\n";
+  }
   const std::vector<std::string> inputs = {
       inbound,
       lengths,
+      shifted,
       std::string(98, 'd') + "area A\r\n" + std::string(196, 'e') + " AREA B\n" + "Seenby 2\n",
       "Seenby 1\n" + std::string(60, 'f') + "\nggg   Area C\nArea D\n" + std::string(90, 'h'),
       "Seenby 1\nArea E",

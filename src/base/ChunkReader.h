@@ -63,9 +63,9 @@ class ChunkReader {
   }
 
  private:
-  // Every block is read to this place, aligned to a cache line, the kernel
-  // copies fastest to; the start of a chunk that a block cut moves to just
-  // before it.
+  // Each block is read to buffer_[Margin], aligned to a cache line, where
+  // the kernel copies fastest; the start of a chunk that the block before
+  // cut moves to just before it.
   static constexpr std::size_t Margin = 128;
   static constexpr std::size_t Block = std::size_t{128} * 1024;
   // Lines are looked at this many bytes at a time.

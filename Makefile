@@ -74,8 +74,9 @@ demo:
 	@echo "--- veldro-check on the same setup ---"
 	cd $(DEMO) && ../$(PRESET)/veldro-check -l -iinbound -f./FBP; echo "[exit code $$?]"
 
-# Times VELDRO against the floor (list, open, read, close) on generated
-# inbounds; BENCH_SIZES picks the inbound sizes, BENCH_RUNS the runs of each.
+# Times VELDRO against the floor (list, open, read, close; or read AREA.DAT
+# once) on generated workloads, one table for all; BENCH_SIZES picks the
+# sizes of the inbounds of small files, BENCH_RUNS the runs of each.
 BENCH_SIZES ?= 1000 10000 100000
 bench: build
 	cmake --build --preset $(PRESET) -j $(JOBS) --target make_workload bench_floor run_bench

@@ -1,7 +1,10 @@
 // run_bench VELDRO FLOOR MAKE_WORKLOAD WORKDIR [N ...]
-// Times VELDRO (batch mode) and the floor on the same inbound, in
-// alternation, and prints the medians, their ratio and VELDRO's peak
-// resident memory. A benchmark: it reports figures and never fails on them.
+// Times VELDRO (batch mode) and the floor on the same workload, in
+// alternation, and prints one table: for each workload the medians, their
+// ratio and VELDRO's peak resident memory. The workloads: a small system,
+// inbounds of N small .TIC files (1,000, 10,000 and 100,000 by default),
+// 2,000 .TIC files of 64 KB, one .TIC file of 100 MB, and an AREA.DAT of
+// 200,000 records. A benchmark: it reports figures and never fails on them.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +47,14 @@ Sample Time(const std::string& workdir, const std::vector<std::string>& command)
   return sample;
 }
 
+// A workload: what make_workload is given to write it, and what the floor
+// reads of it.
+struct Workload {
+  std::string label;
+  std::vector<std::string> make;
+  std::vector<std::string> floor;
+};
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -60,45 +71,60 @@ int main(int argc, char* argv[]) {
   const std::string floorProgram = std::filesystem::absolute(argv[2]).string();
   const std::string makeWorkload = std::filesystem::absolute(argv[3]).string();
   const std::filesystem::path workdir = std::filesystem::absolute(argv[4]);
-  std::vector<std::pair<long, int>> sizes;  // files, echoes
-  sizes.emplace_back(3, 5);                 // a small system: the cost of starting up
-  for (int i = 5; i < argc; ++i) sizes.emplace_back(std::strtol(argv[i], nullptr, 10), 499);
-  if (argc == 5) sizes.insert(sizes.end(), {{1000, 499}, {10000, 499}, {100000, 499}});
+  std::vector<long> inbounds;
+  for (int i = 5; i < argc; ++i) inbounds.push_back(std::strtol(argv[i], nullptr, 10));
+  if (inbounds.empty()) inbounds = {1000, 10000, 100000};
+
+  const std::vector<std::string> readInbound = {floorProgram, "inbound"};
+  // A small system first: the cost of starting up.
+  std::vector<Workload> workloads = {{"3 files, 5 echoes", {"small", "3", "5"}, readInbound}};
+  for (const long files : inbounds) {
+    workloads.push_back(
+        {std::to_string(files) + " files", {"small", std::to_string(files), "499"}, readInbound});
+  }
+  workloads.push_back({"2000 files of 64 KB", {"long", "2000"}, readInbound});
+  workloads.push_back({"1 file of 100 MB", {"huge", "100"}, readInbound});
+  workloads.push_back(
+      {"AREA.DAT, 200000 records", {"areadat", "200000"}, {floorProgram, "-f", "AREA.DAT"}});
+
   const char* runsSetting = std::getenv("BENCH_RUNS");
   const int runs = runsSetting != nullptr
                        ? std::max(1, static_cast<int>(std::strtol(runsSetting, nullptr, 10)))
                        : 7;
 
-  std::printf("%9s %7s %12s %12s %8s %10s\n", "files", "echoes", "VELDRO ms", "floor ms", "ratio",
+  std::printf("%-26s %10s %10s %7s %9s\n", "workload", "VELDRO ms", "floor ms", "ratio",
               "peak KiB");
   std::fflush(stdout);  // before any fork, or the children print it again
-  for (const auto& [files, echoes] : sizes) {
-    const std::filesystem::path dir =
-        workdir / ("w" + std::to_string(files) + "x" + std::to_string(echoes));
+  for (const Workload& workload : workloads) {
+    std::string name = "w";
+    for (const std::string& word : workload.make) name += "-" + word;
+    const std::filesystem::path dir = workdir / name;
     if (!std::filesystem::exists(dir / "inbound")) {
-      const Sample made = Time(workdir.string(), {makeWorkload, dir.string(), std::to_string(files),
-                                                  std::to_string(echoes)});
-      if (made.status != 0) {
+      std::vector<std::string> make = {makeWorkload, dir.string()};
+      make.insert(make.end(), workload.make.begin(), workload.make.end());
+      if (Time(workdir.string(), make).status != 0) {
         std::fprintf(stderr, "cannot make the workload in %s\n", dir.c_str());
         return 1;
       }
     }
     const std::vector<std::string> veldroRun = {veldro, "-iinbound", "-bUPDATE.BAT"};
-    const std::vector<std::string> floorRun = {floorProgram, "inbound"};
     Time(dir.string(), veldroRun);  // warm the cache
-    Time(dir.string(), floorRun);
+    Time(dir.string(), workload.floor);
     std::vector<double> veldroTimes, floorTimes;
     long peak = 0;
+    int failed = 0;  // VELDRO's runs that did not end with exit code 0
     for (int r = 0; r < runs; ++r) {
       const Sample v = Time(dir.string(), veldroRun);
-      const Sample f = Time(dir.string(), floorRun);
+      if (!WIFEXITED(v.status) || WEXITSTATUS(v.status) != 0) ++failed;
+      const Sample f = Time(dir.string(), workload.floor);
       veldroTimes.push_back(v.seconds);
       floorTimes.push_back(f.seconds);
       peak = std::max(peak, v.peakKiB);
     }
     const double v = Median(veldroTimes), f = Median(floorTimes);
-    std::printf("%9ld %7d %12.2f %12.2f %8.3f %10ld\n", files, echoes, v * 1000, f * 1000, v / f,
-                peak);
+    std::printf("%-26s %10.2f %10.2f %7.3f %9ld\n", workload.label.c_str(), v * 1000, f * 1000,
+                v / f, peak);
+    if (failed > 0) std::printf("  (%d of VELDRO's runs failed)\n", failed);
     std::fflush(stdout);
   }
   return 0;

@@ -27,15 +27,6 @@ int CompareIgnoringCase(std::string_view left, std::string_view right) {
   return left.size() < right.size() ? -1 : 1;
 }
 
-std::size_t FoldedHash::operator()(std::string_view text) const noexcept {
-  std::size_t hash = 14695981039346656037ull;
-  for (const char c : text) {
-    hash ^= FoldedByte[static_cast<unsigned char>(c)];
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() &&
          EqualsIgnoringCase(text.substr(text.size() - ending.size()), ending);
@@ -71,8 +62,7 @@ std::vector<std::string> SplitWords(std::string_view text, const Delimiters& del
 }
 
 void StripTrailingSeparator(std::string& directory) {
-  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/'))
-    directory.pop_back();
+  directory.resize(WithoutTrailingSeparator(directory).size());
 }
 
 }  // namespace veldro

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +25,26 @@ inline bool EqualsIgnoringCase(std::string_view left, std::string_view right) {
 
 // Hashing and equality ignoring case, for look-ups by tag or directory.
 struct FoldedHash {
-  std::size_t operator()(std::string_view text) const noexcept;
+  // Eight bytes at a time, each with its 0x20 bit set: that folds A-Z to
+  // a-z, and leaves only a few other pairs ('@' and '`', '\\' and '|' ...)
+  // sharing a hash. A large AREA.DAT has each of its paths hashed, so this
+  // stays cheap and inline.
+  std::size_t operator()(std::string_view text) const noexcept {
+    constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
+    constexpr std::uint64_t CaseBits = 0x2020202020202020ull;
+    std::uint64_t hash = text.size();
+    for (; text.size() >= 8; text.remove_prefix(8)) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data(), 8);
+      hash = (hash ^ (word | CaseBits)) * Multiplier;
+    }
+    if (!text.empty()) {
+      std::uint64_t word = 0;
+      for (const char c : text) word = word << 8 | static_cast<unsigned char>(c);
+      hash = (hash ^ (word | CaseBits)) * Multiplier;
+    }
+    return static_cast<std::size_t>(hash ^ hash >> 32);
+  }
 };
 struct FoldedEqual {
   bool operator()(std::string_view left, std::string_view right) const noexcept {
@@ -64,5 +85,10 @@ std::vector<std::string> SplitWords(std::string_view text, const Delimiters& del
 // Removes one trailing '\' or '/', the two ways a directory is written with
 // its separator.
 void StripTrailingSeparator(std::string& directory);
+inline std::string_view WithoutTrailingSeparator(std::string_view directory) {
+  if (!directory.empty() && (directory.back() == '\\' || directory.back() == '/'))
+    directory.remove_suffix(1);
+  return directory;
+}
 
 }  // namespace veldro

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Files.h"
@@ -26,6 +27,10 @@ struct AreaDatRecord {
 
 // One record's bytes; what lies past their end reads as NUL.
 AreaDatRecord ParseAreaDatRecord(std::span<const unsigned char> record);
+// The same into `parsed`, whose strings keep their room from record to record.
+void ParseAreaDatRecord(std::span<const unsigned char> record, AreaDatRecord& parsed);
+// Only the file path, as ParseAreaDatRecord gives it, with nothing copied.
+std::string_view AreaDatPathOf(std::span<const unsigned char> record);
 
 // AREA.DAT read from start to end, one record per call. Nothing is printed:
 // a failure is kept for the caller to report.
@@ -46,6 +51,9 @@ class AreaDatFile {
   // The next record that starts inside the file; false after the last one
   // and on a read error.
   bool Next(AreaDatRecord& record);
+  // The same, as the record's bytes: at most its first AreaDatFieldsEnd,
+  // which hold every field used. Valid until the next call.
+  bool NextBytes(std::span<const unsigned char>& record);
 
   Failure Fault() const { return failure_; }
   int Error() const { return error_; }
@@ -53,7 +61,8 @@ class AreaDatFile {
  private:
   bool Fail(Failure failure, int error);
   // Makes `want` bytes from file offset `offset` available in the buffer, or
-  // as many as there are before the end; false on a read error.
+  // as many as there are before the end; false on a read error. Offsets only
+  // grow from call to call.
   bool Fill(std::uint64_t offset, std::size_t want);
 
   ReadOnlyFile file_;
@@ -61,8 +70,10 @@ class AreaDatFile {
   std::uint16_t recordLength_ = 0;
   std::uint64_t next_ = 0;  // the offset of the next record
   std::vector<unsigned char> buffer_;
-  std::uint64_t bufferOffset_ = 0;  // the file offset of buffer_[0]
-  std::size_t buffered_ = 0;        // bytes in buffer_
+  std::size_t blockStart_ = 0;      // where each block is read to
+  std::size_t start_ = 0;           // where the buffered bytes begin
+  std::uint64_t bufferOffset_ = 0;  // the file offset of buffer_[start_]
+  std::size_t buffered_ = 0;        // bytes buffered from start_
   Failure failure_ = Failure::None;
   int error_ = 0;
 };

@@ -10,19 +10,32 @@ AreaPairing::AreaPairing(std::size_t echoes) : echoes_(echoes), preferExact_(!Fi
     const TicInfoEntry& echo = *TicInfo[q];
     if (preferExact_) exact_.try_emplace(echo.exactDir, Unpaired);
     folded_.try_emplace(echo.dir, Unpaired);
+    mayPair_.set(FoldedHash{}(echo.dir) % mayPair_.size());
   }
 }
 
+bool AreaPairing::MayPair(std::string_view path) const {
+  return mayPair_.test(FoldedHash{}(path) % mayPair_.size());
+}
+
+bool AreaPairing::Offer(std::size_t recordNumber, std::span<const unsigned char> bytes) {
+  if (!MayPair(AreaDatPathOf(bytes))) return true;
+  ParseAreaDatRecord(bytes, record_);
+  return Offer(recordNumber, record_);
+}
+
 bool AreaPairing::Offer(std::size_t recordNumber, const AreaDatRecord& record) {
-  if (!record.hasPath) return true;
+  if (!record.hasPath || !MayPair(record.path)) return true;
+  // A path written exactly as an echo's is also equal to it ignoring case:
+  // the records left are mostly turned away by this one look-up.
+  const auto folded = folded_.find(record.path);
+  if (folded == folded_.end()) return true;
+  std::size_t* foldedSlot = folded->second == Unpaired ? &folded->second : nullptr;
   std::size_t* exactSlot = nullptr;
   if (preferExact_) {
-    const auto found = exact_.find(record.path);
-    if (found != exact_.end() && found->second == Unpaired) exactSlot = &found->second;
+    const auto exact = exact_.find(record.path);
+    if (exact != exact_.end() && exact->second == Unpaired) exactSlot = &exact->second;
   }
-  std::size_t* foldedSlot = nullptr;
-  const auto found = folded_.find(record.path);
-  if (found != folded_.end() && found->second == Unpaired) foldedSlot = &found->second;
   if (exactSlot == nullptr && foldedSlot == nullptr) return true;
 
   if (!EnsureMaxInfoEntry(kept_)) return false;

@@ -1,8 +1,10 @@
 // Pairing file echoes with AREA.DAT records by directory, while the file is read.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -26,6 +28,9 @@ class AreaPairing {
 
   // Offers record `recordNumber`; false when memory to keep it ran out.
   bool Offer(std::size_t recordNumber, const AreaDatRecord& record);
+  // The same from the record's bytes: a record whose path no echo has is
+  // turned away before anything is copied.
+  bool Offer(std::size_t recordNumber, std::span<const unsigned char> bytes);
 
   // The MaxInfo entry that echo `echo` pairs with, if any.
   std::optional<std::size_t> PairOf(std::size_t echo) const;
@@ -37,11 +42,18 @@ class AreaPairing {
  private:
   static constexpr std::size_t Unpaired = static_cast<std::size_t>(-1);
 
+  // False when no echo's directory can equal `path` ignoring case.
+  bool MayPair(std::string_view path) const;
+
   std::size_t echoes_;
   bool preferExact_;
   std::unordered_map<std::string_view, std::size_t> exact_;
   std::unordered_map<std::string_view, std::size_t, FoldedHash, FoldedEqual> folded_;
+  // A bit for each folded hash of an echo's directory, modulo its size:
+  // most records miss, and a bit costs less to test than the map does.
+  std::bitset<65536> mayPair_;
   std::size_t kept_ = 0;
+  AreaDatRecord record_;  // the last record offered as bytes
 };
 
 }  // namespace veldro

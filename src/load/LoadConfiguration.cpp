@@ -74,8 +74,8 @@ bool LoadConfiguration(const RunSettings& settings) {
   AreaDatFile areaDat;
   if (!areaDat.Open(settings.areaDatPath)) AreaDatUnreadable();
   AreaPairing pairing(echoes);
-  AreaDatRecord record;
-  for (std::size_t recordNumber = 0; areaDat.Next(record); ++recordNumber) {
+  std::span<const unsigned char> record;
+  for (std::size_t recordNumber = 0; areaDat.NextBytes(record); ++recordNumber) {
     if (!pairing.Offer(recordNumber, record)) MaxInfoOutOfMemory();
   }
   if (areaDat.Fault() != AreaDatFile::Failure::None) AreaDatUnreadable();

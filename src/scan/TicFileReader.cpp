@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "base/ChunkReader.h"
 #include "base/Text.h"
 #include "platform/Files.h"
 
@@ -37,15 +36,7 @@ void ReadTicFile(const std::string& path, TicFileResult& result) {
   // (a FIFO, a directory) is passed over as the search would have, silently.
   if (!regular) return;
   ChunkReader<ReadOnlyFile> reader(file);
-  std::string_view chunk;
-  while (reader.Next(TicChunkChars, chunk)) {
-    const TicLine line = ParseTicLine(chunk);
-    if (line.kind == TicLine::Kind::Stop) {
-      result.stoppedEarly = true;
-      return;
-    }
-    if (line.kind == TicLine::Kind::Area) result.tags.emplace_back(line.tag);
-  }
+  ReadTicChunks(reader, result);
 }
 
 }  // namespace veldro

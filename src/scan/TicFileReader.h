@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ChunkReader.h"
+
 namespace veldro {
 
 // A .TIC file is read in chunks of at most this many characters.
@@ -35,5 +37,22 @@ struct TicFileResult {
 // Reads the .TIC file at `path` into `result`, which is reused from file to
 // file so that a large inbound costs no allocation per file.
 void ReadTicFile(const std::string& path, TicFileResult& result);
+
+// The reading after the open: the chunks of `reader` into `result`'s tags
+// and stoppedEarly. Only a chunk that begins with 'A' or 'a', a space or a
+// NUL can be an Area line or stop the file; the reader passes over every
+// other one.
+template <typename Source>
+void ReadTicChunks(ChunkReader<Source>& reader, TicFileResult& result) {
+  std::string_view chunk;
+  while (reader.NextThatMayStartWith(TicChunkChars, 'a', chunk)) {
+    const TicLine line = ParseTicLine(chunk);
+    if (line.kind == TicLine::Kind::Stop) {
+      result.stoppedEarly = true;
+      return;
+    }
+    if (line.kind == TicLine::Kind::Area) result.tags.emplace_back(line.tag);
+  }
+}
 
 }  // namespace veldro

@@ -38,6 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     echo.dir = dir;
     UpperCase(echo.dir);
   }
+  // Each echo's pair as its record number and name, or "-" when it has none.
+  const auto pairsOf = [echoes](const AreaPairing& pairing) {
+    std::string pairs;
+    for (std::size_t q = 0; q < echoes; ++q) {
+      const auto paired = pairing.PairOf(q);
+      pairs += paired ? std::to_string(MaxInfo[*paired]->recordNumber) + MaxInfo[*paired]->name
+                      : std::string("-");
+      pairs += '\n';
+    }
+    return pairs;
+  };
   AreaDatFile file;
   if (file.Open(path)) {
     AreaPairing pairing(echoes);
@@ -52,10 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = file.RecordLength();
     const std::size_t expected = size == 0 ? 0 : (size + length - 1) / length;
     if (file.Fault() == AreaDatFile::Failure::None && visited != expected) std::abort();
+    const std::string pairs = pairsOf(pairing);
     const int paired = pairing.Finish();
     if (paired < 0 || paired > static_cast<int>(echoes)) std::abort();
     for (int i = 0; i < paired; ++i) {
       if (AreaInfo[static_cast<std::size_t>(i)]->name.empty()) std::abort();
+    }
+    // Offered as bytes, the records pair just the same.
+    AreaDatFile again;
+    if (!again.Open(path)) std::abort();
+    AreaPairing fromBytes(echoes);
+    std::span<const unsigned char> bytes;
+    std::size_t offered = 0;
+    while (again.NextBytes(bytes)) {
+      if (!fromBytes.Offer(offered++, bytes)) std::abort();
+    }
+    if (offered != visited || again.Fault() != file.Fault() || pairsOf(fromBytes) != pairs) {
+      std::abort();
     }
   } else if (size >= AreaDatHeaderSize && file.Fault() != AreaDatFile::Failure::RecordTooShort &&
              file.Fault() != AreaDatFile::Failure::NoRecordLength) {

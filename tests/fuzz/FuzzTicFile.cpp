@@ -1,18 +1,32 @@
 // .TIC bytes, chunk by chunk, through ParseTicLine, checked against the
-// rule written out with plain word splitting.
+// rule written out with plain word splitting; and ReadTicChunks, which
+// passes over chunks, checked against that rule applied to every chunk.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "MemorySource.h"
 #include "base/ChunkReader.h"
 #include "base/Text.h"
 #include "scan/TicFileReader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace veldro;
-  testing::MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size),
-                               1 + size % 97);
+namespace {
+
+using namespace veldro;
+
+// What a file comes to: each Area line's tag, and whether a chunk stopped it.
+struct Outcome {
+  std::vector<std::string> tags;
+  bool stopped = false;
+  bool operator==(const Outcome&) const = default;
+};
+
+// Every chunk, each split into words by the plain rule.
+Outcome PlainRule(std::string_view bytes, std::size_t step) {
+  testing::MemorySource source(bytes, step);
   ChunkReader<testing::MemorySource> reader(source);
+  Outcome outcome;
   std::string_view chunk;
   while (reader.Next(TicChunkChars, chunk)) {
     if (chunk.size() > TicChunkChars) std::abort();
@@ -25,7 +39,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((line.kind == TicLine::Kind::Stop) != stops) std::abort();
     if ((line.kind == TicLine::Kind::Area) != (isArea && !stops)) std::abort();
     if (line.kind == TicLine::Kind::Area && line.tag != tag) std::abort();
-    if (stops) break;
+    if (stops) {
+      outcome.stopped = true;
+      break;
+    }
+    if (isArea) outcome.tags.emplace_back(tag);
   }
+  return outcome;
+}
+
+// As ReadTicFile reads, after the open.
+Outcome PassingOver(std::string_view bytes, std::size_t step) {
+  testing::MemorySource source(bytes, step);
+  ChunkReader<testing::MemorySource> reader(source);
+  TicFileResult result;
+  ReadTicChunks(reader, result);
+  return {result.tags, result.stoppedEarly};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // Small reads reach every refill boundary; one read of everything lets the
+  // reader pass over the longest stretches.
+  const std::size_t step = 1 + size % 97;
+  const Outcome plain = PlainRule(bytes, step);
+  if (PassingOver(bytes, step) != plain) std::abort();
+  if (PassingOver(bytes, size + 1) != plain) std::abort();
   return 0;
 }

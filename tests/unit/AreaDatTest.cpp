@@ -39,6 +39,22 @@ TEST(AreaDatRecord, EmptyPathHasNoPathAndACutRecordReadsAsNul) {
   EXPECT_FALSE(ParseAreaDatRecord(std::span(image).first(100)).hasPath);
 }
 
+// The reader parses every record into the same AreaDatRecord, and the
+// pairing looks at a record's path before it parses the rest.
+TEST(AreaDatRecord, ParsedIntoAgainKeepsNothingOfTheRecordBefore) {
+  const auto image = tools::BuildAreaDat(
+      {{"Utilities", "c:\\files\\util\\"}, {"NoFiles", ""}, {"Root", "\\"}, {"B", "/b"}});
+  const std::vector<std::string> expected = {"Utilities=c:\\files\\util", "=", "Root=", "B=/b"};
+  AreaDatRecord record;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto bytes = std::span(image).subspan(i * tools::DefaultRecordLength, AreaDatFieldsEnd);
+    ParseAreaDatRecord(bytes, record);
+    EXPECT_EQ(record.name + "=" + record.path, expected[i]);
+    EXPECT_EQ(record.hasPath, i != 1);
+    EXPECT_EQ(AreaDatPathOf(bytes), record.path);
+  }
+}
+
 // What AreaDatFile reads from an image: each record's name and path, or the failure.
 std::vector<std::string> RecordsOf(const std::vector<unsigned char>& image,
                                    AreaDatFile::Failure& failure) {
@@ -51,6 +67,19 @@ std::vector<std::string> RecordsOf(const std::vector<unsigned char>& image,
     while (file.Next(record)) records.push_back(record.name + "=" + record.path);
   }
   failure = file.Fault();
+  // Read as bytes, the same records come in the same order.
+  AreaDatFile again;
+  std::vector<std::string> asBytes;
+  if (again.Open(dir / "AREA.DAT")) {
+    std::span<const unsigned char> bytes;
+    while (again.NextBytes(bytes)) {
+      EXPECT_LE(bytes.size(), AreaDatFieldsEnd);
+      const AreaDatRecord record = ParseAreaDatRecord(bytes);
+      asBytes.push_back(record.name + "=" + record.path);
+    }
+  }
+  EXPECT_EQ(asBytes, records);
+  EXPECT_EQ(again.Fault(), failure);
   return records;
 }
 
@@ -63,8 +92,10 @@ TEST(AreaDatFile, EveryRecordThatStartsInsideTheFileInOrder) {
     many.push_back({"A" + std::to_string(i), "/bbs/" + std::to_string(i)});
     expected.push_back("A" + std::to_string(i) + "=/bbs/" + std::to_string(i));
   }
+  // Every length below cuts some record at a block's end; 9000 and 65535
+  // also leave whole blocks between the fields that are read.
   for (const std::uint16_t length :
-       {std::uint16_t{478}, std::uint16_t{1120}, std::uint16_t{9000}}) {
+       {std::uint16_t{478}, std::uint16_t{1120}, std::uint16_t{9000}, std::uint16_t{65535}}) {
     EXPECT_EQ(RecordsOf(tools::BuildAreaDat(many, length), failure), expected) << length;
     EXPECT_EQ(failure, AreaDatFile::Failure::None);
   }
@@ -114,19 +145,44 @@ class Pairing : public ::testing::Test {
   void Record(const std::string& name, const std::string& path) {
     records_.push_back({name, path, !path.empty()});
   }
+  // The pairs in AreaInfo order; the same pairs, from the same record
+  // numbers, whether the records are offered parsed or as their bytes.
   std::vector<std::string> Pairs() {
-    AreaPairing pairing(echoes_);
-    for (std::size_t n = 0; n < records_.size(); ++n) EXPECT_TRUE(pairing.Offer(n, records_[n]));
-    areaCount = pairing.Finish();
-    std::vector<std::string> pairs;
-    for (int i = 0; i < areaCount; ++i) {
-      pairs.push_back(AreaInfo[static_cast<std::size_t>(i)]->tag + "=" +
-                      AreaInfo[static_cast<std::size_t>(i)]->name);
-    }
-    return pairs;
+    const Outcome parsed = PairsOffered(false);
+    const Outcome asBytes = PairsOffered(true);
+    EXPECT_EQ(asBytes.pairs, parsed.pairs);
+    EXPECT_EQ(asBytes.recordNumbers, parsed.recordNumbers);
+    return parsed.pairs;
   }
 
  private:
+  struct Outcome {
+    std::vector<std::string> pairs;
+    std::vector<std::size_t> recordNumbers;  // of each echo's pair, in TIC.CFG order
+  };
+  Outcome PairsOffered(bool asBytes) {
+    AreaPairing pairing(echoes_);
+    for (std::size_t n = 0; n < records_.size(); ++n) {
+      if (asBytes) {
+        const auto image = tools::BuildAreaDat({{records_[n].name, records_[n].path}});
+        EXPECT_TRUE(pairing.Offer(n, std::span(image).first(AreaDatFieldsEnd)));
+      } else {
+        EXPECT_TRUE(pairing.Offer(n, records_[n]));
+      }
+    }
+    Outcome outcome;
+    for (std::size_t q = 0; q < echoes_; ++q) {
+      const auto paired = pairing.PairOf(q);
+      if (paired) outcome.recordNumbers.push_back(MaxInfo[*paired]->recordNumber);
+    }
+    areaCount = pairing.Finish();
+    for (int i = 0; i < areaCount; ++i) {
+      outcome.pairs.push_back(AreaInfo[static_cast<std::size_t>(i)]->tag + "=" +
+                              AreaInfo[static_cast<std::size_t>(i)]->name);
+    }
+    return outcome;
+  }
+
   std::size_t echoes_ = 0;
   std::vector<AreaDatRecord> records_;
 };

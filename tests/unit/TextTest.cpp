@@ -61,6 +61,7 @@ TEST(StripTrailingSeparator, RemovesOneSeparatorAndKeepsTheCase) {
     std::string dir = given;
     StripTrailingSeparator(dir);
     EXPECT_EQ(dir, expected) << given;
+    EXPECT_EQ(WithoutTrailingSeparator(given), expected) << given;
   }
 }
 
@@ -69,6 +70,33 @@ TEST(SplitWords, EveryWordInOrderAndNoEmptyOnes) {
             (std::vector<std::string>{"AREA.DAT", "Games", "Utils"}));
   EXPECT_EQ(SplitWords(";C:\\BIN;;D:\\X;", ";"), (std::vector<std::string>{"C:\\BIN", "D:\\X"}));
   EXPECT_TRUE(SplitWords("   ", SpaceOnly).empty());
+}
+
+// Texts equal ignoring case hash alike, whatever their length (the hash
+// takes eight bytes at a time); the ones below also hash apart.
+TEST(FoldedHash, EqualIgnoringCaseHashesAlike) {
+  const std::vector<std::pair<std::string, std::string>> alike = {
+      {"", ""},
+      {"Utils", "UTILS"},
+      {"/bbs/files/echo1000", "/BBS/FILES/ECHO1000"},
+      {"c:\\Files\\Util", "C:\\FILES\\UTIL"},
+      {"12345678", "12345678"},
+      {"abcdefghABCDEFGHz", "ABCDEFGHabcdefghZ"},
+  };
+  for (const auto& [left, right] : alike) {
+    EXPECT_TRUE(FoldedEqual{}(left, right)) << left;
+    EXPECT_EQ(FoldedHash{}(left), FoldedHash{}(right)) << left;
+  }
+  const std::vector<std::pair<std::string, std::string>> apart = {
+      {"/bbs/files/echo1000", "/bbs/files/echo1001"},
+      {"a", std::string("a\0", 2)},
+      {"abcdefgh", "abcdefgi"},
+      {"/BBS/FILES/ECHO1000", "/BBS/FILES/ECHO1000/"},
+  };
+  for (const auto& [left, right] : apart) {
+    EXPECT_FALSE(FoldedEqual{}(left, right)) << left;
+    EXPECT_NE(FoldedHash{}(left), FoldedHash{}(right)) << left;
+  }
 }
 
 // The chunks of `bytes` as fgets into a buffer of maxChars + 1 and strlen
@@ -86,13 +114,17 @@ std::vector<std::string> StdioChunks(const std::string& bytes, std::size_t maxCh
   return chunks;
 }
 
+// Every chunk; or, passing over, only those that may start with 'a'.
 std::vector<std::string> ReaderChunks(const std::string& bytes, std::size_t maxChars,
-                                      std::size_t step) {
+                                      std::size_t step, bool passingOver = false) {
   veldro::testing::MemorySource source(bytes, step);
   ChunkReader<veldro::testing::MemorySource> reader(source);
   std::vector<std::string> chunks;
   std::string_view chunk;
-  while (reader.Next(maxChars, chunk)) chunks.emplace_back(chunk);
+  while (passingOver ? reader.NextThatMayStartWith(maxChars, 'a', chunk)
+                     : reader.Next(maxChars, chunk)) {
+    chunks.emplace_back(chunk);
+  }
   return chunks;
 }
 
@@ -108,7 +140,7 @@ TEST(ChunkReader, SameChunksAsStdioForEveryReadSize) {
       std::string(250, 'x') + "\nAREA /a B\r\n",
       std::string("Area UTIL\0rest\r\n\0\nlast\0", 23),
       std::string(98, 'y') + "\n" + std::string(97, 'z') + "\n\n",
-      std::string(40000, 'w') + "\nend",  // longer than the reader's buffer
+      std::string(70000, 'w') + "\nend",  // longer than the reader's buffer
   };
   for (const std::string& input : inputs) {
     for (const std::size_t maxChars : {std::size_t{1}, std::size_t{98}, std::size_t{118}}) {
@@ -116,6 +148,56 @@ TEST(ChunkReader, SameChunksAsStdioForEveryReadSize) {
       for (const std::size_t step :
            {std::size_t{1}, std::size_t{7}, std::size_t{99}, std::size_t{1} << 20}) {
         EXPECT_EQ(ReaderChunks(input, maxChars, step), expected) << maxChars << " " << step;
+      }
+    }
+  }
+}
+
+// NextThatMayStartWith delivers the chunks of Next whose text is empty or
+// begins with the letter in either case, a space or a NUL.
+TEST(ChunkReader, PassesOverExactlyTheChunksThatCannotStartWithTheLetter) {
+  // Short lines over several of the reader's blocks, now and then one that
+  // begins with the letter, a space, a tab or a NUL.
+  std::string inbound;
+  for (int i = 0; i < 9000; ++i) {
+    if (i % 97 == 0) inbound += "Area T" + std::to_string(i) + "\r\n";
+    if (i % 101 == 0) inbound += "   area s\r\n";
+    if (i % 499 == 0) inbound += "\tArea x\r\n";
+    if (i % 1009 == 0) inbound += std::string("\0Area z\n", 8);
+    inbound += i % 5 == 0 ? "Path 2:280/5 1766390400 Tue Dec 22 06:00:00 2026 UTC\r\n"
+                          : "Seenby 2:280/" + std::to_string(i) + "\r\n";
+  }
+  // Lines about one chunk long, and longer ones whose later chunks begin
+  // with the letter.
+  std::string lengths;
+  for (std::size_t n = 60; n < 200; ++n) {
+    lengths += std::string(n, 'x') + (n % 3 == 0 ? "Area y\n" : "\n") + "Seenby 1\n";
+  }
+  // A line whose second chunk begins with the keyword, after short lines,
+  // at every place against the stretches the reader looks at.
+  std::string shifted;
+  for (std::size_t shift = 0; shift < 130; ++shift) {
+    for (int i = 0; i < 20; ++i) shifted += "Seenby 2:280/1\r\n";
+    shifted += std::string(shift % 70, 'p') + "\n" + std::string(98, 'L') + "Area S\r\n";
+  }
+  const std::vector<std::string> inputs = {
+      inbound,
+      lengths,
+      shifted,
+      std::string(98, 'd') + "area A\r\n" + std::string(196, 'e') + " AREA B\n" + "Seenby 2\n",
+      "Seenby 1\n" + std::string(60, 'f') + "\nggg   Area C\nArea D\n" + std::string(90, 'h'),
+      "Seenby 1\nArea E",
+  };
+  for (const std::string& input : inputs) {
+    for (const std::size_t maxChars : {std::size_t{40}, std::size_t{98}, std::size_t{118}}) {
+      for (const std::size_t step :
+           {std::size_t{1}, std::size_t{7}, std::size_t{99}, std::size_t{1} << 20}) {
+        std::vector<std::string> expected;
+        for (const std::string& chunk : ReaderChunks(input, maxChars, step)) {
+          const auto folded = static_cast<char>(chunk.empty() ? ' ' : chunk.front() | 0x20);
+          if (folded == 'a' || folded == ' ') expected.push_back(chunk);
+        }
+        EXPECT_EQ(ReaderChunks(input, maxChars, step, true), expected) << maxChars << " " << step;
       }
     }
   }

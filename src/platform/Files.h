@@ -30,8 +30,6 @@ class ReadOnlyFile {
   bool IsDirectory() const;
   // The size the file has now; none when it cannot be told.
   std::optional<std::uint64_t> Size() const;
-  // The next read starts at `offset`; false when the file cannot seek there.
-  bool Seek(std::uint64_t offset);
   // Up to `size` bytes; 0 at the end of the file, -1 on a read error.
   long Read(char* buffer, std::size_t size);
 

@@ -52,11 +52,4 @@ std::optional<std::uint64_t> ReadOnlyFile::Size() const {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-bool ReadOnlyFile::Seek(std::uint64_t offset) {
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
-  if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) return false;
-  atEnd_ = false;
-  return true;
-}
-
 }  // namespace veldro

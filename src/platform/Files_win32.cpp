@@ -59,12 +59,4 @@ std::optional<std::uint64_t> ReadOnlyFile::Size() const {
   return static_cast<std::uint64_t>(size);
 }
 
-bool ReadOnlyFile::Seek(std::uint64_t offset) {
-  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
-  if (::_lseeki64(static_cast<int>(handle_), static_cast<__int64>(offset), SEEK_SET) < 0)
-    return false;
-  atEnd_ = false;
-  return true;
-}
-
 }  // namespace veldro

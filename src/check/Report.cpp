@@ -599,7 +599,10 @@ void SharedDirectories(const SetupFacts& facts, ReportSection& section) {
     if (done.count(q) != 0) continue;
     std::vector<std::string> tags{echoes[q].tag};
     for (std::size_t r = q + 1; r < echoes.size(); ++r) {
-      if (EqualsIgnoringCase(echoes[r].dir, echoes[q].dir)) {
+      // Where names keep their case, /bbs/dos and /bbs/DOS are two directories.
+      const bool same = facts.fileNamesIgnoreCase ? EqualsIgnoringCase(echoes[r].dir, echoes[q].dir)
+                                                  : echoes[r].dir == echoes[q].dir;
+      if (same) {
         tags.push_back(echoes[r].tag);
         done.insert(r);
       }

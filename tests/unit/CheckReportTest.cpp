@@ -165,6 +165,20 @@ TEST_F(ReportOf, DuplicateTagOfOneAreaIsInformation) {
       << Part("Pairing");
 }
 
+// Two echoes whose directories differ in case share one only where names
+// ignore case.
+TEST_F(ReportOf, DirectoriesInTwoCasesAreSharedOnlyWhereNamesIgnoreCase) {
+  Echo("DOSNEW", "/bbs/Dos").record = 1;
+  Echo("DOSOLD", "/bbs/dos").record = 0;
+  Record("Dos Files", "/bbs/dos");
+  Record("Dos New", "/bbs/Dos");
+  EXPECT_EQ(Part("Pairing").find("echoes that share a directory"), std::string::npos)
+      << Part("Pairing");
+  facts.fileNamesIgnoreCase = true;
+  EXPECT_NE(Part("Pairing").find("    DOSNEW, DOSOLD: /bbs/Dos"), std::string::npos)
+      << Part("Pairing");
+}
+
 TEST_F(ReportOf, NamelessAreaAndAreasNoEchoFeeds) {
   Echo("UTIL", "/bbs/util").record = 0;
   Record("", "/bbs/util");

@@ -453,13 +453,13 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
        "                       (veldro-check --help shows this program's own help.)\n"
        "  -tX                not read: VELDRO has ended before it\n",
        2},
-      {{"-t" + tooLong},
-       "! -t" + tooLong +
+      {{"-b" + tooLong},
+       "! -b" + tooLong +
            "\n"
-           "                     -t with a value of 128 characters\n"
-           "                     VELDRO says \"Error: TIC.CFG file specification is too\n"
-           "                       long\" and ends with exit code 1: a value may hold at\n"
-           "                       most 127 characters.\n",
+           "                     -b with a value of 128 characters\n"
+           "                     VELDRO says \"Error: Batch File specification is too long.\"\n"
+           "                       and ends with exit code 1: a value may hold at most 127\n"
+           "                       characters.\n",
        2},
       {{"-bUPDATE.BAT", "-i"},
        "  -bUPDATE.BAT       -b: batch mode: the batch file is UPDATE.BAT\n"

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/LineSkip.h"
+
 namespace veldro {
 
 // Reads a file in chunks of at most a given number of characters: up to and
@@ -68,11 +70,6 @@ class ChunkReader {
   // cut moves to just before it.
   static constexpr std::size_t Margin = 128;
   static constexpr std::size_t Block = std::size_t{128} * 1024;
-  // Lines are looked at this many bytes at a time.
-  static constexpr std::size_t Stretch = 32;
-  // A line of more non-line-feed bytes than this spans two whole stretches,
-  // so a line that spans none is at most this long with its line feed.
-  static constexpr std::size_t ShortLine = 3 * Stretch - 1;
 
   // True for `letter` in either case, a space and a NUL: with the 0x20 bit
   // set, these and only these bytes become `letter` or a space.
@@ -81,56 +78,11 @@ class ChunkReader {
     return folded == letter || folded == ' ';
   }
 
-  // What four stretches hold, as bits: bit k for a line feed in stretch k,
-  // LineStartSeen for a line feed followed by a byte that may start with
-  // `letter`; the byte after them is read too. One plain loop over a fixed
-  // length, which the compiler does sixteen bytes at a time and gathers once.
-  static constexpr std::size_t Stretches = 4;
-  static constexpr unsigned LineStartSeen = 1u << Stretches;
-  static unsigned Seen(const char* bytes, char letter) {
-    const auto folded = static_cast<unsigned char>(letter);
-    const auto lineFeedAt = [bytes](std::size_t i) {
-      return static_cast<unsigned char>(bytes[i] == '\n');
-    };
-    const auto lineStartAt = [bytes, folded](std::size_t i) {
-      const auto next = static_cast<unsigned char>(static_cast<unsigned char>(bytes[i + 1]) | 0x20);
-      return static_cast<unsigned char>((bytes[i] == '\n') & ((next == folded) | (next == ' ')));
-    };
-    unsigned char seen = 0;
-    for (std::size_t i = 0; i < Stretch; ++i) {
-      const auto lineStart =
-          static_cast<unsigned char>(lineStartAt(i) | lineStartAt(i + Stretch) |
-                                     lineStartAt(i + 2 * Stretch) | lineStartAt(i + 3 * Stretch));
-      seen |= static_cast<unsigned char>(lineFeedAt(i) | lineFeedAt(i + Stretch) << 1 |
-                                         lineFeedAt(i + 2 * Stretch) << 2 |
-                                         lineFeedAt(i + 3 * Stretch) << 3 | lineStart << Stretches);
-    }
-    return seen;
-  }
-
   // Moves the start over whole lines, each one chunk long and beginning with
-  // a byte that may not start with `letter`, four stretches at a time. The
-  // stretches passed over hold no such line start, and no two of them in a
-  // row lack a line feed, so every line in them is at most ShortLine long:
-  // each is one chunk. The start then goes back to the start of the line
-  // that the last stretch passed over cut.
+  // a byte that may not start with `letter`.
   void PassOverLines(std::size_t maxChars, char letter) {
-    if (!atLineStart_ || maxChars < ShortLine || start_ == end_) return;
-    const std::size_t lineStart = start_;
-    if (MayStartWith(buffer_[lineStart], letter)) return;
-    std::size_t at = lineStart;
-    unsigned lastHadLineFeed = 1;
-    while (at + Stretches * Stretch < end_) {
-      const unsigned seen = Seen(buffer_.data() + at, letter);
-      // A bit for each stretch that holds a line feed, the one before first.
-      const unsigned lineFeeds = lastHadLineFeed | (seen & (LineStartSeen - 1)) << 1;
-      const unsigned lacking = ~lineFeeds & ((LineStartSeen << 1) - 1);
-      if ((seen & LineStartSeen) != 0 || (lacking & lacking >> 1) != 0) break;
-      lastHadLineFeed = (seen >> (Stretches - 1)) & 1;
-      at += Stretches * Stretch;
-    }
-    while (at > lineStart && buffer_[at - 1] != '\n') --at;
-    start_ = at;
+    if (!atLineStart_ || maxChars < ShortLineChars) return;
+    start_ = PassOverShortLines(buffer_.data(), start_, end_, letter);
   }
 
   // Too little is buffered to tell where the chunk ends: move what is left

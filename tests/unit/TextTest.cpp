@@ -6,6 +6,7 @@
 
 #include "MemorySource.h"
 #include "base/ChunkReader.h"
+#include "base/LineSkip.h"
 #include "base/Text.h"
 
 namespace veldro {
@@ -201,6 +202,57 @@ TEST(ChunkReader, PassesOverExactlyTheChunksThatCannotStartWithTheLetter) {
       }
     }
   }
+}
+
+// Whatever a way of looking passes over is whole lines, each at most
+// ShortLineChars long and beginning with a byte that may not start with
+// 'a'; the plain and the wide way pass over the same; and over short
+// lines of other letters they go nearly to the end.
+TEST(PassOverShortLines, BothWaysPassOverOnlyWholeShortLinesThatCannotStartWithTheLetter) {
+  std::string seenBy;
+  for (int i = 0; i < 700; ++i) seenBy += "Seenby 2:280/" + std::to_string(i) + "\r\n";
+  std::string nearTheLimit;  // lines of 93 to 98 bytes with their line feed
+  for (std::size_t n = 92; n < 98; ++n) {
+    for (int i = 0; i < 9; ++i) nearTheLimit += std::string(n, 'q') + "\n";
+  }
+  std::string starts;  // now and then a line that begins as an Area line may
+  for (int i = 0; i < 400; ++i) {
+    starts += "Path 2:280/5\r\n";
+    if (i % 37 == 0) starts += "AREA X\r\n";
+    if (i % 41 == 0) starts += "  area y\n";
+    if (i % 43 == 0) starts += std::string("\0Area z\n", 8);
+    if (i % 47 == 0) starts += "\tArea t\n";  // a tab: passed over
+    if (i % 53 == 0) starts += std::string(150, 'L') + "Area S\n";
+  }
+  const auto mayStart = [](char c) {
+    const auto folded = static_cast<char>(static_cast<unsigned char>(c) | 0x20);
+    return folded == 'a' || folded == ' ';
+  };
+  for (const std::string& input : {seenBy, nearTheLimit, starts}) {
+    std::vector<std::size_t> lineStarts = {0};
+    for (std::size_t i = 0; i + 1 < input.size() && lineStarts.size() < 400; ++i) {
+      if (input[i] == '\n') lineStarts.push_back(i + 1);
+    }
+    for (const std::size_t from : lineStarts) {
+      const std::size_t plain =
+          PassOverShortLines(input.data(), from, input.size(), 'a', Vectors::Plain);
+      const std::size_t wide =
+          PassOverShortLines(input.data(), from, input.size(), 'a', Vectors::Wide);
+      ASSERT_EQ(plain, wide) << from;
+      ASSERT_LE(from, plain);
+      ASSERT_LE(plain, input.size());
+      ASSERT_TRUE(plain == from || input[plain - 1] == '\n') << from;
+      for (std::size_t line = from; line < plain;) {
+        const std::size_t lineEnd = input.find('\n', line) + 1;
+        ASSERT_LE(lineEnd - line, ShortLineChars) << line;
+        ASSERT_FALSE(mayStart(input[line])) << line;
+        line = lineEnd;
+      }
+    }
+  }
+  EXPECT_GT(PassOverShortLines(seenBy.data(), 0, seenBy.size(), 'a'), seenBy.size() - 256);
+  EXPECT_GT(PassOverShortLines(seenBy.data(), 0, seenBy.size(), 'p'), seenBy.size() - 256);
+  EXPECT_EQ(PassOverShortLines(seenBy.data(), 0, seenBy.size(), 's'), 0u);
 }
 
 }  // namespace

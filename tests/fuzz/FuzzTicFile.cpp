@@ -1,6 +1,7 @@
 // .TIC bytes, chunk by chunk, through ParseTicLine, checked against the
 // rule written out with plain word splitting; and ReadTicChunks, which
-// passes over chunks, checked against that rule applied to every chunk.
+// passes over chunks, checked against that rule applied to every chunk;
+// and the pass over short lines, the wide way against the plain one.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "MemorySource.h"
 #include "base/ChunkReader.h"
+#include "base/LineSkip.h"
 #include "base/Text.h"
 #include "scan/TicFileReader.h"
 
@@ -67,5 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome plain = PlainRule(bytes, step);
   if (PassingOver(bytes, step) != plain) std::abort();
   if (PassingOver(bytes, size + 1) != plain) std::abort();
+  // From every line start, each with another letter.
+  for (std::size_t from = 0; from < size;) {
+    const char letter = static_cast<char>('a' + from % 26);
+    if (PassOverShortLines(bytes.data(), from, size, letter, Vectors::Plain) !=
+        PassOverShortLines(bytes.data(), from, size, letter, Vectors::Wide)) {
+      std::abort();
+    }
+    const std::size_t lineFeed = bytes.find('\n', from);
+    if (lineFeed == std::string_view::npos) break;
+    from = lineFeed + 1;
+  }
   return 0;
 }

@@ -71,13 +71,6 @@ class ChunkReader {
   static constexpr std::size_t Margin = 128;
   static constexpr std::size_t Block = std::size_t{128} * 1024;
 
-  // True for `letter` in either case, a space and a NUL: with the 0x20 bit
-  // set, these and only these bytes become `letter` or a space.
-  static bool MayStartWith(char c, char letter) {
-    const auto folded = static_cast<char>(static_cast<unsigned char>(c) | 0x20);
-    return folded == letter || folded == ' ';
-  }
-
   // Moves the start over whole lines, each one chunk long and beginning with
   // a byte that may not start with `letter`.
   void PassOverLines(std::size_t maxChars, char letter) {

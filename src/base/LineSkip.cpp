@@ -10,13 +10,6 @@ constexpr std::size_t Stretches = 4;
 // so a line that spans none is at most this long with its line feed.
 static_assert(ShortLineChars == 3 * Stretch - 1);
 
-// True for `letter` in either case, a space and a NUL: with the 0x20 bit
-// set, these and only these bytes become `letter` or a space.
-bool MayStartWith(char c, char letter) {
-  const auto folded = static_cast<char>(static_cast<unsigned char>(c) | 0x20);
-  return folded == letter || folded == ' ';
-}
-
 // What four stretches hold, as bits: bit k for a line feed in stretch k,
 // LineStartSeen for a line feed followed by a byte that may start with
 // `letter`; the byte after them is read too. One plain loop over a fixed

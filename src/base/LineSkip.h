@@ -11,6 +11,15 @@ namespace veldro {
 // the wider vectors (tested once, when the programs start to read).
 enum class Vectors { Plain, Wide };
 
+// True for `letter` (a lower-case ASCII letter) in either case, a space
+// and a NUL: with the 0x20 bit set, these and only these bytes become
+// `letter` or a space. A chunk that begins otherwise can begin no keyword
+// that starts with `letter`.
+inline bool MayStartWith(char c, char letter) {
+  const auto folded = static_cast<char>(static_cast<unsigned char>(c) | 0x20);
+  return folded == letter || folded == ' ';
+}
+
 // Wide where this processor has them, else Plain.
 Vectors BestVectors();
 

@@ -11,7 +11,8 @@ rank() {
     core) echo 2 ;;
     load) echo 3 ;;
     scan | update) echo 4 ;;
-    run | check) echo 5 ;;
+    run) echo 5 ;;
+    check) echo 6 ;;
     *) echo "" ;;
   esac
 }

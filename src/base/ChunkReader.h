@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -13,9 +14,10 @@ namespace veldro {
 // Reads a file in chunks of at most a given number of characters: up to and
 // including a line feed, that many characters, or the end of the file,
 // whichever comes first. A chunk's text ends at a NUL byte, as a C string's
-// would. A read error ends the file as its end would. `Source` has
-// `long Read(char*, std::size_t)`, answering 0 at the end and -1 on error:
-// a ReadOnlyFile, or bytes in memory.
+// would. `Source` has `long Read(char*, std::size_t)`, answering 0 at the
+// end and -1 with errno set on error: a ByteSource, or a ReadOnlyFile. A
+// read error is no end: Next answers false, Failed() tells it from the end,
+// and the chunk the error cut short is not delivered.
 template <typename Source>
 class ChunkReader {
  public:
@@ -34,7 +36,7 @@ class ChunkReader {
       std::size_t length = 0;
       if (lineFeed != nullptr) {
         length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - begin) + 1;
-      } else if (window > 0 && (window == maxChars || atEnd_)) {
+      } else if (window > 0 && (window == maxChars || (atEnd_ && error_ == 0))) {
         length = window;
       } else if (atEnd_) {
         return false;
@@ -51,6 +53,10 @@ class ChunkReader {
       return true;
     }
   }
+
+  // Whether reading ended at a read error, and which (an errno value).
+  bool Failed() const { return error_ != 0; }
+  int Error() const { return error_; }
 
   // The next chunk that begins with `letter` in either case, with a space or
   // with a NUL; `letter` is a lower-case ASCII letter. Any other chunk's
@@ -92,7 +98,10 @@ class ChunkReader {
     }
     end_ = start_ + available;
     const long got = source_.Read(buffer_.data() + end_, buffer_.size() - end_);
-    if (got <= 0) {
+    if (got < 0) {
+      atEnd_ = true;
+      error_ = errno != 0 ? errno : EIO;
+    } else if (got == 0) {
       atEnd_ = true;
     } else {
       end_ += static_cast<std::size_t>(got);
@@ -104,6 +113,7 @@ class ChunkReader {
   std::size_t start_ = Margin;  // the first byte not yet delivered
   std::size_t end_ = Margin;    // one past the last byte read
   bool atEnd_ = false;
+  int error_ = 0;  // the read error that ended reading, else 0
   bool atLineStart_ = true;  // start_ is the start of a line, not a long line's next chunk
 };
 

@@ -91,4 +91,10 @@ inline std::string_view WithoutTrailingSeparator(std::string_view directory) {
   return directory;
 }
 
+// `text` without the carriage returns and line feeds at its end.
+inline std::string_view WithoutLineEnd(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace veldro

@@ -1,6 +1,7 @@
 #include "check/Arguments.h"
 
 #include "base/Text.h"
+#include "core/Limits.h"
 #include "platform/Paths.h"
 
 namespace veldro {
@@ -33,12 +34,11 @@ bool LooksLikeBarePath(const std::string& text, bool onDisk) {
          (onDisk || text.find_first_of("/\\", 1) != std::string::npos);
 }
 
-// The switch character and the letter, as written.
-std::string SwitchName(const std::string& text, const SwitchReading& reading) {
-  return text.substr(0, reading.letter == '\0' ? 1 : 2);
-}
-
 }  // namespace
+
+std::string SwitchName(const ArgumentReading& argument) {
+  return argument.text.substr(0, argument.reading.letter == '\0' ? 1 : 2);
+}
 
 ArgumentsRead ReadArguments(const std::vector<std::string>& arguments,
                             const std::vector<bool>& onDisk) {
@@ -64,7 +64,7 @@ ArgumentsRead ReadArguments(const std::vector<std::string>& arguments,
         i + 1 < arguments.size() &&
         (ReadSwitch(arguments[i + 1].c_str()).kind == Kind::Skipped ||
          LooksLikeBarePath(arguments[i + 1], i + 1 < onDisk.size() && onDisk[i + 1]));
-    const std::string name = SwitchName(argument.text, argument.reading);
+    const std::string name = SwitchName(argument);
     if (stopped) {
       argument.trap = Trap::NotRead;
     } else {
@@ -101,7 +101,8 @@ ArgumentsRead ReadArguments(const std::vector<std::string>& arguments,
           break;
         case Kind::TooLong:
           argument.trap = Trap::TooLong;
-          setUsageError("the value of " + name + " is longer than 127 characters");
+          setUsageError("the value of " + name + " is longer than " + std::to_string(MaxValueChars) +
+                    " characters");
           stopped = true;
           break;
       }
@@ -139,7 +140,7 @@ std::string EffectOf(const SwitchReading& reading) {
       return "the inbound is " + directory;
     }
     case 'l':
-      return "log to " + (reading.value.empty() ? std::string("VELDRO.LOG") : reading.value);
+      return "log to " + (reading.value.empty() ? std::string(DefaultLogFileName) : reading.value);
     case 't':
       return "the TIC.CFG path is " + reading.value;
     default:

@@ -54,6 +54,9 @@ struct ArgumentsRead {
 ArgumentsRead ReadArguments(const std::vector<std::string>& arguments,
                             const std::vector<bool>& onDisk);
 
+// The switch character and the letter, as written: "-t".
+std::string SwitchName(const ArgumentReading& argument);
+
 // What a reading of kind Set does, in words: "the TIC.CFG path is TIC.CFG".
 std::string EffectOf(const SwitchReading& reading);
 

@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <set>
 
 #include "base/Text.h"
+#include "check/NearMiss.h"
+#include "check/Render.h"
 #include "check/Spelling.h"
+#include "core/Limits.h"
+#include "core/Log.h"
+#include "core/Messages.h"
 #include "core/Version.h"
 #include "platform/Spawn.h"
 #include "update/DispatchUpdate.h"
@@ -18,9 +25,42 @@ namespace {
 
 using Outcome = TicCfgResult::Outcome;
 using Trap = ArgumentReading::Trap;
+using Kind = ProblemKey::Kind;
 
-std::string Count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+// TIC.CFG's last tenth: the report says how many more AREA lines fit.
+constexpr std::size_t CloseToTheLimit = MaxTableEntries - 50;
+
+// A text VELDRO shows, as the report quotes it: its values filled in, and
+// the line ends before and after it left out.
+std::string Said(const char* format, ...) VELDRO_PRINTF_FORMAT(1, 2);
+std::string Said(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
+  std::va_list values;
+  va_start(values, format);
+  std::va_list again;
+  va_copy(again, values);
+  const int length = std::vsnprintf(nullptr, 0, format, values);
+  va_end(values);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  const std::size_t start = text.find_first_not_of('\n');
+  return start == std::string::npos ? std::string() : std::string(WithoutLineEnd(text.substr(start)));
+}
+
+// The two lines VELDRO prints for a program it could not start, each quoted.
+std::string ReturnCodeSaid(int error) {
+  std::string lines = Said(message::SpawnReturn, -1, error);
+  const std::size_t lineEnd = lines.find('\n');
+  if (lineEnd != std::string::npos) lines.replace(lineEnd, 1, "\" and \"");
+  return "\"" + lines + "\"";
+}
+
+std::string ChunkChars() {
+  return std::to_string(TicCfgChunkChars);
+}
+
+std::string Ordinal(int n) {
+  return std::to_string(n) + "th";
 }
 
 std::string ErrorText(int error) {
@@ -31,30 +71,17 @@ std::string FolderName(const std::string& folder) {
   return folder.empty() ? std::string("the current directory") : folder;
 }
 
-std::string Padded(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
-
 ReportEntry Info(std::string text) {
   ReportEntry entry;
   entry.text = std::move(text);
   return entry;
 }
 
-ReportEntry Problem(std::string key, std::string text) {
+ReportEntry Problem(ProblemKey key, std::string text) {
   ReportEntry entry;
   entry.problem = std::move(key);
   entry.text = std::move(text);
   return entry;
-}
-
-std::string Joined(const std::vector<std::string>& parts, const char* between) {
-  std::string joined;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += between;
-    joined += parts[i];
-  }
-  return joined;
 }
 
 std::string LineOf(const EchoFacts& echo) {
@@ -62,10 +89,6 @@ std::string LineOf(const EchoFacts& echo) {
 }
 
 // ---------------------------------------------------------------- arguments
-
-std::string SwitchName(const ArgumentReading& argument) {
-  return argument.text.substr(0, 2);
-}
 
 std::string ReadingText(const ArgumentReading& argument) {
   const std::string name = SwitchName(argument);
@@ -90,18 +113,12 @@ std::string ReadingText(const ArgumentReading& argument) {
   }
 }
 
-std::string WithoutLineEnd(const char* message) {
-  std::string text = message == nullptr ? "" : message;
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
 void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) {
   const ArgumentReading& argument = read.arguments[i];
   const std::string name = SwitchName(argument);
   const std::string next = i + 1 < read.arguments.size() ? read.arguments[i + 1].text : "";
-  const std::string key = "argument " + std::to_string(i + 1);
-  const std::string says = "VELDRO says \"" + WithoutLineEnd(argument.reading.message) + "\"";
+  const ProblemKey key{Kind::Argument, std::to_string(i + 1)};
+  const std::string says = "VELDRO says \"" + Said("%s", argument.reading.message) + "\"";
   switch (argument.trap) {
     case Trap::None:
     case Trap::Ignored:
@@ -142,8 +159,8 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
     case Trap::TooLong:
       entry.problem = key;
       entry.details.push_back(says +
-                              " and ends with exit code 1: a value may hold at most 127 "
-                              "characters.");
+                              " and ends with exit code 1: a value may hold at most " +
+                              std::to_string(MaxValueChars) + " characters.");
       return;
     case Trap::Unknown:
       entry.problem = key;
@@ -151,16 +168,16 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
           argument.reading.letter == '\0'
               ? "a switch character alone: VELDRO reports it as a letter it does not know and "
                 "goes on; veldro-check takes it as a usage error."
-              : "VELDRO says \"Error: " + std::string(1, argument.reading.letter) +
-                    " is not a valid option\" and goes on without it; veldro-check takes an "
-                    "unknown switch as a usage error.");
+              : "VELDRO says \"" + Said(message::UnknownSwitch, argument.reading.letter) +
+                    "\" and goes on without it; veldro-check takes an unknown switch as a "
+                    "usage error.");
       return;
     case Trap::LongOption:
       entry.problem = key;
       entry.details.push_back(
-          "VELDRO has no long options: it reads the second '-' as the letter, says \"Error: - is "
-          "not a valid option\" and goes on without it. (--help and --version are veldro-check's "
-          "own.)");
+          "VELDRO has no long options: it reads the second '-' as the letter, says \"" +
+          Said(message::UnknownSwitch, '-') +
+          "\" and goes on without it. (--help and --version are veldro-check's own.)");
       return;
     case Trap::Help:
       entry.problem = key;
@@ -193,7 +210,7 @@ ReportSection ArgumentsSection(const SetupFacts& facts) {
   ReportSection section{"Arguments, as VELDRO reads them", {}};
   if (read.arguments.empty()) {
     section.entries.push_back(
-        Problem("usage",
+        Problem({Kind::Usage},
                 "none: given no argument, VELDRO shows its usage text and does nothing else. Give "
                 "veldro-check the switches VELDRO runs with (veldro-check --help tells more)."));
     return section;
@@ -235,36 +252,36 @@ void LineInError(const TicCfgFacts& ticCfg, ReportSection& section) {
   const std::string piece =
       start < ticCfg.stopText.size() ? ticCfg.stopText.substr(start, TicCfgChunkChars) : "";
   ReportEntry entry =
-      Problem("ticcfg", "line " + line + " is in error: " + WhyInError(piece) +
-                            ". VELDRO says \"Error in TIC.CFG line " + chunk +
+      Problem({Kind::TicCfg}, "line " + line + " is in error: " + WhyInError(piece) +
+                            ". VELDRO says \"" + Said(message::TicCfgLineInError, place.chunk) +
                             "\", stops reading TIC.CFG there and does not read AREA.DAT: no echo "
                             "pairs, and no area is updated.");
   const bool tagPastPiece = place.piece == 1 && place.lineLength > TicCfgChunkChars &&
                             ParseTicCfgLine(ticCfg.stopText).kind == TicCfgLine::Kind::Area;
   if (place.piece > 1) {
     entry.details.push_back(
-        "VELDRO reads TIC.CFG in pieces of at most 118 characters and counts each piece as a "
-        "line. Line " +
+        "VELDRO reads TIC.CFG in pieces of at most " + ChunkChars() +
+        " characters and counts each piece as a line. Line " +
         line + " of the file is " + std::to_string(place.lineLength) +
         " characters long; its piece " + std::to_string(place.piece) +
         ", which VELDRO calls line " + chunk +
         ", begins with AREA and is read as an AREA line of its own.");
   } else if (place.chunk != place.line) {
     entry.details.push_back(
-        "VELDRO reads TIC.CFG in pieces of at most 118 characters and counts each piece as a "
-        "line; lines above this one are longer, so VELDRO's line " +
+        "VELDRO reads TIC.CFG in pieces of at most " + ChunkChars() +
+        " characters and counts each piece as a line; lines above this one are longer, so VELDRO's line " +
         chunk + " is line " + line + " of the file.");
   }
   if (tagPastPiece) {
     entry.details.push_back("the line is " + std::to_string(place.lineLength) +
-                            " characters long, and VELDRO reads only its first 118 as one line: "
-                            "the tag lies past them.");
+                            " characters long, and VELDRO reads only its first " + ChunkChars() +
+                            " as one line: the tag lies past them.");
   }
   // The line as it stands in the file, not broken at its blanks.
   entry.rows.push_back("  the line: " + ticCfg.stopText);
   if (place.piece > 1 || tagPastPiece) {
     entry.details.push_back("fix: in TIC.CFG, make line " + line +
-                            " at most 118 characters long, line end included.");
+                            " at most " + ChunkChars() + " characters long, line end included.");
   } else {
     entry.details.push_back("fix: in TIC.CFG line " + line +
                             ", give the AREA line its tag (AREA <directory> <tag>), or make "
@@ -301,7 +318,7 @@ void DuplicateTags(const SetupFacts& facts, ReportSection& section) {
         if (marked.empty()) {
           marked = name;
         } else if (!name.empty() && name != marked) {
-          entry.problem = "duplicate " + echoes[q].tag;
+          entry.problem = ProblemKey{Kind::Duplicate, echoes[q].tag};
           std::string never = "so " + name;
           never.append(" (").append(LineOf(echoes[r])).append(") is never updated for ");
           never.append(echoes[q].tag).append("; ").append(marked).append(" is.");
@@ -320,21 +337,23 @@ ReportSection TicCfgSection(const SetupFacts& facts) {
   switch (ticCfg.result.outcome) {
     case Outcome::CannotOpen:
       section.entries.push_back(
-          Problem("ticcfg", "cannot be opened: " + ErrorText(ticCfg.result.error) +
-                                ". VELDRO says \"Error opening " + ticCfg.path +
-                                "!\" and ends with exit code 255."));
+          Problem({Kind::TicCfg}, "cannot be opened: " + ErrorText(ticCfg.result.error) +
+                                ". VELDRO says \"" +
+                                Said(message::TicCfgUnopened, ticCfg.path.c_str()) +
+                                "\" and ends with exit code 255."));
       return section;
     case Outcome::Read:
       if (echoes == 0) {
         section.entries.push_back(Info("no AREA lines: there is no echo to pair."));
       } else {
         section.entries.push_back(
-            Info(Count(echoes, "echo", "echoes") + " (AREA lines), of the 499 VELDRO can take."));
+            Info(Count(echoes, "echo", "echoes") + " (AREA lines), of the " +
+                 std::to_string(MaxAreaLines) + " VELDRO can take."));
       }
-      if (echoes >= 450) {
+      if (echoes >= CloseToTheLimit) {
         section.entries.push_back(
-            Info("close to the limit: " + std::to_string(499 - echoes) +
-                 " more fit; a 500th AREA line ends VELDRO's run with exit code 1."));
+            Info("close to the limit: " + std::to_string(MaxAreaLines - echoes) + " more fit; a " +
+                 Ordinal(MaxTableEntries) + " AREA line ends VELDRO's run with exit code 1."));
       }
       break;
     case Outcome::LineInError:
@@ -342,12 +361,15 @@ ReportSection TicCfgSection(const SetupFacts& facts) {
       break;
     case Outcome::TooManyAreas: {
       ReportEntry entry = Problem(
-          "ticcfg",
-          "line " + std::to_string(ticCfg.stopPlace.line) +
-              " holds the 500th AREA line: VELDRO says \"Error: Maximum number of AREAS "
-              "reached!  Aborting...\" and ends with exit code 1 before it reads AREA.DAT or the "
-              "inbound. VELDRO can take at most 499 AREA lines.");
-      entry.details.push_back("fix: keep at most 499 AREA lines in TIC.CFG.");
+          {Kind::TicCfg},
+          "line " + std::to_string(ticCfg.stopPlace.line) + " holds the " +
+              Ordinal(MaxTableEntries) + " AREA line: VELDRO says \"" +
+              Said(message::TooManyAreas) +
+              "\" and ends with exit code 1 before it reads AREA.DAT or the inbound. VELDRO can "
+              "take at most " +
+              std::to_string(MaxAreaLines) + " AREA lines.");
+      entry.details.push_back("fix: keep at most " + std::to_string(MaxAreaLines) +
+                              " AREA lines in TIC.CFG.");
       section.entries.push_back(std::move(entry));
       break;
     }
@@ -373,7 +395,8 @@ ReportSection AreaDatSection(const SetupFacts& facts) {
       case AreaDatFile::Failure::RecordTooShort:
         why = "cannot be read as AREA.DAT: its record length, " +
               std::to_string(areaDat.recordLength) +
-              ", is too short to hold the file path (478 bytes)";
+              ", is too short to hold the file path (" + std::to_string(AreaDatFieldsEnd) +
+              " bytes)";
         break;
       case AreaDatFile::Failure::ReadError:
         why = "a read failed: " + ErrorText(areaDat.error);
@@ -382,9 +405,10 @@ ReportSection AreaDatSection(const SetupFacts& facts) {
         why = "cannot be opened: " + ErrorText(areaDat.error);
         break;
     }
-    ReportEntry entry = Problem("areadat", why +
-                                               ". VELDRO says \"Error: Unable to open AREA.DAT\" "
-                                               "and ends with exit code 1.");
+    ReportEntry entry = Problem({Kind::AreaDat}, why +
+                                               ". VELDRO says \"" +
+                                               Said(message::AreaDatUnreadable) +
+                                               "\" and ends with exit code 1.");
     if (!veldroReadsIt) {
       entry.details.push_back(
           "VELDRO does not come to AREA.DAT this run, as it stops at TIC.CFG; it will once "
@@ -408,68 +432,6 @@ ReportSection AreaDatSection(const SetupFacts& facts) {
 }
 
 // ---------------------------------------------------------------- pairing
-
-struct NearMiss {
-  const RecordFacts* record = nullptr;
-  Closeness closeness;
-  bool sameOnDisk = false;
-};
-
-int RankOf(const NearMiss& miss) {
-  if (miss.closeness.nearness == Nearness::Spelling) return 0;
-  if (miss.sameOnDisk) return 1;
-  switch (miss.closeness.nearness) {
-    case Nearness::Inside:
-    case Nearness::Contains:
-      return 2;
-    case Nearness::Sibling:
-      return 3;
-    default:
-      return 4;
-  }
-}
-
-// Which of two near misses of one rank is nearer: the parent or child
-// fewest parts away, the sibling fewest edits away; else the lower record.
-bool Nearer(const NearMiss& left, const NearMiss& right) {
-  switch (left.closeness.nearness) {
-    case Nearness::Inside:
-    case Nearness::Contains:
-      return left.closeness.partsApart < right.closeness.partsApart;
-    case Nearness::Sibling:
-      return left.closeness.distance < right.closeness.distance;
-    default:
-      return false;
-  }
-}
-
-NearMiss FindNearMiss(const EchoFacts& echo, const std::vector<RecordFacts>& records) {
-  NearMiss best;
-  int bestRank = 4;
-  for (const RecordFacts& record : records) {
-    if (!record.hasPath) continue;
-    NearMiss miss;
-    miss.record = &record;
-    miss.closeness = CompareSpellings(echo.dir, record.path);
-    miss.sameOnDisk = echo.onDisk.kind == PathKind::Directory &&
-                      record.onDisk.kind == PathKind::Directory && echo.onDisk.known &&
-                      record.onDisk.known && echo.onDisk.identity == record.onDisk.identity;
-    if (miss.closeness.nearness == Nearness::Sibling) {
-      const std::size_t longer =
-          std::max(miss.closeness.echoLast.size(), miss.closeness.areaLast.size());
-      if (miss.closeness.distance > std::max<std::size_t>(2, longer / 3)) {
-        miss.closeness.nearness = Nearness::Far;
-      }
-    }
-    const int rank = RankOf(miss);
-    if (rank < bestRank || (rank == bestRank && rank < 4 && Nearer(miss, best))) {
-      best = miss;
-      bestRank = rank;
-    }
-  }
-  if (bestRank == 4) best.record = nullptr;
-  return best;
-}
 
 std::string RecordName(const RecordFacts& record) {
   return "record " + std::to_string(record.number) +
@@ -560,12 +522,12 @@ void DescribeCaseOnly(const EchoFacts& echo, const RecordFacts& record, ReportEn
                             "keep their case";
   if (oursThere && theirsThere) {
     if (ours.known && theirs.known && ours.identity == theirs.identity) return;
-    entry.problem = "case " + echo.tag;
+    entry.problem = ProblemKey{Kind::Case, echo.tag};
     entry.details.push_back(pairs + ", and " + echo.dir + " and " + record.path +
                             " are two directories: the TIC processor puts the files into the "
                             "first, the file-base program looks into the second.");
   } else if (oursThere) {
-    entry.problem = "case " + echo.tag;
+    entry.problem = ProblemKey{Kind::Case, echo.tag};
     entry.details.push_back(pairs + ", and " + record.path +
                             " does not exist: the file-base program looks for the files of " +
                             record.name + " in a directory that is not there.");
@@ -695,7 +657,7 @@ ReportSection PairingSection(const SetupFacts& facts) {
       }
     } else {
       entry.rows.push_back(arrow + "-> no file area");
-      if (waiting.count(echo.tag) != 0) entry.problem = "echo " + echo.tag;
+      if (waiting.count(echo.tag) != 0) entry.problem = ProblemKey{Kind::Echo, echo.tag};
       DescribeNearMiss(echo, FindNearMiss(echo, facts.areaDat.records), entry);
     }
     section.entries.push_back(std::move(entry));
@@ -740,18 +702,19 @@ ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
   if (tag.updates) {
     entry.rows.push_back(start + "the area it updates: " + *tag.updates);
   } else if (outcome == Outcome::LineInError) {
-    entry.problem = "ticcfg";
+    entry.problem = ProblemKey{Kind::TicCfg};
     entry.rows.push_back(start + "not updated: TIC.CFG line " +
                          std::to_string(facts.ticCfg.stopPlace.line) + " is in error");
   } else if (outcome == Outcome::TooManyAreas) {
-    entry.problem = "ticcfg";
-    entry.rows.push_back(start + "not updated: VELDRO ends at TIC.CFG's 500th AREA line");
+    entry.problem = ProblemKey{Kind::TicCfg};
+    entry.rows.push_back(start + "not updated: VELDRO ends at TIC.CFG's " +
+                         Ordinal(MaxTableEntries) + " AREA line");
   } else if (const EchoFacts* echo = EchoWithTag(facts, tag.tag)) {
-    entry.problem = "echo " + tag.tag;
+    entry.problem = ProblemKey{Kind::Echo, tag.tag};
     entry.rows.push_back(start + "not updated: the echo has no file area");
     entry.details.push_back("no file area has its directory, " + echo->dir + ": see Pairing.");
   } else {
-    entry.problem = "tag " + tag.tag;
+    entry.problem = ProblemKey{Kind::Tag, tag.tag};
     entry.rows.push_back(start + "not updated: the tag is not in TIC.CFG");
     const std::string nearest = NearestTag(facts, tag.tag);
     if (!nearest.empty()) {
@@ -770,25 +733,26 @@ ReportSection InboundSection(const SetupFacts& facts) {
   ReportSection section{
       "Inbound: " + FolderName(inbound.directory) + " (VELDRO searches " + inbound.pattern + ")",
       {}};
-  const std::string noFiles = "VELDRO says \"No files found.\" and updates nothing.";
+  const std::string noFiles = "VELDRO says \"" + Said(message::NoFilesFound) + "\" and updates nothing.";
   if (inbound.onDisk.kind == PathKind::Missing) {
     section.entries.push_back(Problem(
-        "inbound", inbound.onDisk.error == ENOENT || inbound.onDisk.error == 0
+        {Kind::Inbound}, inbound.onDisk.error == ENOENT || inbound.onDisk.error == 0
                        ? "does not exist: " + noFiles
                        : "cannot be reached: " + ErrorText(inbound.onDisk.error) + ". " + noFiles));
     return section;
   }
   if (inbound.onDisk.kind != PathKind::Directory) {
-    section.entries.push_back(Problem("inbound", "is not a directory: " + noFiles));
+    section.entries.push_back(Problem({Kind::Inbound}, "is not a directory: " + noFiles));
     return section;
   }
   if (!inbound.readable) {
-    section.entries.push_back(Problem("inbound", "cannot be read by this user: " + noFiles));
+    section.entries.push_back(Problem({Kind::Inbound}, "cannot be read by this user: " + noFiles));
     return section;
   }
   if (!inbound.searched) {
     section.entries.push_back(
-        Info("no .TIC files: VELDRO says \"No files found.\" and has nothing to do."));
+        Info("no .TIC files: VELDRO says \"" + Said(message::NoFilesFound) +
+             "\" and has nothing to do."));
     return section;
   }
   section.entries.push_back(Info(Count(inbound.files.size(), ".TIC file", ".TIC files") + "."));
@@ -806,16 +770,18 @@ ReportSection InboundSection(const SetupFacts& facts) {
   for (const TicFileFacts& file : inbound.files) {
     if (!file.opened) {
       section.entries.push_back(
-          Problem("open " + file.name, file.name + " cannot be opened: " + ErrorText(file.error) +
-                                           ". VELDRO says \"Error opening " + inbound.directory +
-                                           file.name + "!\" and goes on with the next file."));
+          Problem({Kind::Unopened, file.name}, file.name + " cannot be opened: " + ErrorText(file.error) +
+                                           ". VELDRO says \"" +
+                                           Said(message::TicFileUnopened,
+                                                (inbound.directory + file.name).c_str()) +
+                                           "\" and goes on with the next file."));
       continue;
     }
     if (file.tags.empty() && file.tagsAfterStop.empty()) noArea.details.push_back(file.name);
     for (const TicFileFacts::LaterArea& later : file.tagsAfterStop) {
       const bool blanks = file.stopText.find_first_not_of(' ') == std::string::npos;
       ReportEntry entry =
-          Problem("stop " + file.name,
+          Problem({Kind::Stop, file.name},
                   file.name + ": VELDRO stops reading it at line " + std::to_string(file.stopLine) +
                       (blanks ? ", which holds only blanks," : ", where 'Area' has no tag,") +
                       " and does not see 'Area " + later.tag + "' on line " +
@@ -842,8 +808,7 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
   const std::string what = "the file-base program " + run.settings.fileBaseProgram;
   // In batch mode VELDRO starts nothing: the script that runs the line does.
   const std::string outcome =
-      spawn ? " VELDRO prints \"Return Code = -1\" and \"Errno = " + std::to_string(lookup.error) +
-                  "\", and no area is updated."
+      spawn ? " VELDRO prints " + ReturnCodeSaid(lookup.error) + ", and no area is updated."
             : " (In batch mode VELDRO does not start it; the script that runs the batch file "
               "must find it.)";
   ReportEntry entry;
@@ -873,37 +838,47 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
                  outcome;
     entry.details.push_back("fix: begin the script with a line such as #!/bin/sh.");
   }
-  if (spawn) entry.problem = "program";
+  if (spawn) entry.problem = ProblemKey{Kind::Program};
   return entry;
 }
 
 void BatchEntries(const RunFacts& run, ReportSection& section) {
   const std::string& batch = run.settings.batchFileName;
   const std::string folder = FolderName(run.batchFolder);
-  const std::string fails = ": VELDRO says \"Error: Unable to write batch file " + batch +
+  const std::string fails = ": VELDRO says \"" + Said(message::BatchUnwritable, batch.c_str()) +
                             "\" and ends with exit code 1.";
-  if (run.batchFolderOnDisk.kind == PathKind::Missing) {
-    section.entries.push_back(
-        Problem("batch", "the batch folder " + folder + " does not exist" + fails));
-  } else if (run.batchFolderOnDisk.kind != PathKind::Directory) {
-    section.entries.push_back(
-        Problem("batch", "the batch folder " + folder + " is not a directory" + fails));
-  } else if (run.batchFileOnDisk.kind == PathKind::Directory) {
-    section.entries.push_back(Problem("batch", batch + " is a directory" + fails));
-  } else if (run.batchNotPlain) {
-    section.entries.push_back(Problem(
-        "batch", batch +
-                     " is not a plain file of its own (a link, FIFO or device), which VELDRO "
-                     "leaves alone" +
-                     fails));
-  } else if (!run.batchIsInput.empty()) {
-    section.entries.push_back(Problem(
-        "batch", batch + " is " + run.batchIsInput + ", which VELDRO never overwrites" + fails));
-  } else if (run.batchFileOnDisk.kind != PathKind::Missing && !run.batchFileWritable) {
-    section.entries.push_back(Problem("batch", batch + " cannot be written by this user" + fails));
-  } else if (run.batchFileOnDisk.kind == PathKind::Missing && !run.batchFolderWritable) {
-    section.entries.push_back(
-        Problem("batch", "the batch folder " + folder + " cannot be written by this user" + fails));
+  // The run's own replacement decides; the folder and the file say why.
+  std::string why;
+  switch (run.batchOutcome.kind) {
+    case ReplaceOutcome::Kind::Replaced:
+    case ReplaceOutcome::Kind::RewrittenInPlace:
+      break;
+    case ReplaceOutcome::Kind::NotRegular:
+      why = run.batchFileOnDisk.kind == PathKind::Directory
+                ? batch + " is a directory"
+                : batch +
+                      " is not a plain file of its own (a link, FIFO or device), which VELDRO "
+                      "leaves alone";
+      break;
+    case ReplaceOutcome::Kind::IsAnInput:
+      why = batch + " is " + run.batchIsInput + ", which VELDRO never overwrites";
+      break;
+    case ReplaceOutcome::Kind::Failed:
+      if (run.batchFolderOnDisk.kind == PathKind::Missing) {
+        why = "the batch folder " + folder + " does not exist";
+      } else if (run.batchFolderOnDisk.kind != PathKind::Directory) {
+        why = "the batch folder " + folder + " is not a directory";
+      } else if (run.batchFileOnDisk.kind != PathKind::Missing && !run.batchFileWritable) {
+        why = batch + " cannot be written by this user";
+      } else if (run.batchFileOnDisk.kind == PathKind::Missing && !run.batchFolderWritable) {
+        why = "the batch folder " + folder + " cannot be written by this user";
+      } else {
+        why = batch + " cannot be written: " + ErrorText(run.batchOutcome.error);
+      }
+      break;
+  }
+  if (!why.empty()) {
+    section.entries.push_back(Problem({Kind::Batch}, why + fails));
   } else {
     section.entries.push_back(
         Info("the batch file " + batch + " can be written (VELDRO " +
@@ -911,7 +886,7 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
   }
   const auto open = [&section, &batch](const std::string& what, const std::string& path) {
     ReportEntry entry =
-        Problem("batch open", what +
+        Problem({Kind::BatchOpen}, what +
                                   " may be written by every user: another user can put a line of "
                                   "their own into " +
                                   batch + " before the script runs it.");
@@ -932,21 +907,20 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
 
 void LogEntry(const RunFacts& run, ReportSection& section) {
   const std::string& log = *run.logFileName;
-  const std::string fails = ": VELDRO says \"Error opening logfile " + log +
-                            "\" and ends with exit code 1 before it "
-                            "reads anything.";
+  const std::string fails = ": VELDRO says \"" + Said(message::LogOpenFailed, log.c_str()) +
+                            "\" and ends with exit code 1 before it reads anything.";
   if (run.logOnDisk.kind == PathKind::File) {
     section.entries.push_back(
         run.logWritable
             ? Info("the log " + log + " can be appended to.")
-            : Problem("log", "the log " + log + " cannot be written by this user" + fails));
+            : Problem({Kind::Log}, "the log " + log + " cannot be written by this user" + fails));
   } else if (run.logOnDisk.kind != PathKind::Missing) {
-    section.entries.push_back(Problem("log", "the log " + log + " is not a file" + fails));
+    section.entries.push_back(Problem({Kind::Log}, "the log " + log + " is not a file" + fails));
   } else if (run.logFolderOnDisk.kind != PathKind::Directory) {
     section.entries.push_back(Problem(
-        "log", "the log's folder " + FolderName(run.logFolder) + " does not exist" + fails));
+        {Kind::Log}, "the log's folder " + FolderName(run.logFolder) + " does not exist" + fails));
   } else if (!run.logFolderWritable) {
-    section.entries.push_back(Problem("log", "the log's folder " + FolderName(run.logFolder) +
+    section.entries.push_back(Problem({Kind::Log}, "the log's folder " + FolderName(run.logFolder) +
                                                  " cannot be written by this user" + fails));
   } else {
     section.entries.push_back(Info("the log " + log + " can be created."));
@@ -969,8 +943,8 @@ ReportSection RunSection(const SetupFacts& facts) {
     section.entries.push_back(std::move(entry));
   } else if (spawn) {
     section.entries.push_back(
-        Info("spawn mode, nothing to do: VELDRO says \"There wasn't anything to do...\" and "
-             "starts nothing."));
+        Info("spawn mode, nothing to do: VELDRO says \"" + Said(message::NothingToDo) +
+             "\" and starts nothing."));
   } else if (!run.command.empty()) {
     const std::optional<std::string> written = BatchLine(run.command);
     if (written) {
@@ -980,11 +954,10 @@ ReportSection RunSection(const SetupFacts& facts) {
       section.entries.push_back(std::move(entry));
     } else {
       ReportEntry entry =
-          Problem("batch line",
+          Problem({Kind::BatchLine},
                   "batch mode: a word of the command cannot be written safely for the "
-                  "command interpreter (a \" or a control character), so VELDRO says "
-                  "\"Error: Unable to write batch file " +
-                      run.settings.batchFileName +
+                  "command interpreter (a \" or a control character), so VELDRO says \"" +
+                      Said(message::BatchUnwritable, run.settings.batchFileName.c_str()) +
                       "\", leaves the file as it is and ends with exit code 1:");
       entry.rows.push_back("  " + line);
       entry.details.push_back("fix: rename the area in AREA.DAT.");
@@ -1001,10 +974,10 @@ ReportSection RunSection(const SetupFacts& facts) {
     for (const std::string& word : run.command.words) {
       if (InterpreterTakesWord(word)) continue;
       ReportEntry entry = Problem(
-          "interpreter", "the file-base program runs through " + run.program.interpreter +
+          {Kind::Interpreter}, "the file-base program runs through " + run.program.interpreter +
                              ", which cannot be given the word \"" + word +
-                             "\" whole: VELDRO starts nothing, prints \"Return Code = -1\" and "
-                             "\"Errno = 22\", and ends with exit code 1.");
+                             "\" whole: VELDRO starts nothing, prints " + ReturnCodeSaid(EINVAL) +
+                             ", and ends with exit code 1.");
       entry.details.push_back(
           "fix: name a program that is not a .bat or .cmd file with -f, or rename the area.");
       section.entries.push_back(std::move(entry));
@@ -1038,85 +1011,15 @@ Report BuildReport(const SetupFacts& facts) {
       }
     }
   }
-  std::set<std::string> problems;
+  std::set<ProblemKey> problems;
   for (const ReportSection& section : report.sections) {
     for (const ReportEntry& entry : section.entries) {
-      if (!entry.problem.empty()) problems.insert(entry.problem);
+      if (entry.problem) problems.insert(*entry.problem);
     }
   }
   report.problems = problems.size();
   report.exitCode = !report.stop.empty() ? 2 : report.problems > 0 ? 1 : 0;
   return report;
-}
-
-std::vector<std::string> WrapText(const std::string& text, std::size_t first, std::size_t rest,
-                                  std::size_t width) {
-  // Broken only at a single blank: a run of blanks inside a quoted message
-  // stays as it is, as the message is the program's own text.
-  std::vector<std::string> lines;
-  std::string line(first, ' ');
-  const std::size_t bare = first;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t blanks = text.find_first_not_of(' ', at);
-    if (blanks == std::string::npos) break;
-    std::size_t end = text.find(' ', blanks);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view gap(text.data() + at, blanks - at);
-    const std::string_view word(text.data() + blanks, end - blanks);
-    const bool lineEmpty = line.size() == (lines.empty() ? bare : rest);
-    if (!lineEmpty && gap.size() == 1 && line.size() + 1 + word.size() > width) {
-      lines.push_back(line);
-      line.assign(rest, ' ');
-    } else if (!lineEmpty) {
-      line += gap;
-    }
-    line += word;
-    at = end;
-  }
-  lines.push_back(line);
-  return lines;
-}
-
-std::string RenderReport(const Report& report, bool quiet) {
-  std::string out;
-  if (!quiet)
-    out = "veldro-check " + std::string(VersionText) + ": what VELDRO would do, and why\n\n";
-  const auto add = [&out](const std::vector<std::string>& lines, bool problem) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::string line = lines[i];
-      if (i == 0 && problem) line.replace(0, 2, "! ");
-      out += line + '\n';
-    }
-  };
-  for (const ReportSection& section : report.sections) {
-    const bool anyProblem =
-        std::any_of(section.entries.begin(), section.entries.end(),
-                    [](const ReportEntry& entry) { return !entry.problem.empty(); });
-    if (quiet && !anyProblem) continue;
-    add(WrapText(section.title, 0, 2), false);
-    for (const ReportEntry& entry : section.entries) {
-      if (quiet && entry.problem.empty()) continue;
-      std::vector<std::string> lines;
-      if (!entry.text.empty()) {
-        for (std::string& wrapped : WrapText(entry.text, 2, 4)) lines.push_back(std::move(wrapped));
-      }
-      for (const std::string& row : entry.rows) lines.push_back("  " + row);
-      for (const std::string& detail : entry.details) {
-        for (std::string& wrapped : WrapText(detail, entry.detailIndent, entry.detailIndent + 2)) {
-          lines.push_back(std::move(wrapped));
-        }
-      }
-      add(lines, !entry.problem.empty());
-    }
-    out += '\n';
-  }
-  if (!report.stop.empty())
-    add(WrapText("veldro-check stopped: " + report.stop + ".", 0, 2), false);
-  out += report.problems == 0 ? std::string("no problems")
-                              : Count(report.problems, "problem", "problems");
-  out += '\n';
-  return out;
 }
 
 }  // namespace veldro

@@ -2,7 +2,9 @@
 // it says is decided without touching the disk.
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,35 @@
 
 namespace veldro {
 
+// What a problem is about. One problem may show in two sections (an echo in
+// the pairing and its files in the inbound); with one key, it counts once.
+struct ProblemKey {
+  enum class Kind {
+    Usage,        // no arguments
+    Argument,     // `subject`: the argument's number, from 1
+    TicCfg,
+    Duplicate,    // `subject`: the tag
+    AreaDat,
+    Case,         // `subject`: the tag
+    Echo,         // `subject`: the tag
+    Tag,          // `subject`: the tag
+    Inbound,
+    Unopened,     // `subject`: the .TIC file
+    Stop,         // `subject`: the .TIC file
+    Program,
+    Interpreter,
+    BatchLine,
+    Batch,
+    BatchOpen,
+    Log,
+  };
+  Kind kind = Kind::Usage;
+  std::string subject;
+  friend auto operator<=>(const ProblemKey&, const ProblemKey&) = default;
+};
+
 struct ReportEntry {
-  // Non-empty for a problem: its key. One problem may show in two sections
-  // (an echo in the pairing and its files in the inbound); it counts once.
-  std::string problem;
+  std::optional<ProblemKey> problem;  // none: information
   std::vector<std::string> rows;     // laid out already, printed as they are
   std::string text;                  // wrapped
   std::vector<std::string> details;  // each wrapped, further in
@@ -34,14 +61,5 @@ struct Report {
 };
 
 Report BuildReport(const SetupFacts& facts);
-
-// The report as text, lines of at most 79 characters where words allow.
-// Quiet: only the problems, under their sections' titles, and the last line.
-std::string RenderReport(const Report& report, bool quiet);
-
-// `text` broken at blanks into lines of at most `width` characters, the
-// first indented by `first`, the rest by `rest`; a longer word stays whole.
-std::vector<std::string> WrapText(const std::string& text, std::size_t first, std::size_t rest,
-                                  std::size_t width = 79);
 
 }  // namespace veldro

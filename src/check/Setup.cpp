@@ -5,12 +5,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "base/ChunkReader.h"
 #include "base/Text.h"
 #include "core/AreaTables.h"
-#include "load/AreaPairing.h"
-#include "platform/FileSearch.h"
-#include "platform/Files.h"
+#include "core/Switches.h"
 #include "platform/Paths.h"
 #include "platform/ReplaceWhole.h"
 #include "scan/ScanIncoming.h"
@@ -20,101 +17,85 @@ namespace veldro {
 
 namespace {
 
-// Follows which line of the file each chunk lies in. A chunk ends its line
-// when it ends in a line feed, or is shorter than a full chunk (the end of
-// the file, or a NUL that cut the chunk short).
-class LineTracker {
- public:
-  explicit LineTracker(std::size_t maxChars) : maxChars_(maxChars) {}
-
-  TicCfgPlace Next(std::string_view chunk) {
-    if (!continuing_) {
-      ++line_;
-      piece_ = 0;
+// The stages that VELDRO's run does not reach are asked here, on tables of
+// the check's own, so the report can go on past the first problem.
+struct OwnTables {
+  OwnTables() {
+    if (!AllocateAreaInfo(tables) || AllocateLoadTables(tables) != LoadTablesOutcome::Obtained) {
+      throw std::bad_alloc();
     }
-    ++chunk_;
-    ++piece_;
-    continuing_ = chunk.size() == maxChars_ && chunk.back() != '\n';
-    return TicCfgPlace{chunk_, line_, piece_, 0};
   }
-  bool Continuing() const { return continuing_; }
-
- private:
-  std::size_t maxChars_;
-  int chunk_ = 0;
-  int line_ = 0;
-  int piece_ = 0;
-  bool continuing_ = false;
+  AreaTables tables;
 };
 
-std::string WithoutLineEnd(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  return std::string(text);
-}
+class Unwatched final : public ScanWatcher {
+ public:
+  void Unreadable(const std::string&, int) override {}
+};
 
-// The places of the AREA lines and of the chunk VELDRO stopped at, read
-// again with the same chunks and the same parser.
-void PlaceTicCfgLines(TicCfgFacts& facts) {
-  ReadOnlyFile file;
-  if (!file.Open(facts.path)) return;
-  ChunkReader<ReadOnlyFile> reader(file);
-  LineTracker lines(TicCfgChunkChars);
-  const bool stopped = facts.result.outcome != TicCfgResult::Outcome::Read;
-  std::size_t areas = 0;
-  std::string line;  // the line read so far, for the one VELDRO stopped in
-  std::size_t lineLength = 0;
-  std::string_view chunk;
-  while (reader.Next(TicCfgChunkChars, chunk)) {
-    const TicCfgPlace place = lines.Next(chunk);
-    if (place.piece == 1) {
-      line.clear();
-      lineLength = 0;
-    }
-    line.append(chunk);
-    lineLength += chunk.size();
-    // The echoes are VELDRO's: its 500th AREA line, the one that fills the
-    // table, is one; nothing after the line it stopped at is.
-    if (areas < facts.echoes.size() && ParseTicCfgLine(chunk).kind == TicCfgLine::Kind::Area) {
-      facts.echoes[areas++].place = place;
-    }
-    if (stopped && place.chunk >= facts.result.lineNumber) {
-      if (place.chunk == facts.result.lineNumber) facts.stopPlace = place;
-      if (lines.Continuing()) continue;
-      facts.stopPlace.lineLength = lineLength;
-      facts.stopText = WithoutLineEnd(line);
-      return;
-    }
+void GatherTicCfg(const SetupFacts& facts, const std::string& path,
+                  std::vector<TicInfoEntry>& echoes, TicCfgFacts& ticCfg) {
+  ticCfg.path = path;
+  const RunRecord& record = facts.predicted.record;
+  if (record.ticCfg) {
+    ticCfg.result = *record.ticCfg;
+    echoes = record.echoes;
+  } else {
+    OwnTables own;
+    ticCfg.result = ReadTicCfg(path, own.tables);
+    for (std::size_t q = 0; q < ticCfg.result.echoes; ++q) echoes.push_back(*own.tables.ticInfo[q]);
   }
-}
-
-void GatherTicCfg(const std::string& path, TicCfgFacts& facts) {
-  facts.path = path;
-  facts.result = ReadTicCfg(path);
-  if (facts.result.outcome == TicCfgResult::Outcome::CannotOpen) return;
-  for (std::size_t q = 0; q < facts.result.echoes; ++q) {
+  for (std::size_t q = 0; q < echoes.size(); ++q) {
     EchoFacts echo;
-    echo.tag = TicInfo[q]->tag;
-    echo.dir = TicInfo[q]->exactDir;
-    facts.echoes.push_back(std::move(echo));
+    echo.tag = echoes[q].tag;
+    echo.dir = echoes[q].exactDir;
+    echo.place = ticCfg.result.places[q];
+    ticCfg.echoes.push_back(std::move(echo));
   }
-  PlaceTicCfgLines(facts);
+  ticCfg.stopPlace = ticCfg.result.stopPlace;
+  ticCfg.stopText = ticCfg.result.stopText;
 }
 
-void GatherAreaDat(const std::string& path, const std::size_t echoes, bool pair,
-                   SetupFacts& facts) {
+// AREA.DAT and the pairing as the run made them; where the run stops
+// before AREA.DAT, it is read all the same, to report it, and pairs only
+// when TIC.CFG was read to its end.
+PairingResult PairAsTheRunWould(SetupFacts& facts, const std::vector<TicInfoEntry>& echoes,
+                                AreaTables& tables) {
+  const RunRecord& record = facts.predicted.record;
+  if (record.pairing) {
+    tables = AreaTables{};
+    AllocateAreaInfo(tables);
+    for (int t = 0; t < record.tables.areaCount; ++t) {
+      *tables.areaInfo[static_cast<std::size_t>(t)] =
+          *record.tables.areaInfo[static_cast<std::size_t>(t)];
+    }
+    tables.areaCount = record.tables.areaCount;
+    return *record.pairing;
+  }
+  const bool pair = facts.ticCfg.result.outcome == TicCfgResult::Outcome::Read;
+  OwnTables own;
+  if (pair) {
+    for (std::size_t q = 0; q < echoes.size(); ++q) *own.tables.ticInfo[q] = echoes[q];
+  }
+  PairingResult pairing = PairAreas(facts.run.settings.areaDatPath, pair ? echoes.size() : 0,
+                                    own.tables, true);
+  tables = std::move(own.tables);
+  return pairing;
+}
+
+void GatherAreaDat(const PairingResult& pairing, SetupFacts& facts) {
   AreaDatFacts& areaDat = facts.areaDat;
-  areaDat.path = path;
-  AreaDatFile file;
-  if (!file.Open(path)) {
-    areaDat.failure = file.Fault();
-    areaDat.error = file.Error();
+  areaDat.path = facts.run.settings.areaDatPath;
+  areaDat.recordLength = pairing.recordLength;
+  if (pairing.outcome != PairingResult::Outcome::Paired) {
+    if (pairing.outcome == PairingResult::Outcome::OutOfMemory) throw std::bad_alloc();
+    areaDat.failure = pairing.failure;
+    areaDat.error = pairing.error;
     return;
   }
-  areaDat.recordLength = file.RecordLength();
-  AreaPairing pairing(pair ? echoes : 0);
-  AreaDatRecord record;
-  for (std::size_t number = 0; file.Next(record); ++number) {
-    if (!pairing.Offer(number, record)) throw std::bad_alloc();
+  areaDat.read = true;
+  for (std::size_t number = 0; number < pairing.allRecords.size(); ++number) {
+    const AreaDatRecord& record = pairing.allRecords[number];
     RecordFacts facts_;
     facts_.number = number;
     facts_.name = record.name;
@@ -126,19 +107,9 @@ void GatherAreaDat(const std::string& path, const std::size_t echoes, bool pair,
     }
     areaDat.records.push_back(std::move(facts_));
   }
-  if (file.Fault() != AreaDatFile::Failure::None) {
-    areaDat.failure = file.Fault();
-    areaDat.error = file.Error();
-    return;
+  for (std::size_t q = 0; q < pairing.pairedRecord.size() && q < facts.ticCfg.echoes.size(); ++q) {
+    facts.ticCfg.echoes[q].record = pairing.pairedRecord[q];
   }
-  areaDat.read = true;
-  areaCount = 0;
-  if (!pair) return;
-  for (std::size_t q = 0; q < echoes; ++q) {
-    const std::optional<std::size_t> kept = pairing.PairOf(q);
-    if (kept) facts.ticCfg.echoes[q].record = MaxInfo[*kept]->recordNumber;
-  }
-  areaCount = pairing.Finish();
 }
 
 void LookAtEchoDirectories(std::vector<EchoFacts>& echoes) {
@@ -148,73 +119,45 @@ void LookAtEchoDirectories(std::vector<EchoFacts>& echoes) {
   }
 }
 
-// A .TIC file read again past VELDRO's stop, for the Area lines it does not
-// reach, and for its File lines.
-void ReadTicFileDetails(const std::string& path, TicFileFacts& facts) {
-  ReadOnlyFile file;
-  if (!file.Open(path)) return;
-  ChunkReader<ReadOnlyFile> reader(file);
-  LineTracker lines(TicChunkChars);
-  bool stopped = false;
-  std::string_view chunk;
-  while (reader.Next(TicChunkChars, chunk)) {
-    const TicCfgPlace place = lines.Next(chunk);
-    const TicLine line = ParseTicLine(chunk);
-    if (line.kind == TicLine::Kind::Stop && !stopped) {
-      stopped = true;
-      facts.stopLine = place.line;
-      facts.stopText = WithoutLineEnd(chunk);
-    } else if (line.kind == TicLine::Kind::Area && stopped) {
-      facts.tagsAfterStop.push_back({std::string(line.tag), place.line});
-    }
-    std::string_view rest = chunk;
-    if (place.piece == 1 && EqualsIgnoringCase(SplitWord(rest, SpaceOnly), "File")) {
-      const std::string_view name = SplitWord(rest, BlanksAndLineEnds);
-      if (!name.empty()) facts.files.emplace_back(name);
-    }
-  }
-}
-
-// The scan as VELDRO makes it, marks and all, with what each file holds.
-void GatherInbound(const RunSettings& settings, SetupFacts& facts) {
+// What each .TIC file holds and which area each of its tags updates, from
+// the scan as the run made it.
+void GatherInbound(const ScanResult& scan, SetupFacts& facts) {
   InboundFacts& inbound = facts.inbound;
+  const RunSettings& settings = facts.run.settings;
   inbound.directory = settings.incomingDirectory;
-  inbound.pattern = settings.incomingDirectory + "*.TIC";
+  inbound.pattern = scan.pattern;
   const std::string directory = inbound.directory.empty() ? "." : inbound.directory;
   inbound.onDisk = InspectPath(directory);
   inbound.readable = inbound.onDisk.kind == PathKind::Directory && MayRead(directory);
+  inbound.searched = scan.found;
 
-  // AreaInfo entry t is the t-th echo that pairs with a named area.
-  std::vector<std::size_t> areaRecord;
+  // The record of each area name, for the directory its files should be in.
+  std::unordered_map<std::string, const RecordFacts*> recordOfArea;
   for (const EchoFacts& echo : facts.ticCfg.echoes) {
-    if (echo.record && !facts.areaDat.records[*echo.record].name.empty()) {
-      areaRecord.push_back(*echo.record);
-    }
+    if (!echo.record) continue;
+    const RecordFacts& record = facts.areaDat.records[*echo.record];
+    recordOfArea.try_emplace(record.name, &record);
   }
-  const TagIndex tags = IndexTags();
   std::unordered_map<std::string, std::size_t> tagSlot;
-
-  FileSearch search;
-  std::string name;
-  if (!search.FindFirst(inbound.pattern, name)) return;
-  inbound.searched = true;
-  TicFileResult read;
-  do {
-    const std::string path = settings.incomingDirectory + name;
-    ReadTicFile(path, read);
+  for (const ScannedFile& scanned : scan.files) {
     TicFileFacts file;
-    file.name = name;
-    file.opened = read.opened;
-    file.error = read.error;
-    file.tags = read.tags;
-    file.stoppedEarly = read.stoppedEarly;
-    if (file.opened) ReadTicFileDetails(path, file);
-
+    file.name = scanned.name;
+    file.opened = scanned.result.Whole();
+    file.error = scanned.result.error;
+    file.stoppedEarly = scanned.result.stoppedEarly;
+    if (file.opened) {
+      TicFileDetails details = ReadTicFileDetails(settings.incomingDirectory + scanned.name);
+      file.stopLine = details.stopLine;
+      file.stopText = std::move(details.stopText);
+      for (TicFileDetails::LaterArea& later : details.tagsAfterStop) {
+        file.tagsAfterStop.push_back({std::move(later.tag), later.line});
+      }
+      file.files = std::move(details.files);
+    }
     std::vector<std::string> counted;
-    for (const std::string& tag : file.tags) {
-      const auto found = tags.find(tag);
-      if (found != tags.end()) AreaInfo[found->second]->hasNewFiles = 1;
-      std::string upper = tag;
+    for (const ScannedFile::Tag& tag : scanned.tags) {
+      file.tags.push_back(tag.tag);
+      std::string upper = tag.tag;
       UpperCase(upper);
       if (std::find(counted.begin(), counted.end(), upper) != counted.end()) continue;
       counted.push_back(upper);
@@ -222,26 +165,26 @@ void GatherInbound(const RunSettings& settings, SetupFacts& facts) {
       if (added) {
         TagFacts seen;
         seen.tag = upper;
-        if (found != tags.end()) seen.updates = AreaInfo[found->second]->name;
+        seen.updates = tag.area;
         inbound.tags.push_back(std::move(seen));
       }
       ++inbound.tags[slot->second].files;
-      if (found == tags.end()) continue;
-      const std::string& areaPath = facts.areaDat.records[areaRecord[found->second]].path;
-      std::string areaDirectory = areaPath;
-      AppendDirSeparator(areaDirectory);
+      if (!tag.area) continue;
+      const auto area = recordOfArea.find(*tag.area);
+      if (area == recordOfArea.end()) continue;
+      const RecordFacts& record = *area->second;
       // Where the area's directory itself is missing, every file is: say nothing.
-      if (facts.areaDat.records[areaRecord[found->second]].onDisk.kind != PathKind::Directory) {
-        continue;
-      }
+      if (record.onDisk.kind != PathKind::Directory) continue;
+      std::string areaDirectory = record.path;
+      AppendDirSeparator(areaDirectory);
       for (const std::string& named : file.files) {
         if (InspectPath(areaDirectory + named).kind != PathKind::File) {
-          file.notInArea.push_back({named, areaPath});
+          file.notInArea.push_back({named, record.path});
         }
       }
     }
     inbound.files.push_back(std::move(file));
-  } while (search.FindNext(name));
+  }
   // The directory's own order is the file system's: the report goes by name.
   std::sort(
       inbound.files.begin(), inbound.files.end(),
@@ -250,9 +193,18 @@ void GatherInbound(const RunSettings& settings, SetupFacts& facts) {
             [](const TagFacts& left, const TagFacts& right) { return left.tag < right.tag; });
 }
 
-void GatherRun(SetupFacts& facts) {
+// Which of the run's inputs the batch file is, when the run refuses it as one.
+std::string InputNamed(const RunFacts& run) {
+  const std::optional<FileIdentity> batch = IdentityOf(run.settings.batchFileName);
+  if (batch && batch == IdentityOf(run.settings.ticCfgPath)) return "TIC.CFG";
+  if (batch && batch == IdentityOf(run.settings.areaDatPath)) return "AREA.DAT";
+  return "the log";
+}
+
+void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   RunFacts& run = facts.run;
-  run.command = BuildUpdateCommand(run.settings);
+  const RunRecord& record = facts.predicted.record;
+  run.command = record.plan ? record.plan->command : PlanUpdate(run.settings, tables).command;
   run.program = LookUpProgram(run.settings.fileBaseProgram);
   if (!run.settings.batchFileName.empty()) {
     const std::string& batch = run.settings.batchFileName;
@@ -266,20 +218,18 @@ void GatherRun(SetupFacts& facts) {
       run.batchFileWritable = MayWrite(batch);
       run.batchFileOthers = WhoElseMayWrite(batch);
     }
-    // What VELDRO's replacement looks at: the path itself, a link not followed.
-    ExistingFile existing;
-    if (SystemReplaceSteps().Inspect(batch, existing)) {
-      run.batchNotPlain = existing.kind == ExistingFile::Kind::Other;
-      const std::pair<const char*, std::optional<std::string>> inputs[] = {
-          {"TIC.CFG", run.settings.ticCfgPath},
-          {"AREA.DAT", run.settings.areaDatPath},
-          {"the log", run.logFileName}};
-      for (const auto& [what, path] : inputs) {
-        if (existing.kind != ExistingFile::Kind::Regular || !path) continue;
-        const std::optional<FileIdentity> input = IdentityOf(*path);
-        if (input && *input == existing.identity) run.batchIsInput = what;
-      }
+    if (record.batch) {
+      run.batchOutcome = *record.batch;
+    } else {
+      // The run does not write its batch file: the replacement's own checks,
+      // with nothing written, tell what it would find.
+      const std::optional<std::string> createdLog =
+          facts.predicted.logCreated ? run.logFileName : std::nullopt;
+      const std::optional<FileIdentity> log =
+          run.logFileName ? IdentityOf(*run.logFileName) : std::nullopt;
+      run.batchOutcome = PredictReplace(batch, BatchInputs(run.settings, log), createdLog);
     }
+    if (run.batchOutcome.kind == ReplaceOutcome::Kind::IsAnInput) run.batchIsInput = InputNamed(run);
   }
   if (run.logFileName) {
     const std::string& log = *run.logFileName;
@@ -289,6 +239,7 @@ void GatherRun(SetupFacts& facts) {
     const std::string folder = run.logFolder.empty() ? "." : run.logFolder;
     run.logFolderOnDisk = InspectPath(folder);
     run.logFolderWritable = MayWrite(folder);
+    run.logOpens = record.logOpened;
   }
 }
 
@@ -305,29 +256,33 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   }
   facts.arguments = ReadArguments(arguments, onDisk);
   if (!facts.arguments.usageError.empty()) return facts;
+  facts.predicted = PredictRun(arguments);
   facts.run.settings = facts.arguments.outcome.settings;
   facts.run.logFileName = facts.arguments.outcome.logFileName;
   ApplyDefaults(facts.run.settings);
 
-  if (!AllocateAreaInfo() || AllocateLoadTables() != LoadTablesOutcome::Obtained) {
-    throw std::bad_alloc();
-  }
-  GatherTicCfg(facts.run.settings.ticCfgPath, facts.ticCfg);
+  std::vector<TicInfoEntry> echoes;
+  GatherTicCfg(facts, facts.run.settings.ticCfgPath, echoes, facts.ticCfg);
   if (facts.ticCfg.result.outcome == TicCfgResult::Outcome::CannotOpen) return facts;
   facts.reached = SetupFacts::Reached::TicCfg;
 
-  // VELDRO pairs only when TIC.CFG was read to its end; the check reads
-  // AREA.DAT either way, to report it.
-  const bool pair = facts.ticCfg.result.outcome == TicCfgResult::Outcome::Read;
-  GatherAreaDat(facts.run.settings.areaDatPath, facts.ticCfg.echoes.size(), pair, facts);
+  AreaTables tables;
+  GatherAreaDat(PairAsTheRunWould(facts, echoes, tables), facts);
   if (!facts.areaDat.read) return facts;
   facts.reached = SetupFacts::Reached::AreaDat;
   LookAtEchoDirectories(facts.ticCfg.echoes);
 
-  // A 500th AREA line ends VELDRO's run before the scan; the inbound is
-  // still shown, with nothing paired.
-  GatherInbound(facts.run.settings, facts);
-  GatherRun(facts);
+  // Where the run ends before the inbound, it is still shown: the check's
+  // own scan says what each tag would update once the run gets there.
+  const RunRecord& record = facts.predicted.record;
+  if (record.scan) {
+    GatherInbound(*record.scan, facts);
+  } else {
+    if (facts.ticCfg.result.outcome != TicCfgResult::Outcome::Read) tables.areaCount = 0;
+    Unwatched unwatched;
+    GatherInbound(ScanIncoming(facts.run.settings, tables, unwatched, true), facts);
+  }
+  GatherRun(tables, facts);
   facts.reached = SetupFacts::Reached::All;
   return facts;
 }

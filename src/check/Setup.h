@@ -1,6 +1,8 @@
-// What veldro-check finds: the arguments, TIC.CFG, AREA.DAT, the pairing,
-// the inbound and the run, read with VELDRO's own readers and looked at on
-// disk. Gathering reads and looks only: it writes, creates and starts nothing.
+// What veldro-check finds: VELDRO's own run walked without its side effects
+// (Predict.h), what each of its stages found, and the paths it names looked
+// at on disk. Where the run would end before a stage, that stage is still
+// asked, so the report can tell what comes next once the first problem is
+// mended. Gathering reads and looks only: it writes, creates and starts nothing.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "check/Arguments.h"
+#include "check/Predict.h"
 #include "core/RunSettings.h"
 #include "load/AreaDatReader.h"
 #include "load/TicCfgReader.h"
@@ -18,15 +21,6 @@
 #include "update/DispatchUpdate.h"
 
 namespace veldro {
-
-// Where a TIC.CFG chunk lies in the file: VELDRO counts chunks of at most
-// 118 characters as lines, so a long line is several.
-struct TicCfgPlace {
-  int chunk = 0;               // VELDRO's line number
-  int line = 0;                // the line of the file
-  int piece = 1;               // which chunk of that line
-  std::size_t lineLength = 0;  // the whole line's characters, line end included
-};
 
 struct EchoFacts {
   std::string tag;  // upper-cased, as VELDRO keeps it
@@ -114,10 +108,12 @@ struct RunFacts {
   PathFacts batchFileOnDisk;
   bool batchFileWritable = false;
   OthersWrite batchFileOthers;
-  bool batchNotPlain = false;  // a link, FIFO, device or directory: VELDRO leaves it alone
-  std::string batchIsInput;    // "TIC.CFG", "AREA.DAT" or "the log" when it is that file
+  // What the run's replacement of the batch file does, as the run decides it.
+  ReplaceOutcome batchOutcome{ReplaceOutcome::Kind::Replaced};
+  std::string batchIsInput;  // "TIC.CFG", "AREA.DAT" or "the log" when it is that file
   // -l
   std::optional<std::string> logFileName;
+  bool logOpens = false;  // as the run would find it
   PathFacts logOnDisk;
   bool logWritable = false;
   std::string logFolder;
@@ -134,10 +130,10 @@ struct SetupFacts {
   InboundFacts inbound;
   RunFacts run;
   bool fileNamesIgnoreCase = false;
+  PredictedRun predicted;  // what VELDRO itself would print, log, write and end with
 };
 
-// Reads and looks at everything VELDRO would, with VELDRO's `arguments`.
-// Uses the area tables, as VELDRO does.
+// Walks VELDRO's run on `arguments` and looks at what it names.
 SetupFacts GatherSetup(const std::vector<std::string>& arguments);
 
 }  // namespace veldro

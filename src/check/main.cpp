@@ -5,6 +5,7 @@
 #include <string>
 
 #include "check/Arguments.h"
+#include "check/Render.h"
 #include "check/Report.h"
 #include "check/Setup.h"
 #include "core/Version.h"

@@ -4,11 +4,6 @@
 
 namespace veldro {
 
-std::vector<std::unique_ptr<TicInfoEntry>> TicInfo;
-std::vector<std::unique_ptr<MaxInfoEntry>> MaxInfo;
-std::vector<std::unique_ptr<AreaInfoEntry>> AreaInfo;
-int areaCount = 0;
-
 namespace {
 
 // Fills `table` to `count` records; false when memory ran out, for the
@@ -30,28 +25,29 @@ bool ObtainRecords(std::vector<std::unique_ptr<Entry>>& table, std::size_t count
 
 }  // namespace
 
-bool AllocateAreaInfo() {
-  AreaInfo.clear();
-  return ObtainRecords(AreaInfo, MaxTableEntries);
+bool AllocateAreaInfo(AreaTables& tables) {
+  tables.areaInfo.clear();
+  tables.areaCount = 0;
+  return ObtainRecords(tables.areaInfo, MaxTableEntries);
 }
 
-LoadTablesOutcome AllocateLoadTables() {
-  TicInfo.clear();
-  MaxInfo.clear();
-  if (!ObtainRecords(TicInfo, MaxTableEntries)) return LoadTablesOutcome::TicInfoShort;
-  if (!ObtainRecords(MaxInfo, MaxTableEntries)) return LoadTablesOutcome::MaxInfoShort;
+LoadTablesOutcome AllocateLoadTables(AreaTables& tables) {
+  tables.ticInfo.clear();
+  tables.maxInfo.clear();
+  if (!ObtainRecords(tables.ticInfo, MaxTableEntries)) return LoadTablesOutcome::TicInfoShort;
+  if (!ObtainRecords(tables.maxInfo, MaxTableEntries)) return LoadTablesOutcome::MaxInfoShort;
   return LoadTablesOutcome::Obtained;
 }
 
-bool EnsureMaxInfoEntry(std::size_t index) {
-  return index < MaxInfo.size() || ObtainRecords(MaxInfo, index + 1);
+bool EnsureMaxInfoEntry(AreaTables& tables, std::size_t index) {
+  return index < tables.maxInfo.size() || ObtainRecords(tables.maxInfo, index + 1);
 }
 
-void ReleaseLoadTables() {
-  MaxInfo.clear();
-  MaxInfo.shrink_to_fit();
-  TicInfo.clear();
-  TicInfo.shrink_to_fit();
+void ReleaseLoadTables(AreaTables& tables) {
+  tables.maxInfo.clear();
+  tables.maxInfo.shrink_to_fit();
+  tables.ticInfo.clear();
+  tables.ticInfo.shrink_to_fit();
 }
 
 }  // namespace veldro

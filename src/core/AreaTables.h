@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace veldro {
+#include "core/Limits.h"
 
-inline constexpr int MaxTableEntries = 500;
+namespace veldro {
 
 // An area read from TIC.CFG.
 struct TicInfoEntry {
@@ -35,22 +35,26 @@ struct AreaInfoEntry {
   std::int16_t hasNewFiles = 0;
 };
 
-extern std::vector<std::unique_ptr<TicInfoEntry>> TicInfo;
-extern std::vector<std::unique_ptr<MaxInfoEntry>> MaxInfo;
-extern std::vector<std::unique_ptr<AreaInfoEntry>> AreaInfo;
-// The AreaInfo entries in use once loading has paired the areas.
-extern int areaCount;
+// The tables of one run. The run owns them and hands them to each stage in
+// turn; nothing else keeps them.
+struct AreaTables {
+  std::vector<std::unique_ptr<TicInfoEntry>> ticInfo;
+  std::vector<std::unique_ptr<MaxInfoEntry>> maxInfo;
+  std::vector<std::unique_ptr<AreaInfoEntry>> areaInfo;
+  // The areaInfo entries in use once loading has paired the areas.
+  int areaCount = 0;
+};
 
 // Each obtains all MaxTableEntries records of its tables up front, each
 // record on its own. False (or the table that ran short) when memory ran
 // out; the records obtained so far stay.
-bool AllocateAreaInfo();
+bool AllocateAreaInfo(AreaTables& tables);
 enum class LoadTablesOutcome { Obtained, TicInfoShort, MaxInfoShort };
-LoadTablesOutcome AllocateLoadTables();
-void ReleaseLoadTables();
+LoadTablesOutcome AllocateLoadTables(AreaTables& tables);
+void ReleaseLoadTables(AreaTables& tables);
 
-// Makes MaxInfo[index] exist when more records pair than it was first
+// Makes maxInfo[index] exist when more records pair than it was first
 // given; false when memory ran out.
-bool EnsureMaxInfoEntry(std::size_t index);
+bool EnsureMaxInfoEntry(AreaTables& tables, std::size_t index);
 
 }  // namespace veldro

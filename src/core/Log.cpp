@@ -1,9 +1,9 @@
 #include "core/Log.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "core/Messages.h"
 #include "platform/AppendFile.h"
 #include "platform/Clock.h"
 #include "platform/Process.h"
@@ -12,30 +12,20 @@ namespace veldro {
 
 namespace {
 
-bool loggingRequested = false;
-std::string logFileName;
 AppendFile logFile;
 
+// The End line, as the run writes it, for an end that does not come through
+// the run's own sequence (memory that ran out outside the tables).
+void WriteEndLine(const char* format, ...) VELDRO_PRINTF_FORMAT(1, 2);
+void WriteEndLine(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
+  std::va_list values;
+  va_start(values, format);
+  const LogLineText line(TimeStamp(), format, values);
+  va_end(values);
+  logFile.Write(line.Text());
+}
+
 }  // namespace
-
-void RequestLogging(const std::string& name) {
-  logFileName = name;
-  loggingRequested = true;
-}
-
-bool LoggingRequested() {
-  return loggingRequested;
-}
-
-const std::string& LogFileName() {
-  return logFileName;
-}
-
-bool OpenLog() {
-  if (!logFile.Open(logFileName)) return false;
-  LogLine("Begin Veldro %s\n", VersionText);
-  return true;
-}
 
 std::string FormatTimeStamp(const std::tm& localTime) {
   // The program never changes its locale, so %b is the English abbreviation.
@@ -48,30 +38,12 @@ std::string TimeStamp() {
   return FormatTimeStamp(LocalTimeNow());
 }
 
-bool LogIsOpen() {
-  return logFile.IsOpen();
-}
-
-std::optional<FileIdentity> LogFileIdentity() {
-  return logFile.Identity();
-}
-
-// C-variadic on purpose: the format attribute lets the compiler check each
-// caller's values against its format, which a parameter pack would not.
-void LogLine(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
-  if (!logFile.IsOpen()) return;
-  // The whole line is made first and written in one write, so that runs
-  // sharing the log never interleave inside a line: most lines fit the
-  // buffer on the stack, a long Spawn Cmd line takes one allocation.
-  char small[512];
-  const int prefix = std::snprintf(small, sizeof small, "# %s VLDR ", TimeStamp().c_str());
-  std::va_list values;
-  va_start(values, format);
+LogLineText::LogLineText(const std::string& stamp, const char* format, std::va_list values) {
+  const int prefix = std::snprintf(small_, sizeof small_, "# %s VLDR ", stamp.c_str());
   std::va_list again;
   va_copy(again, values);
-  const auto room = sizeof small - static_cast<std::size_t>(prefix);
-  const int text = std::vsnprintf(small + prefix, room, format, values);
-  va_end(values);
+  const auto room = sizeof small_ - static_cast<std::size_t>(prefix);
+  const int text = std::vsnprintf(small_ + prefix, room, format, values);
   if (text < 0) {
     va_end(again);
     return;
@@ -79,19 +51,35 @@ void LogLine(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   const auto length = static_cast<std::size_t>(prefix) + static_cast<std::size_t>(text);
   if (static_cast<std::size_t>(text) < room) {
     va_end(again);
-    logFile.Write(std::string_view(small, length));
+    text_ = std::string_view(small_, length);
     return;
   }
-  std::string line(length, '\0');
-  std::memcpy(line.data(), small, static_cast<std::size_t>(prefix));
-  std::vsnprintf(line.data() + prefix, static_cast<std::size_t>(text) + 1, format, again);
+  large_.assign(length, '\0');
+  std::memcpy(large_.data(), small_, static_cast<std::size_t>(prefix));
+  std::vsnprintf(large_.data() + prefix, static_cast<std::size_t>(text) + 1, format, again);
   va_end(again);
-  logFile.Write(line);
+  text_ = large_;
+}
+
+bool OpenLogFile(const std::string& name) {
+  return logFile.Open(name);
+}
+
+bool WriteLogFile(std::string_view line) {
+  return logFile.Write(line);
+}
+
+std::optional<FileIdentity> LogFileIdentity() {
+  return logFile.Identity();
+}
+
+void CloseLogFile() {
+  logFile.Close();
 }
 
 void Terminate(int code) {
-  if (loggingRequested && logFile.IsOpen()) {
-    LogLine("End Veldro %s\n\n", VersionText);
+  if (logFile.IsOpen()) {
+    WriteEndLine(message::LogEnd, VersionText);
     // Log write errors are not reported: the run's outcome stands as it is.
     logFile.Close();
   }

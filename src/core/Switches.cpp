@@ -1,13 +1,13 @@
 #include "core/Switches.h"
 
 #include "base/Text.h"
+#include "core/Limits.h"
+#include "core/Messages.h"
 #include "platform/Paths.h"
 
 namespace veldro {
 
 namespace {
-
-constexpr std::size_t MaxValueChars = 127;
 
 struct SwitchRule {
   const char* missing;  // nullptr: the value may be empty
@@ -16,15 +16,12 @@ struct SwitchRule {
 
 // The switches that take a value, by their lower-case letter.
 const SwitchRule* RuleFor(char lower) {
-  static const SwitchRule a{"No path specifed after -a switch.\n",
-                            "Error: Area.Dat file specification is too long\n"};
-  static const SwitchRule b{"No path specifed after -b switch.\n",
-                            "Error: Batch File specification is too long.\n"};
-  static const SwitchRule f{"No path to FBP.EXE specified after the -f switch.\n", nullptr};
-  static const SwitchRule i{"No path specified after -i switch.\n", nullptr};
-  static const SwitchRule l{nullptr, "Error: Log File specification is too long.\n"};
-  static const SwitchRule t{"No path specifed after -t switch.\n",
-                            "Error: TIC.CFG file specification is too long\n"};
+  static const SwitchRule a{message::MissingAreaDat, message::TooLongAreaDat};
+  static const SwitchRule b{message::MissingBatch, message::TooLongBatch};
+  static const SwitchRule f{message::MissingProgram, nullptr};
+  static const SwitchRule i{message::MissingInbound, nullptr};
+  static const SwitchRule l{nullptr, message::TooLongLog};
+  static const SwitchRule t{message::MissingTicCfg, message::TooLongTicCfg};
   switch (lower) {
     case 'a':
       return &a;
@@ -108,7 +105,7 @@ SwitchOutcome ParseSwitches(int argc, const char* const argv[]) {
         AppendDirSeparator(settings.incomingDirectory);
         break;
       case 'l':
-        outcome.logFileName = reading.value.empty() ? "VELDRO.LOG" : std::move(reading.value);
+        outcome.logFileName = reading.value.empty() ? std::string(DefaultLogFileName) : std::move(reading.value);
         break;
       default:  // 't'
         settings.ticCfgPath = std::move(reading.value);
@@ -119,9 +116,9 @@ SwitchOutcome ParseSwitches(int argc, const char* const argv[]) {
 }
 
 void ApplyDefaults(RunSettings& settings) {
-  if (settings.areaDatPath.empty()) settings.areaDatPath = "AREA.DAT";
-  if (settings.fileBaseProgram.empty()) settings.fileBaseProgram = "FBP";
-  if (settings.ticCfgPath.empty()) settings.ticCfgPath = "TIC.CFG";
+  if (settings.areaDatPath.empty()) settings.areaDatPath = DefaultAreaDatPath;
+  if (settings.fileBaseProgram.empty()) settings.fileBaseProgram = DefaultFileBaseProgram;
+  if (settings.ticCfgPath.empty()) settings.ticCfgPath = DefaultTicCfgPath;
 }
 
 }  // namespace veldro

@@ -1,6 +1,7 @@
 #include "load/AreaDatReader.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -71,8 +72,19 @@ bool AreaDatFile::Open(const std::string& path) {
   if (file_.IsDirectory()) return Fail(Failure::CannotOpen, EISDIR);
   const std::optional<std::uint64_t> size = file_.Size();
   if (!size) return Fail(Failure::ReadError, errno);
-  size_ = *size;
-  if (size_ == 0) return true;
+  // A size of 0 is not believed: files such as those under /proc say 0 and
+  // still have bytes, or fail when read. Such a file is read to its end.
+  size_ = *size == 0 ? UINT64_MAX : *size;
+  return Start();
+}
+
+bool AreaDatFile::OpenFrom(ByteSource& source) {
+  source_ = &source;
+  size_ = UINT64_MAX;
+  return Start();
+}
+
+bool AreaDatFile::Start() {
   // The kernel copies a block fastest to a place aligned to a cache line.
   buffer_.resize(Margin + BlockSize + CacheLine);
   void* block = buffer_.data() + Margin;
@@ -81,6 +93,10 @@ bool AreaDatFile::Open(const std::string& path) {
   blockStart_ = static_cast<std::size_t>(static_cast<unsigned char*>(block) - buffer_.data());
   start_ = blockStart_;
   if (!Fill(0, AreaDatHeaderSize)) return false;
+  if (buffered_ == 0) {
+    size_ = 0;  // empty: no records
+    return true;
+  }
   if (buffered_ < AreaDatHeaderSize) return Fail(Failure::NoRecordLength, 0);
   recordLength_ = RecordLengthOf(std::span(buffer_).subspan(start_));
   if (recordLength_ == 0) return Fail(Failure::NoRecordLength, 0);
@@ -102,7 +118,7 @@ bool AreaDatFile::Fill(std::uint64_t offset, std::size_t want) {
     start_ = blockStart_ - keep;
     bufferOffset_ = end - keep;
     buffered_ = keep;
-    const long got = file_.Read(reinterpret_cast<char*>(buffer_.data()) + blockStart_, BlockSize);
+    const long got = source_->Read(reinterpret_cast<char*>(buffer_.data()) + blockStart_, BlockSize);
     if (got < 0) return Fail(Failure::ReadError, errno);
     if (got == 0) break;  // the end, earlier than its size said when the file shrank
     buffered_ += static_cast<std::size_t>(got);

@@ -8,14 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ByteSource.h"
+#include "core/Limits.h"
 #include "platform/Files.h"
 
 namespace veldro {
-
-// The record length is stored at offset 4, so a file must hold 6 bytes.
-inline constexpr std::size_t AreaDatHeaderSize = 6;
-// The file path field ends here: a shorter record cannot hold it.
-inline constexpr std::size_t AreaDatFieldsEnd = 478;
 
 std::uint16_t RecordLengthOf(std::span<const unsigned char> firstRecord);
 
@@ -46,6 +43,9 @@ class AreaDatFile {
 
   // False when the file cannot be read as AREA.DAT: Fault() says why.
   bool Open(const std::string& path);
+  // The same from bytes already opened, whose size is not known: they are
+  // read to their end.
+  bool OpenFrom(ByteSource& source);
   std::uint16_t RecordLength() const { return recordLength_; }
 
   // The next record that starts inside the file; false after the last one
@@ -60,12 +60,14 @@ class AreaDatFile {
 
  private:
   bool Fail(Failure failure, int error);
+  bool Start();
   // Makes `want` bytes from file offset `offset` available in the buffer, or
   // as many as there are before the end; false on a read error. Offsets only
   // grow from call to call.
   bool Fill(std::uint64_t offset, std::size_t want);
 
   ReadOnlyFile file_;
+  ByteSource* source_ = &file_;
   std::uint64_t size_ = 0;
   std::uint16_t recordLength_ = 0;
   std::uint64_t next_ = 0;  // the offset of the next record

@@ -1,13 +1,13 @@
 #include "load/AreaPairing.h"
 
-#include "core/AreaTables.h"
 #include "platform/Paths.h"
 
 namespace veldro {
 
-AreaPairing::AreaPairing(std::size_t echoes) : echoes_(echoes), preferExact_(!FileNamesIgnoreCase) {
+AreaPairing::AreaPairing(AreaTables& tables, std::size_t echoes)
+    : tables_(tables), echoes_(echoes), preferExact_(!FileNamesIgnoreCase) {
   for (std::size_t q = 0; q < echoes_; ++q) {
-    const TicInfoEntry& echo = *TicInfo[q];
+    const TicInfoEntry& echo = *tables_.ticInfo[q];
     if (preferExact_) exact_.try_emplace(echo.exactDir, Unpaired);
     folded_.try_emplace(echo.dir, Unpaired);
     mayPair_.set(FoldedHash{}(echo.dir) % mayPair_.size());
@@ -38,8 +38,8 @@ bool AreaPairing::Offer(std::size_t recordNumber, const AreaDatRecord& record) {
   }
   if (exactSlot == nullptr && foldedSlot == nullptr) return true;
 
-  if (!EnsureMaxInfoEntry(kept_)) return false;
-  MaxInfoEntry& entry = *MaxInfo[kept_];
+  if (!EnsureMaxInfoEntry(tables_, kept_)) return false;
+  MaxInfoEntry& entry = *tables_.maxInfo[kept_];
   entry.name = record.name;
   entry.exactPath = record.path;
   entry.path = record.path;
@@ -52,7 +52,7 @@ bool AreaPairing::Offer(std::size_t recordNumber, const AreaDatRecord& record) {
 }
 
 std::optional<std::size_t> AreaPairing::PairOf(std::size_t echo) const {
-  const TicInfoEntry& entry = *TicInfo[echo];
+  const TicInfoEntry& entry = *tables_.ticInfo[echo];
   if (preferExact_) {
     const auto exact = exact_.find(entry.exactDir);
     if (exact != exact_.end() && exact->second != Unpaired) return exact->second;
@@ -65,11 +65,11 @@ std::optional<std::size_t> AreaPairing::PairOf(std::size_t echo) const {
 int AreaPairing::Finish() {
   std::size_t t = 0;
   for (std::size_t q = 0; q < echoes_; ++q) {
-    TicInfoEntry& echo = *TicInfo[q];
+    TicInfoEntry& echo = *tables_.ticInfo[q];
     const std::optional<std::size_t> paired = PairOf(q);
-    echo.maxName = paired ? MaxInfo[*paired]->name : std::string();
+    echo.maxName = paired ? tables_.maxInfo[*paired]->name : std::string();
     if (echo.maxName.empty()) continue;
-    AreaInfoEntry& area = *AreaInfo[t++];
+    AreaInfoEntry& area = *tables_.areaInfo[t++];
     area.tag = echo.tag;
     area.name = echo.maxName;
     area.hasNewFiles = 0;

@@ -9,13 +9,14 @@
 #include <unordered_map>
 
 #include "base/Text.h"
+#include "core/AreaTables.h"
 #include "load/AreaDatReader.h"
 
 namespace veldro {
 
 // The echoes' directories are indexed first; each record is then offered in
 // record order, and only the first record of each directory an echo has is
-// kept, in MaxInfo. So the lowest record number wins a directory, and memory
+// kept, in maxInfo. So the lowest record number wins a directory, and memory
 // follows the echoes, not the size of AREA.DAT.
 //
 // A directory pairs first with a record whose path is written exactly the
@@ -23,8 +24,9 @@ namespace veldro {
 // ignore case the exact spelling is not preferred.
 class AreaPairing {
  public:
-  // Indexes TicInfo[0..echoes); the entries must stay as they are until Finish.
-  explicit AreaPairing(std::size_t echoes);
+  // Indexes tables.ticInfo[0..echoes); the entries must stay as they are
+  // until Finish.
+  AreaPairing(AreaTables& tables, std::size_t echoes);
 
   // Offers record `recordNumber`; false when memory to keep it ran out.
   bool Offer(std::size_t recordNumber, const AreaDatRecord& record);
@@ -32,10 +34,10 @@ class AreaPairing {
   // turned away before anything is copied.
   bool Offer(std::size_t recordNumber, std::span<const unsigned char> bytes);
 
-  // The MaxInfo entry that echo `echo` pairs with, if any.
+  // The maxInfo entry that echo `echo` pairs with, if any.
   std::optional<std::size_t> PairOf(std::size_t echo) const;
 
-  // Gives each echo its maxName, fills AreaInfo with the pairs in TIC.CFG
+  // Gives each echo its maxName, fills areaInfo with the pairs in TIC.CFG
   // order, and answers their number.
   int Finish();
 
@@ -45,6 +47,7 @@ class AreaPairing {
   // False when no echo's directory can equal `path` ignoring case.
   bool MayPair(std::string_view path) const;
 
+  AreaTables& tables_;
   std::size_t echoes_;
   bool preferExact_;
   std::unordered_map<std::string_view, std::size_t> exact_;

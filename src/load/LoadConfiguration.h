@@ -1,14 +1,39 @@
-// The loading stage: TIC.CFG and AREA.DAT read, echoes paired with file areas.
+// The loading stage's second half: AREA.DAT read and each echo paired with
+// the file area of its directory. The first half is ReadTicCfg.
 #pragma once
 
-#include "core/RunSettings.h"
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/AreaTables.h"
+#include "load/AreaDatReader.h"
 
 namespace veldro {
 
-// Reads TIC.CFG into TicInfo and AREA.DAT into MaxInfo, pairs them into
-// AreaInfo, and releases the load tables. Reports every failure; the fatal
-// ones end the run. False when it reported a TIC.CFG line in error and went
-// on without areas.
-[[nodiscard]] bool LoadConfiguration(const RunSettings& settings);
+struct PairingResult {
+  enum class Outcome {
+    Paired,
+    AreaDatUnreadable,  // `failure` and `error` say why
+    OutOfMemory,        // for the maxInfo record a pair needed
+  };
+  Outcome outcome = Outcome::Paired;
+  AreaDatFile::Failure failure = AreaDatFile::Failure::None;
+  int error = 0;
+  std::uint16_t recordLength = 0;
+  std::size_t records = 0;  // the records visited
+  // For each echo, in TIC.CFG order: the number of the record it pairs with.
+  std::vector<std::optional<std::size_t>> pairedRecord;
+  // Asked for with `keepRecords`: every record visited, in record order.
+  std::vector<AreaDatRecord> allRecords;
+};
+
+// Reads AREA.DAT, pairs tables.ticInfo[0..echoes) with its records, fills
+// tables.areaInfo with the pairs in TIC.CFG order, sets tables.areaCount and
+// releases the load tables. Prints, logs and ends nothing.
+PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables,
+                        bool keepRecords);
 
 }  // namespace veldro

@@ -4,10 +4,44 @@
 
 #include "base/ChunkReader.h"
 #include "base/Text.h"
-#include "core/AreaTables.h"
 #include "platform/Files.h"
 
 namespace veldro {
+
+namespace {
+
+// Follows which line of the file each chunk lies in. A chunk ends its line
+// when it ends in a line feed, or is shorter than a full chunk (the end of
+// the file, or a NUL that cut the chunk short).
+class LineTracker {
+ public:
+  TicCfgPlace Next(std::string_view chunk) {
+    if (!continuing_) {
+      ++line_;
+      piece_ = 0;
+      length_ = 0;
+      text_.clear();
+    }
+    ++chunk_;
+    ++piece_;
+    length_ += chunk.size();
+    continuing_ = chunk.size() == TicCfgChunkChars && chunk.back() != '\n';
+    return TicCfgPlace{chunk_, line_, piece_, length_};
+  }
+  bool Continuing() const { return continuing_; }
+  // The line so far, kept only once the reading has stopped in it.
+  std::string& Text() { return text_; }
+
+ private:
+  int chunk_ = 0;
+  int line_ = 0;
+  int piece_ = 0;
+  std::size_t length_ = 0;
+  bool continuing_ = false;
+  std::string text_;
+};
+
+}  // namespace
 
 TicCfgLine ParseTicCfgLine(std::string_view chunk) {
   TicCfgLine line;
@@ -31,35 +65,63 @@ TicCfgLine ParseTicCfgLine(std::string_view chunk) {
   return line;
 }
 
-TicCfgResult ReadTicCfg(const std::string& path) {
-  TicCfgResult result;
+TicCfgResult ReadTicCfg(const std::string& path, AreaTables& tables) {
   ReadOnlyFile file;
   const bool opened = file.Open(path);
   if (!opened || file.IsDirectory()) {
+    TicCfgResult result;
     result.outcome = TicCfgResult::Outcome::CannotOpen;
     result.error = opened ? EISDIR : errno;
     return result;
   }
-  ChunkReader<ReadOnlyFile> reader(file);
+  return ReadTicCfgFrom(file, tables);
+}
+
+TicCfgResult ReadTicCfgFrom(ByteSource& source, AreaTables& tables) {
+  TicCfgResult result;
+  ChunkReader<ByteSource> reader(source);
+  LineTracker lines;
   std::string_view chunk;
-  while (++result.lineNumber, reader.Next(TicCfgChunkChars, chunk)) {
+  bool stopped = false;
+  // Past a stop the rest of its line is still read, for the stop's text.
+  while (reader.Next(TicCfgChunkChars, chunk)) {
+    const TicCfgPlace place = lines.Next(chunk);
+    if (stopped) {
+      lines.Text().append(chunk);
+      result.stopPlace.lineLength = place.lineLength;
+      if (!lines.Continuing()) break;
+      continue;
+    }
+    ++result.lineNumber;
+    lines.Text().append(chunk);
     TicCfgLine line = ParseTicCfgLine(chunk);
     if (line.kind == TicCfgLine::Kind::Error) {
       result.outcome = TicCfgResult::Outcome::LineInError;
-      return result;
+    } else if (line.kind == TicCfgLine::Kind::Area) {
+      TicInfoEntry& entry = *tables.ticInfo[result.echoes];
+      entry.tag = std::move(line.tag);
+      entry.dir = std::move(line.dir);
+      entry.exactDir = std::move(line.exactDir);
+      entry.maxName.clear();
+      result.places.push_back(place);
+      // The table's last entry is never used: the AREA line that reaches it ends the run.
+      if (++result.echoes == static_cast<std::size_t>(MaxTableEntries)) {
+        result.outcome = TicCfgResult::Outcome::TooManyAreas;
+      }
     }
-    if (line.kind != TicCfgLine::Kind::Area) continue;
-    TicInfoEntry& entry = *TicInfo[result.echoes];
-    entry.tag = std::move(line.tag);
-    entry.dir = std::move(line.dir);
-    entry.exactDir = std::move(line.exactDir);
-    entry.maxName.clear();
-    // The table's last entry is never used: the AREA line that reaches it ends the run.
-    if (++result.echoes == static_cast<std::size_t>(MaxTableEntries)) {
-      result.outcome = TicCfgResult::Outcome::TooManyAreas;
-      return result;
-    }
+    if (result.outcome == TicCfgResult::Outcome::Read) continue;
+    stopped = true;
+    result.stopPlace = place;
+    if (!lines.Continuing()) break;
   }
+  if (reader.Failed() && !stopped) {
+    // A file that cannot be read to its end is one that cannot be read; past
+    // the stop nothing more was needed of it.
+    result.outcome = TicCfgResult::Outcome::CannotOpen;
+    result.error = reader.Error();
+    return result;
+  }
+  if (stopped) result.stopText.assign(WithoutLineEnd(lines.Text()));
   return result;
 }
 

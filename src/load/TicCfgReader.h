@@ -4,12 +4,13 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/ByteSource.h"
+#include "core/AreaTables.h"
+#include "core/Limits.h"
 
 namespace veldro {
-
-// TIC.CFG is read in chunks of at most this many characters; a longer line
-// is read as several chunks, each counted as a line.
-inline constexpr std::size_t TicCfgChunkChars = 118;
 
 struct TicCfgLine {
   enum class Kind { Accepted, Area, Error };
@@ -23,20 +24,36 @@ struct TicCfgLine {
 // keyword without a tag is an error; every other line is accepted.
 TicCfgLine ParseTicCfgLine(std::string_view chunk);
 
+// Where a chunk lies in the file. The run counts chunks of at most
+// TicCfgChunkChars as lines, so a long line of the file is several.
+struct TicCfgPlace {
+  int chunk = 0;               // the run's line number
+  int line = 0;                // the line of the file
+  int piece = 1;               // which chunk of that line
+  std::size_t lineLength = 0;  // the whole line's characters, line end included
+};
+
 struct TicCfgResult {
   enum class Outcome {
     Read,          // to its end
-    CannotOpen,    // `error` says why
-    LineInError,   // at `lineNumber`; the echoes before it are in TicInfo
-    TooManyAreas,  // the AREA line that would fill TicInfo's last entry
+    CannotOpen,    // it cannot be opened, or a read failed: `error` says why
+    LineInError,   // at `lineNumber`; the echoes before it are in ticInfo
+    TooManyAreas,  // the AREA line that would fill ticInfo's last entry
   };
   Outcome outcome = Outcome::Read;
   int error = 0;
   int lineNumber = 0;      // the chunks read, the one in error included
-  std::size_t echoes = 0;  // TicInfo entries filled
+  std::size_t echoes = 0;  // ticInfo entries filled
+  std::vector<TicCfgPlace> places;  // where each echo's AREA line lies, one per echo
+  // LineInError, TooManyAreas: the chunk the reading stopped at, and the whole
+  // line of the file it lies in, line end left out.
+  TicCfgPlace stopPlace;
+  std::string stopText;
 };
 
-// Reads TIC.CFG into TicInfo[0..echoes), which must have been obtained.
-TicCfgResult ReadTicCfg(const std::string& path);
+// Reads TIC.CFG into tables.ticInfo[0..echoes), which must have been obtained.
+TicCfgResult ReadTicCfg(const std::string& path, AreaTables& tables);
+// The same from bytes already opened.
+TicCfgResult ReadTicCfgFrom(ByteSource& source, AreaTables& tables);
 
 }  // namespace veldro

@@ -5,15 +5,17 @@
 #include <optional>
 #include <string>
 
+#include "base/ByteSource.h"
+
 namespace veldro {
 
 // A file read straight into the caller's buffer: one open, the reads the
 // file needs, one close, and no allocation. Used for the text files that are
 // read from start to end.
-class ReadOnlyFile {
+class ReadOnlyFile final : public ByteSource {
  public:
   ReadOnlyFile() = default;
-  ~ReadOnlyFile();
+  ~ReadOnlyFile() override;
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
@@ -31,7 +33,7 @@ class ReadOnlyFile {
   // The size the file has now; none when it cannot be told.
   std::optional<std::uint64_t> Size() const;
   // Up to `size` bytes; 0 at the end of the file, -1 on a read error.
-  long Read(char* buffer, std::size_t size);
+  long Read(char* buffer, std::size_t size) override;
 
  private:
   long ReadSome(char* buffer, std::size_t size);

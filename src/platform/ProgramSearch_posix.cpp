@@ -9,22 +9,25 @@
 
 namespace veldro {
 
-// The search of posix_spawnp, which SpawnAndWait uses:
+// The search that SpawnAndWait starts by, the one posix_spawnp makes:
 //
 // 1. A name that holds a '/' is the file itself; nothing is searched.
 // 2. Otherwise each directory of PATH is tried in turn (without PATH,
 //    "/bin:/usr/bin"); an empty entry is the current directory.
-// 3. The first candidate that is a regular file this user may execute is
-//    started. A candidate that exists but may not be executed is passed
-//    over; when nothing is started, that makes the error EACCES, not ENOENT.
+// 3. The first candidate that starts is the program. A candidate that is not
+//    there, or a script whose '#!' interpreter is not there, is passed over,
+//    as the start passes over what fails with ENOENT. One that may not be
+//    executed is passed over too; when nothing starts, that makes the
+//    error EACCES, not ENOENT.
 // 4. A file that is neither a program the system knows (ELF) nor a script
-//    with a '#!' line fails to start with ENOEXEC: posix_spawnp does not
-//    hand it to a shell.
+//    with a '#!' line fails to start with ENOEXEC, and the search ends
+//    there: posix_spawnp does not hand it to a shell.
 //
 //   program   PATH                  found
 //   ./FBP     (not read)            ./FBP
 //   FBP       /bbs/bin:/usr/bin     /bbs/bin/FBP, else /usr/bin/FBP
 //   FBP       :/usr/bin             ./FBP (empty entry), else /usr/bin/FBP
+//   FBP       /a:/b                 /b/FBP when /a/FBP starts with "#!/no/such"
 namespace {
 
 // 0 when `path` is a regular file this user may execute, else why not.
@@ -35,19 +38,30 @@ int Executable(const std::string& path) {
   return 0;
 }
 
-// Whether the file begins the way a start needs: ELF or '#!'.
-bool StartableForm(const std::string& path) {
+// Whether the file begins the way a start needs (ELF, or '#!' and an
+// interpreter that can be executed), and if not, the error the start gives.
+int StartError(const std::string& path) {
+  if (const int error = Executable(path); error != 0) return error;
   ReadOnlyFile file;
-  if (!file.Open(path)) return true;  // unreadable but executable: let the start decide
-  char head[4] = {};
+  if (!file.Open(path)) return 0;  // unreadable but executable: let the start decide
+  // The kernel reads the interpreter from the first line, up to a blank or
+  // the line end: a carriage return before the line feed is part of its name.
+  char head[256] = {};
   std::size_t got = 0;
   while (got < sizeof head) {
     const long more = file.Read(head + got, sizeof head - got);
     if (more <= 0) break;
     got += static_cast<std::size_t>(more);
   }
-  return (got >= 2 && head[0] == '#' && head[1] == '!') ||
-         (got == 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F');
+  if (got >= 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') return 0;
+  if (got < 2 || head[0] != '#' || head[1] != '!') return ENOEXEC;
+  const std::string_view line(head + 2, got - 2);
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return ENOEXEC;
+  const std::size_t end = line.find_first_of(" \t\n", start);
+  const std::string interpreter(line.substr(start, end == std::string_view::npos ? end : end - start));
+  const int error = Executable(interpreter);
+  return error == ENOENT || error == EACCES ? error : 0;
 }
 
 }  // namespace
@@ -59,33 +73,32 @@ ProgramLookup LookUpProgram(const std::string& program) {
     return lookup;
   }
   if (program.find('/') != std::string::npos) {
-    lookup.error = Executable(program);
-    if (lookup.error == 0 || lookup.error == EACCES) lookup.path = program;
-  } else {
-    const char* search = std::getenv("PATH");
-    const std::string path = search != nullptr ? search : "/bin:/usr/bin";
-    lookup.error = ENOENT;
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t colon = path.find(':', start);
-      std::string directory =
-          path.substr(start, colon == std::string::npos ? colon : colon - start);
-      const std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
-      const int error = Executable(candidate);
-      if (error == 0) {
-        lookup.path = candidate;
-        lookup.error = 0;
-        break;
-      }
-      if (error == EACCES && lookup.path.empty()) {
-        lookup.path = candidate;  // the first one that is there, to name it
-        lookup.error = EACCES;
-      }
-      if (colon == std::string::npos) break;
-      start = colon + 1;
-    }
+    lookup.error = StartError(program);
+    if (lookup.error != ENOENT) lookup.path = program;
+    return lookup;
   }
-  if (lookup.error == 0 && !StartableForm(lookup.path)) lookup.error = ENOEXEC;
+  const char* search = std::getenv("PATH");
+  const std::string path = search != nullptr ? search : "/bin:/usr/bin";
+  lookup.error = ENOENT;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = path.find(':', start);
+    const std::string directory =
+        path.substr(start, colon == std::string::npos ? colon : colon - start);
+    const std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
+    const int error = StartError(candidate);
+    if (error == 0 || error == ENOEXEC) {
+      lookup.path = candidate;
+      lookup.error = error;
+      return lookup;
+    }
+    if (error == EACCES && lookup.error != EACCES) {
+      lookup.path = candidate;  // the first one that is there, to name it
+      lookup.error = EACCES;
+    }
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
   return lookup;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Process.h"
+#include "platform/ProgramSearch.h"
 #include "platform/Spawn.h"
 
 extern char** environ;
@@ -65,7 +66,7 @@ int Start(pid_t& child, const char* program, char* const argv[], const sigset_t&
     failure =
         ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   }
-  if (failure == 0) failure = ::posix_spawnp(&child, program, nullptr, &attributes, argv, environ);
+  if (failure == 0) failure = ::posix_spawn(&child, program, nullptr, &attributes, argv, environ);
   ::posix_spawnattr_destroy(&attributes);
   return failure;
 }
@@ -73,6 +74,14 @@ int Start(pid_t& child, const char* program, char* const argv[], const sigset_t&
 }  // namespace
 
 SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words) {
+  SpawnResult result;
+  // The program is found by the one search that veldro-check also makes, so
+  // the two never name different files.
+  const ProgramLookup lookup = LookUpProgram(program);
+  if (lookup.error != 0) {
+    result.error = lookup.error;
+    return result;
+  }
   // Each word is one argument as it is: no shell sees it, so blanks and
   // shell syntax reach the program unchanged.
   std::vector<char*> argv;
@@ -81,7 +90,6 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
 
-  SpawnResult result;
   // Stops wait until the program's number is known, so none is lost.
   sigset_t stops, mask;
   sigemptyset(&stops);
@@ -89,7 +97,7 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
   ::sigprocmask(SIG_BLOCK, &stops, &mask);
   CatchStops();
   pid_t child = 0;
-  const int failure = Start(child, program.c_str(), argv.data(), mask);
+  const int failure = Start(child, lookup.path.c_str(), argv.data(), mask);
   if (failure == 0) waitedFor = child;
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (failure != 0) {

@@ -1,84 +1,322 @@
 #include "run/RunSequence.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/AreaTables.h"
+#include "core/Limits.h"
 #include "core/Log.h"
-#include "core/Switches.h"
-#include "load/LoadConfiguration.h"
+#include "core/Messages.h"
 #include "platform/Process.h"
-#include "scan/ScanIncoming.h"
-#include "update/DispatchUpdate.h"
 
 namespace veldro {
 
 namespace {
 
-void PrintBanner() {
-  std::fprintf(stderr, "VELDRO %s - TICK to Maximus FB Interface.\n", VersionText);
-  std::fputs("Bound for DOS and OS/2\n", stderr);
-  std::fputs("Copyright (C) 2026 The VELDRO Authors\n\n", stderr);
+// One run: the stages in order, each outcome turned into its text. Every
+// step answers false when the run has ended there.
+class Run final : public ScanWatcher {
+ public:
+  Run(RunEffects& effects, RunRecord& record, RunOptions options)
+      : effects_(effects), record_(record), options_(options) {}
+
+  void Sequence(int argc, const char* const argv[]) {
+    Banner();
+    if (!AllocateAreaInfo(record_.tables)) {
+      Say(Stream::Err, message::AreaInfoOutOfMemory);
+      return Terminate(255);
+    }
+    if (argc < 2) return Usage();
+    if (!ReadSwitches(argc, argv)) return;
+    if (record_.switches.logFileName && !OpenLog(*record_.switches.logFileName)) return;
+    ApplyDefaults(record_.settings);
+    bool clean = true;
+    if (!LoadConfiguration(clean)) return;
+    Scan(clean);
+    if (!DispatchUpdate(clean)) return;
+    // An error a stage reported and went on past still fails the run, so that
+    // a script does not take a run that lost updates for a good one.
+    Terminate(clean ? 0 : 1);
+  }
+
+  void Unreadable(const std::string& path, int /*error*/) override {
+    Say(Stream::Err, message::TicFileUnopened, path.c_str());
+    Log(message::LogTicFileUnopened, path.c_str());
+  }
+
+ private:
+  void Say(Stream stream, const char* format, ...) VELDRO_PRINTF_FORMAT(3, 4);
+  void Log(const char* format, ...) VELDRO_PRINTF_FORMAT(2, 3);
+
+  void Terminate(int code) {
+    if (logOpen_) {
+      Log(message::LogEnd, VersionText);
+      // Log write errors are not reported: the run's outcome stands as it is.
+      effects_.CloseLog();
+      logOpen_ = false;
+    }
+    record_.exitCode = code;
+    effects_.End(code, true);
+  }
+
+  void Banner() {
+    Say(Stream::Err, message::BannerTitle, VersionText);
+    Say(Stream::Err, message::BannerBound);
+    Say(Stream::Err, message::BannerNotice);
+  }
+
+  void Usage() {
+    for (const char* line : message::UsageLines) Say(Stream::Err, "%s", line);
+    Terminate(1);
+  }
+
+  // The switches, with what their reading says shown in order: each unknown
+  // letter, then the usage text or the refusal that ends the run.
+  bool ReadSwitches(int argc, const char* const argv[]) {
+    SwitchOutcome& outcome = record_.switches;
+    outcome = ParseSwitches(argc, argv);
+    for (const char letter : outcome.unknownLetters) {
+      Say(Stream::Err, message::UnknownSwitch, letter);
+    }
+    switch (outcome.stop) {
+      case SwitchOutcome::Stop::Usage:
+        Usage();
+        return false;
+      case SwitchOutcome::Stop::Refused:
+        Say(Stream::Err, "%s", outcome.refusal);
+        Terminate(1);
+        return false;
+      case SwitchOutcome::Stop::None:
+        break;
+    }
+    record_.settings = outcome.settings;
+    return true;
+  }
+
+  bool OpenLog(const std::string& name) {
+    if (!effects_.OpenLog(name)) {
+      // The one end that does not pass through Terminate: there is no log to close.
+      Say(Stream::Out, message::LogOpenFailed, name.c_str());
+      record_.exitCode = 1;
+      effects_.End(1, false);
+      return false;
+    }
+    logOpen_ = true;
+    record_.logOpened = true;
+    Log(message::LogBegin, VersionText);
+    return true;
+  }
+
+  // TIC.CFG into ticInfo, then AREA.DAT and the pairing. A line in error ends
+  // loading with no areas, and the run goes on.
+  bool LoadConfiguration(bool& clean) {
+    AreaTables& tables = record_.tables;
+    switch (AllocateLoadTables(tables)) {
+      case LoadTablesOutcome::Obtained:
+        break;
+      case LoadTablesOutcome::TicInfoShort:
+        Log(message::LogTicInfoOutOfMemory);
+        Say(Stream::Err, message::OutOfMemory);
+        Terminate(255);
+        return false;
+      case LoadTablesOutcome::MaxInfoShort:
+        return MaxInfoOutOfMemory();
+    }
+    const RunSettings& settings = record_.settings;
+    const TicCfgResult& ticCfg = record_.ticCfg.emplace(ReadTicCfg(settings.ticCfgPath, tables));
+    const char* path = settings.ticCfgPath.c_str();
+    if (options_.keepDetail) {
+      for (std::size_t q = 0; q < ticCfg.echoes; ++q) record_.echoes.push_back(*tables.ticInfo[q]);
+    }
+    if (ticCfg.outcome == TicCfgResult::Outcome::CannotOpen) {
+      Log(message::LogTicCfgUnopened, path);
+      Say(Stream::Err, message::TicCfgUnopened, path);
+      Terminate(255);
+      return false;
+    }
+    Say(Stream::Err, message::ReadingTicCfg, path);
+    switch (ticCfg.outcome) {
+      case TicCfgResult::Outcome::LineInError:
+        Log(message::LogTicCfgLineInError, ticCfg.lineNumber);
+        Say(Stream::Err, message::TicCfgLineInError, ticCfg.lineNumber);
+        clean = false;
+        return true;
+      case TicCfgResult::Outcome::TooManyAreas:
+        Log(message::LogTooManyAreas);
+        Say(Stream::Err, message::TooManyAreas);
+        Terminate(1);
+        return false;
+      default:
+        break;
+    }
+    const PairingResult& pairing = record_.pairing.emplace(
+        PairAreas(settings.areaDatPath, ticCfg.echoes, tables, options_.keepDetail));
+    switch (pairing.outcome) {
+      case PairingResult::Outcome::Paired:
+        return true;
+      case PairingResult::Outcome::OutOfMemory:
+        return MaxInfoOutOfMemory();
+      case PairingResult::Outcome::AreaDatUnreadable:
+        Log(message::LogAreaDatUnreadable);
+        Say(Stream::Err, message::AreaDatUnreadable);
+        Terminate(1);
+        return false;
+    }
+    return true;
+  }
+
+  bool MaxInfoOutOfMemory() {
+    Say(Stream::Err, message::OutOfMemory);
+    Log(message::LogMaxInfoOutOfMemory);
+    Terminate(255);
+    return false;
+  }
+
+  void Scan(bool& clean) {
+    const std::string pattern = record_.settings.incomingDirectory + TicPattern;
+    Log(message::LogSearching, pattern.c_str());
+    Say(Stream::Err, message::Searching, pattern.c_str());
+    const ScanResult& scan = record_.scan.emplace(
+        ScanIncoming(record_.settings, record_.tables, *this, options_.keepDetail));
+    if (!scan.found) Say(Stream::Err, message::NoFilesFound);
+    // An inbound that exists and holds no .TIC file is no error; one that
+    // cannot be read may hold files whose updates would be lost.
+    if (scan.searchError != 0) Log(message::LogSearchFailed, pattern.c_str());
+    if (!scan.Clean()) clean = false;
+  }
+
+  bool DispatchUpdate(bool& clean) {
+    const RunSettings& settings = record_.settings;
+    const UpdatePlan& plan = record_.plan.emplace(PlanUpdate(settings, record_.tables));
+    for (const MarkedArea& area : plan.marked) {
+      Log(message::LogNewFiles, area.tag.c_str(), area.name.c_str());
+    }
+    const UpdateCommand& command = plan.command;
+    if (!settings.batchFileName.empty()) return WriteBatchFile(plan);
+    if (command.empty()) {
+      Log(message::LogNothingToDo);
+      Say(Stream::Err, message::NothingToDo);
+      return true;
+    }
+    Log(message::LogSpawnCommand, command.programPart.c_str(), command.argumentPart.c_str());
+    Say(Stream::Out, message::SpawnCommand, command.programPart.c_str(),
+        command.argumentPart.c_str());
+    const SpawnResult& result =
+        record_.spawn.emplace(effects_.Spawn(command.programPart, command.words));
+    Log(message::LogSpawnReturn, result.rc, result.error);
+    if (result.rc != 0) Say(Stream::Out, message::SpawnReturn, result.rc, result.error);
+    // What the program returned when it ran is shown and logged, and is no
+    // failure of the run; a program that could not be started is.
+    if (!result.Ran()) clean = false;
+    return true;
+  }
+
+  // The batch file is what a script runs next: it is replaced whole, so a
+  // file that was not written whole never passes for one that was, and a
+  // path that is not a plain file of its own is left alone.
+  bool WriteBatchFile(const UpdatePlan& plan) {
+    const std::string& path = record_.settings.batchFileName;
+    if (plan.batchText) {
+      const std::vector<FileIdentity> inputs =
+          BatchInputs(record_.settings, logOpen_ ? effects_.LogIdentity() : std::nullopt);
+      const ReplaceOutcome& outcome =
+          record_.batch.emplace(effects_.WriteBatch(path, *plan.batchText, inputs));
+      if (outcome.Written()) {
+        Log(message::LogBatchCreated, path.c_str());
+        return true;
+      }
+    }
+    Say(Stream::Err, message::BatchUnwritable, path.c_str());
+    Log(message::LogBatchUnwritable, path.c_str());
+    Terminate(1);
+    return false;
+  }
+
+  RunEffects& effects_;
+  RunRecord& record_;
+  RunOptions options_;
+  bool logOpen_ = false;
+};
+
+// C-variadic on purpose: the format attribute lets the compiler check each
+// caller's values against its format, which a parameter pack would not.
+void Run::Say(Stream stream, const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
+  std::va_list values;
+  va_start(values, format);
+  std::va_list again;
+  va_copy(again, values);
+  char small[256];
+  const int length = std::vsnprintf(small, sizeof small, format, values);
+  va_end(values);
+  if (length < 0) {
+    va_end(again);
+    return;
+  }
+  if (static_cast<std::size_t>(length) < sizeof small) {
+    va_end(again);
+    effects_.Show(stream, std::string_view(small, static_cast<std::size_t>(length)));
+    return;
+  }
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  effects_.Show(stream, text);
 }
 
-[[noreturn]] void ShowUsage() {
-  std::fputs("Usage: VELDRO -a[area.dat] -b[batchfilename] -f[fb.exe] -i[.tics]\n", stderr);
-  std::fputs("              -l[LogFileName] -t[tic.cf]\n\n", stderr);
-  std::fputs("        -a    Complete Path and FileName of Area.Dat\n", stderr);
-  std::fputs("        -b    Path/Name of BatchFile to create.\n", stderr);
-  std::fputs("              If this is not specified, VELDRO will execute FB.EXE internally.\n",
-             stderr);
-  std::fputs("        -f    Complete Path and FileName to FB.EXE\n", stderr);
-  std::fputs("        -i    Path to incoming .tic's\n", stderr);
-  std::fputs("        -l    Create a log file showing activity. Default VELDRO.LOG\n", stderr);
-  std::fputs("        -t    Complete Path and FileName to TIC.CFG\n", stderr);
-  Terminate(1);
+void Run::Log(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
+  if (!logOpen_) return;
+  std::va_list values;
+  va_start(values, format);
+  const LogLineText line(TimeStamp(), format, values);
+  va_end(values);
+  effects_.WriteLog(line.Text());
 }
 
-// The switches, with what their reading says shown in order: each unknown
-// letter, then the usage text or the refusal that ends the run.
-RunSettings ReadSwitches(int argc, const char* const argv[]) {
-  SwitchOutcome outcome = ParseSwitches(argc, argv);
-  for (const char letter : outcome.unknownLetters) {
-    std::fprintf(stderr, "Error: %c is not a valid option\n", letter);
-  }
-  switch (outcome.stop) {
-    case SwitchOutcome::Stop::Usage:
-      ShowUsage();
-    case SwitchOutcome::Stop::Refused:
-      std::fputs(outcome.refusal, stderr);
-      Terminate(1);
-    case SwitchOutcome::Stop::None:
-      break;
-  }
-  if (outcome.logFileName) RequestLogging(*outcome.logFileName);
-  return std::move(outcome.settings);
+}  // namespace
+
+void RunSequence(int argc, const char* const argv[], RunEffects& effects, RunRecord& record,
+                 RunOptions options) {
+  Run run(effects, record, options);
+  run.Sequence(argc, argv);
 }
+
+namespace {
+
+// The world a real run acts on.
+class SystemEffects final : public RunEffects {
+ public:
+  void Show(Stream stream, std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stream == Stream::Out ? stdout : stderr);
+  }
+  bool OpenLog(const std::string& name) override { return OpenLogFile(name); }
+  void WriteLog(std::string_view line) override { WriteLogFile(line); }
+  std::optional<FileIdentity> LogIdentity() override { return LogFileIdentity(); }
+  void CloseLog() override { CloseLogFile(); }
+  ReplaceOutcome WriteBatch(const std::string& path, std::string_view text,
+                            std::span<const FileIdentity> inputs) override {
+    return ReplaceWhole(path, text, inputs);
+  }
+  SpawnResult Spawn(const std::string& program, const std::vector<std::string>& words) override {
+    // Whatever was written so far comes before the program's own output.
+    std::fflush(nullptr);
+    return SpawnAndWait(program, words);
+  }
+  [[noreturn]] void End(int code, bool throughTerminate) override {
+    if (throughTerminate) Terminate(code);
+    std::fflush(stdout);
+    std::exit(code);
+  }
+};
 
 }  // namespace
 
 void RunVeldro(int argc, const char* const argv[]) {
   PrepareProcess();
-  PrintBanner();
-  if (!AllocateAreaInfo()) {
-    std::fputs("\nOut of memory!\n", stderr);
-    Terminate(255);
-  }
-  if (argc < 2) ShowUsage();
-  RunSettings settings = ReadSwitches(argc, argv);
-  if (LoggingRequested() && !OpenLog()) {
-    // The one end that does not pass through Terminate: there is no log to close.
-    std::printf("Error opening logfile %s\n", LogFileName().c_str());
-    std::fflush(stdout);
-    std::exit(1);
-  }
-  ApplyDefaults(settings);
-  const bool loaded = LoadConfiguration(settings);
-  const bool scanned = ScanIncoming(settings);
-  const bool dispatched = DispatchUpdate(settings);
-  // An error a stage reported and went on past still fails the run, so that
-  // a script does not take a run that lost updates for a good one.
-  Terminate(loaded && scanned && dispatched ? 0 : 1);
+  SystemEffects effects;
+  RunRecord record;
+  RunSequence(argc, argv, effects, record);
+  // Every end of the sequence ends the process; this is never reached.
+  Terminate(record.exitCode);
 }
 
 }  // namespace veldro

@@ -1,9 +1,76 @@
-// The entry point's work: banner, switches, and the three stages in order.
+// The run: the stages in order, and the text each outcome makes on the
+// console and in the log. What a run does outside itself goes through
+// RunEffects, so veldro-check can walk the very same sequence and stop
+// short of each side effect.
 #pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/AreaTables.h"
+#include "core/RunSettings.h"
+#include "core/Switches.h"
+#include "load/LoadConfiguration.h"
+#include "load/TicCfgReader.h"
+#include "platform/FileIdentity.h"
+#include "platform/ReplaceWhole.h"
+#include "platform/Spawn.h"
+#include "scan/ScanIncoming.h"
+#include "update/DispatchUpdate.h"
 
 namespace veldro {
 
-// Runs the whole program; never returns.
+enum class Stream { Out, Err };
+
+class RunEffects {
+ public:
+  virtual ~RunEffects() = default;
+  virtual void Show(Stream stream, std::string_view text) = 0;
+  // The log: opened for appending; each line written whole.
+  virtual bool OpenLog(const std::string& name) = 0;
+  virtual void WriteLog(std::string_view line) = 0;
+  virtual std::optional<FileIdentity> LogIdentity() = 0;
+  virtual void CloseLog() = 0;
+  virtual ReplaceOutcome WriteBatch(const std::string& path, std::string_view text,
+                                    std::span<const FileIdentity> inputs) = 0;
+  virtual SpawnResult Spawn(const std::string& program, const std::vector<std::string>& words) = 0;
+  // The run is over. `throughTerminate` is false only for the log that could
+  // not be opened, the one end that has no log to close.
+  virtual void End(int code, bool throughTerminate) = 0;
+};
+
+// What each stage of a run found, as far as the run got.
+struct RunRecord {
+  SwitchOutcome switches;
+  RunSettings settings;  // with the defaults applied
+  bool logOpened = false;
+  std::optional<TicCfgResult> ticCfg;
+  std::vector<TicInfoEntry> echoes;  // with `keepDetail`: what TIC.CFG gave, before the pairing
+  std::optional<PairingResult> pairing;
+  std::optional<ScanResult> scan;
+  std::optional<UpdatePlan> plan;
+  std::optional<ReplaceOutcome> batch;
+  std::optional<SpawnResult> spawn;
+  AreaTables tables;
+  int exitCode = 0;
+};
+
+struct RunOptions {
+  // Keep every AREA.DAT record and every .TIC file's tags in the record,
+  // for veldro-check; a run keeps only what it acts on.
+  bool keepDetail = false;
+};
+
+// Runs VELDRO on its command line (argv[0] is the program's name). Returns
+// when `effects.End` returns, which a real run's never does.
+void RunSequence(int argc, const char* const argv[], RunEffects& effects, RunRecord& record,
+                 RunOptions options = {});
+
+// A real run: the console, the process's log, the batch file and the
+// program; ends the process.
 [[noreturn]] void RunVeldro(int argc, const char* const argv[]);
 
 }  // namespace veldro

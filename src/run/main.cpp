@@ -2,6 +2,7 @@
 #include <new>
 
 #include "core/Log.h"
+#include "core/Messages.h"
 #include "run/RunSequence.h"
 
 int main(int argc, char* argv[]) {
@@ -9,7 +10,7 @@ int main(int argc, char* argv[]) {
     veldro::RunVeldro(argc, argv);
   } catch (const std::bad_alloc&) {
     // Memory that ran out outside the tables ends the run as the tables' own does.
-    std::fputs("Out of memory!\n", stderr);
+    std::fputs(veldro::message::OutOfMemory, stderr);
     veldro::Terminate(255);
   }
 }

@@ -1,65 +1,55 @@
 #include "scan/ScanIncoming.h"
 
-#include <cstdio>
-#include <string>
-
-#include "core/AreaTables.h"
-#include "core/Log.h"
+#include "core/Limits.h"
 #include "platform/FileSearch.h"
-#include "scan/TicFileReader.h"
 
 namespace veldro {
 
-TagIndex IndexTags() {
+TagIndex IndexTags(const AreaTables& tables) {
   TagIndex tags;
-  const auto count = static_cast<std::size_t>(areaCount);
+  const auto count = static_cast<std::size_t>(tables.areaCount);
   tags.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) tags.try_emplace(AreaInfo[i]->tag, i);
+  for (std::size_t i = 0; i < count; ++i) tags.try_emplace(tables.areaInfo[i]->tag, i);
   return tags;
 }
 
-namespace {
-
-// An inbound that exists and holds no .TIC file is no error; one that
-// cannot be read may hold files whose updates would be lost.
-bool SearchedWhole(const FileSearch& search, const std::string& pattern) {
-  if (search.Error() == 0) return true;
-  LogLine("Unable to search %s!\n", pattern.c_str());
-  return false;
-}
-
-}  // namespace
-
-bool ScanIncoming(const RunSettings& settings) {
-  const std::string pattern = settings.incomingDirectory + "*.TIC";
-  LogLine("Search for %s.\n", pattern.c_str());
-  std::fprintf(stderr, "\nSearching for %s . . .\n", pattern.c_str());
-
+ScanResult ScanIncoming(const RunSettings& settings, AreaTables& tables, ScanWatcher& watcher,
+                        bool keepFiles) {
+  ScanResult scan;
+  scan.pattern = settings.incomingDirectory + TicPattern;
   FileSearch search;
   std::string name;
-  if (!search.FindFirst(pattern, name)) {
-    std::fputs("\nNo files found.\n", stderr);
-    return SearchedWhole(search, pattern);
+  scan.found = search.FindFirst(scan.pattern, name);
+  if (!scan.found) {
+    scan.searchError = search.Error();
+    return scan;
   }
-  const TagIndex tags = IndexTags();
+  const TagIndex tags = IndexTags(tables);
   std::string path;  // reused, so a long inbound costs no allocation per file
-  TicFileResult file;
-  bool clean = true;
   do {
     path.assign(settings.incomingDirectory).append(name);
-    ReadTicFile(path, file);
-    if (!file.opened) {
-      std::fprintf(stderr, "Error opening %s!", path.c_str());
-      LogLine("Error opening %s!\n", path.c_str());
-      clean = false;
-      continue;
+    ScannedFile* kept = nullptr;
+    if (keepFiles) {
+      kept = &scan.files.emplace_back();
+      kept->name = name;
     }
-    for (const std::string& tag : file.tags) {
+    const TicFileResult file = ReadTicFile(path, [&tags, &tables, kept](std::string_view tag) {
       const auto found = tags.find(tag);
-      if (found != tags.end()) AreaInfo[found->second]->hasNewFiles = 1;
+      AreaInfoEntry* area = found == tags.end() ? nullptr : tables.areaInfo[found->second].get();
+      if (area != nullptr) area->hasNewFiles = 1;
+      if (kept != nullptr) {
+        kept->tags.push_back({std::string(tag), area != nullptr ? std::optional(area->name)
+                                                                : std::nullopt});
+      }
+    });
+    if (kept != nullptr) kept->result = file;
+    if (!file.Whole()) {
+      ++scan.unreadable;
+      watcher.Unreadable(path, file.error);
     }
   } while (search.FindNext(name));
-  return SearchedWhole(search, pattern) && clean;
+  scan.searchError = search.Error();
+  return scan;
 }
 
 }  // namespace veldro

@@ -1,9 +1,6 @@
 #include "scan/TicFileReader.h"
 
-#include <cerrno>
-
 #include "base/Text.h"
-#include "platform/Files.h"
 
 namespace veldro {
 
@@ -21,22 +18,35 @@ TicLine ParseTicLine(std::string_view chunk) {
   return line;
 }
 
-void ReadTicFile(const std::string& path, TicFileResult& result) {
-  result.tags.clear();
-  result.stoppedEarly = false;
-  result.error = 0;
+TicFileDetails ReadTicFileDetails(const std::string& path) {
+  TicFileDetails details;
   ReadOnlyFile file;
   bool regular = false;
-  result.opened = file.OpenRegular(path, regular);
-  if (!result.opened) {
-    result.error = errno;
-    return;
-  }
-  // The search yields regular files only; anything put in one's place since
-  // (a FIFO, a directory) is passed over as the search would have, silently.
-  if (!regular) return;
+  if (!file.OpenRegular(path, regular) || !regular) return details;
   ChunkReader<ReadOnlyFile> reader(file);
-  ReadTicChunks(reader, result);
+  // Chunks, as the scan reads them; a chunk that is a full one without its
+  // line feed goes on in the next.
+  int line = 0;
+  bool continuing = false;
+  std::string_view chunk;
+  while (reader.Next(TicChunkChars, chunk)) {
+    const bool first = !continuing;
+    if (first) ++line;
+    continuing = chunk.size() == TicChunkChars && chunk.back() != '\n';
+    const TicLine parsed = ParseTicLine(chunk);
+    if (parsed.kind == TicLine::Kind::Stop && details.stopLine == 0) {
+      details.stopLine = line;
+      details.stopText.assign(WithoutLineEnd(chunk));
+    } else if (parsed.kind == TicLine::Kind::Area && details.stopLine != 0) {
+      details.tagsAfterStop.push_back({std::string(parsed.tag), line});
+    }
+    std::string_view rest = chunk;
+    if (first && EqualsIgnoringCase(SplitWord(rest, SpaceOnly), "File")) {
+      const std::string_view name = SplitWord(rest, BlanksAndLineEnds);
+      if (!name.empty()) details.files.emplace_back(name);
+    }
+  }
+  return details;
 }
 
 }  // namespace veldro

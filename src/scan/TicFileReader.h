@@ -1,17 +1,17 @@
 // Reading one .TIC file: the tags of its Area lines.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/ChunkReader.h"
+#include "core/Limits.h"
+#include "platform/Files.h"
 
 namespace veldro {
-
-// A .TIC file is read in chunks of at most this many characters.
-inline constexpr std::size_t TicChunkChars = 98;
 
 struct TicLine {
   enum class Kind {
@@ -27,32 +27,65 @@ struct TicLine {
 // tab, or then the line end, is a different word.
 TicLine ParseTicLine(std::string_view chunk);
 
-struct TicFileResult {
-  bool opened = false;
-  int error = 0;                  // why it could not be opened
-  std::vector<std::string> tags;  // each Area line's tag, in order, up to where reading stopped
-  bool stoppedEarly = false;      // a Stop line came before the end of the file
-};
-
-// Reads the .TIC file at `path` into `result`, which is reused from file to
-// file so that a large inbound costs no allocation per file.
-void ReadTicFile(const std::string& path, TicFileResult& result);
-
-// The reading after the open: the chunks of `reader` into `result`'s tags
-// and stoppedEarly. Only a chunk that begins with 'A' or 'a', a space or a
-// NUL can be an Area line or stop the file; the reader passes over every
-// other one.
-template <typename Source>
-void ReadTicChunks(ChunkReader<Source>& reader, TicFileResult& result) {
+// The reading after the open: each Area line's tag goes to `onTag` as it is
+// read, so nothing a file holds is collected. Only a chunk that begins with
+// 'A' or 'a', a space or a NUL can be an Area line or stop the file; the
+// reader passes over every other one. True when a Stop line came before the
+// end of the file.
+template <typename Source, typename OnTag>
+bool ReadTicChunks(ChunkReader<Source>& reader, OnTag&& onTag) {
   std::string_view chunk;
   while (reader.NextThatMayStartWith(TicChunkChars, 'a', chunk)) {
     const TicLine line = ParseTicLine(chunk);
-    if (line.kind == TicLine::Kind::Stop) {
-      result.stoppedEarly = true;
-      return;
-    }
-    if (line.kind == TicLine::Kind::Area) result.tags.emplace_back(line.tag);
+    if (line.kind == TicLine::Kind::Stop) return true;
+    if (line.kind == TicLine::Kind::Area) onTag(line.tag);
   }
+  return false;
 }
+
+struct TicFileResult {
+  bool opened = false;        // false: it could not be opened, `error` says why
+  bool readFailed = false;    // a read failed after the open: the tags before it count
+  int error = 0;              // why it could not be opened or read to its end
+  bool stoppedEarly = false;  // a Stop line came before the end of the file
+  bool Whole() const { return opened && !readFailed; }
+};
+
+// Reads the .TIC file at `path`, handing each Area line's tag to `onTag`.
+// The search yields regular files only; anything put in one's place since
+// (a FIFO, a directory) is passed over as the search would have, silently.
+template <typename OnTag>
+TicFileResult ReadTicFile(const std::string& path, OnTag&& onTag) {
+  TicFileResult result;
+  ReadOnlyFile file;
+  bool regular = false;
+  result.opened = file.OpenRegular(path, regular);
+  if (!result.opened) {
+    result.error = errno;
+    return result;
+  }
+  if (!regular) return result;
+  ChunkReader<ReadOnlyFile> reader(file);
+  result.stoppedEarly = ReadTicChunks(reader, onTag);
+  if (reader.Failed()) {
+    result.readFailed = true;
+    result.error = reader.Error();
+  }
+  return result;
+}
+
+// What a .TIC file holds past what the scan needs, for veldro-check: the
+// line the reading stops at, the Area lines after it, and the File lines.
+struct TicFileDetails {
+  int stopLine = 0;      // the line of the file the reading stops at; 0: none
+  std::string stopText;  // that line's chunk, line end left out
+  struct LaterArea {
+    std::string tag;
+    int line = 0;
+  };
+  std::vector<LaterArea> tagsAfterStop;  // Area lines the reading does not reach
+  std::vector<std::string> files;        // the File lines' names
+};
+TicFileDetails ReadTicFileDetails(const std::string& path);
 
 }  // namespace veldro

@@ -1,11 +1,14 @@
-// The file-base command for the areas that received files, and its dispatch.
+// The update stage: the file-base command for the areas that received
+// files, and what the dispatch needs to write it or start it.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/AreaTables.h"
 #include "core/RunSettings.h"
+#include "platform/FileIdentity.h"
 
 namespace veldro {
 
@@ -21,18 +24,31 @@ struct UpdateCommand {
   bool empty() const { return programPart.empty(); }
 };
 
-// Sorts AreaInfo by name ignoring case, logs each marked area, and builds
-// the command from the marked ones in that order.
-UpdateCommand BuildUpdateCommand(const RunSettings& settings);
+// A marked area, as its New Files line names it.
+struct MarkedArea {
+  std::string tag;
+  std::string name;
+};
+
+struct UpdatePlan {
+  std::vector<MarkedArea> marked;  // in name order, ignoring case; equal names in TIC.CFG order
+  UpdateCommand command;
+  // Batch mode: what the batch file is to hold, empty when nothing is
+  // marked; none when a word cannot be written safely for the interpreter.
+  std::optional<std::string> batchText;
+};
+
+// The marked areas of tables.areaInfo[0..areaCount) in name order, and the
+// command built from them. The table itself is left as it is.
+UpdatePlan PlanUpdate(const RunSettings& settings, const AreaTables& tables);
 
 // The batch file's line: the program and each word written for the
 // interpreter that runs the file, each followed by a space; none when a
 // word cannot be written safely.
 std::optional<std::string> BatchLine(const UpdateCommand& command);
 
-// Writes the command to the batch file (batch mode) or starts the file-base
-// program with it and waits (spawn mode). False when the program could not
-// be started, which is reported and ends nothing.
-[[nodiscard]] bool DispatchUpdate(const RunSettings& settings);
+// The files a run reads, and its log: the batch file is never one of them.
+std::vector<FileIdentity> BatchInputs(const RunSettings& settings,
+                                      const std::optional<FileIdentity>& log);
 
 }  // namespace veldro

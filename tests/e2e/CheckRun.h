@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "VeldroRun.h"
+#include "check/Render.h"
 #include "check/Report.h"
 
 namespace veldro::testing {

@@ -19,11 +19,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace veldro;
-  static const bool ready = AllocateAreaInfo();
+  static AreaTables tables;
+  static const bool ready = AllocateAreaInfo(tables);
   static const std::string path =
       (std::filesystem::temp_directory_path() / ("veldro-fuzz-" + std::to_string(VELDRO_PID)))
           .string();
-  if (!ready || AllocateLoadTables() != LoadTablesOutcome::Obtained) std::abort();
+  if (!ready || AllocateLoadTables(tables) != LoadTablesOutcome::Obtained) std::abort();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* dirs[] = {"", "A", "/BBS/FILES", "C:\\FILES\\UTIL", "a"};
   std::size_t echoes = 0;
   for (const char* dir : dirs) {
-    TicInfoEntry& echo = *TicInfo[echoes];
+    TicInfoEntry& echo = *tables.ticInfo[echoes];
     echo.tag = "T" + std::to_string(echoes++);
     echo.exactDir = dir;
     echo.dir = dir;
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string pairs;
     for (std::size_t q = 0; q < echoes; ++q) {
       const auto paired = pairing.PairOf(q);
-      pairs += paired ? std::to_string(MaxInfo[*paired]->recordNumber) + MaxInfo[*paired]->name
+      pairs += paired ? std::to_string(tables.maxInfo[*paired]->recordNumber) + tables.maxInfo[*paired]->name
                       : std::string("-");
       pairs += '\n';
     }
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   AreaDatFile file;
   if (file.Open(path)) {
-    AreaPairing pairing(echoes);
+    AreaPairing pairing(tables, echoes);
     AreaDatRecord record;
     std::size_t visited = 0;
     while (file.Next(record)) {
@@ -67,12 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int paired = pairing.Finish();
     if (paired < 0 || paired > static_cast<int>(echoes)) std::abort();
     for (int i = 0; i < paired; ++i) {
-      if (AreaInfo[static_cast<std::size_t>(i)]->name.empty()) std::abort();
+      if (tables.areaInfo[static_cast<std::size_t>(i)]->name.empty()) std::abort();
     }
     // Offered as bytes, the records pair just the same.
     AreaDatFile again;
     if (!again.Open(path)) std::abort();
-    AreaPairing fromBytes(echoes);
+    AreaPairing fromBytes(tables, echoes);
     std::span<const unsigned char> bytes;
     std::size_t offered = 0;
     while (again.NextBytes(bytes)) {
@@ -85,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              file.Fault() != AreaDatFile::Failure::NoRecordLength) {
     std::abort();
   }
-  ReleaseLoadTables();
+  ReleaseLoadTables(tables);
   return 0;
 }

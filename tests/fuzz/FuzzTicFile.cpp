@@ -54,9 +54,9 @@ Outcome PlainRule(std::string_view bytes, std::size_t step) {
 Outcome PassingOver(std::string_view bytes, std::size_t step) {
   testing::MemorySource source(bytes, step);
   ChunkReader<testing::MemorySource> reader(source);
-  TicFileResult result;
-  ReadTicChunks(reader, result);
-  return {result.tags, result.stoppedEarly};
+  Outcome outcome;
+  outcome.stopped = ReadTicChunks(reader, [&outcome](std::string_view tag) { outcome.tags.emplace_back(tag); });
+  return outcome;
 }
 
 }  // namespace

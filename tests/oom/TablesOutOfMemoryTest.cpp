@@ -13,7 +13,7 @@
 #include "core/AreaTables.h"
 #include "core/Log.h"
 #include "core/Version.h"
-#include "load/LoadConfiguration.h"
+#include "run/RunSequence.h"
 
 namespace veldro {
 namespace {
@@ -21,17 +21,19 @@ namespace {
 TEST(TablesOutOfMemory, EachTableSaysItRanShort) {
   for (const long before : {0L, 250L, 499L}) {
     FailAllocationAfter(before);
-    EXPECT_FALSE(AllocateAreaInfo()) << before;
+    AreaTables tables;
+    EXPECT_FALSE(AllocateAreaInfo(tables)) << before;
   }
   // The pointers of a table and its 500 records come before the next table's.
+  AreaTables tables;
   FailAllocationAfter(17);
-  EXPECT_EQ(AllocateLoadTables(), LoadTablesOutcome::TicInfoShort);
+  EXPECT_EQ(AllocateLoadTables(tables), LoadTablesOutcome::TicInfoShort);
   FailAllocationAfter(501 + 1 + 3);
-  EXPECT_EQ(AllocateLoadTables(), LoadTablesOutcome::MaxInfoShort);
+  EXPECT_EQ(AllocateLoadTables(tables), LoadTablesOutcome::MaxInfoShort);
   FailAllocationAfter(-1);
-  EXPECT_EQ(AllocateLoadTables(), LoadTablesOutcome::Obtained);
-  EXPECT_TRUE(AllocateAreaInfo());
-  ReleaseLoadTables();
+  EXPECT_EQ(AllocateLoadTables(tables), LoadTablesOutcome::Obtained);
+  EXPECT_TRUE(AllocateAreaInfo(tables));
+  ReleaseLoadTables(tables);
 }
 
 // With the log open, standard error goes to the log file too, so the file
@@ -44,6 +46,48 @@ struct StageCase {
 
 class LoadingOutOfMemory : public ::testing::TestWithParam<StageCase> {};
 
+void RunLoggingTo(const std::string& logPath, long allocationsBefore);
+
+// A real run's effects, with memory running short from right after the
+// Begin line on: nothing here allocates, so the count is the stage's own.
+class ShortAfterBegin final : public RunEffects {
+ public:
+  explicit ShortAfterBegin(long allocations) : allocations_(allocations) {}
+  void Show(Stream, std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
+  bool OpenLog(const std::string& name) override { return OpenLogFile(name); }
+  void WriteLog(std::string_view line) override {
+    WriteLogFile(line);
+    if (!armed_) FailAllocationAfter(allocations_);
+    armed_ = true;
+  }
+  std::optional<FileIdentity> LogIdentity() override { return LogFileIdentity(); }
+  void CloseLog() override { CloseLogFile(); }
+  ReplaceOutcome WriteBatch(const std::string&, std::string_view,
+                            std::span<const FileIdentity>) override {
+    return {};
+  }
+  SpawnResult Spawn(const std::string&, const std::vector<std::string>&) override { return {}; }
+  void End(int code, bool) override {
+    FailAllocationAfter(-1);
+    Terminate(code);
+  }
+
+ private:
+  long allocations_;
+  bool armed_ = false;
+};
+
+void RunLoggingTo(const std::string& logPath, long allocationsBefore) {
+  const std::string log = "-l" + logPath;
+  const char* argv[] = {"VELDRO", log.c_str(), nullptr};
+  ShortAfterBegin effects(allocationsBefore);
+  RunRecord record;
+  RunSequence(2, argv, effects, record);
+  std::exit(0);
+}
+
 TEST_P(LoadingOutOfMemory, ReportsInTheTablesOrderAndEndsWith255) {
   const StageCase& c = GetParam();
   const std::string logPath =
@@ -52,12 +96,9 @@ TEST_P(LoadingOutOfMemory, ReportsInTheTablesOrderAndEndsWith255) {
   std::filesystem::remove(logPath);
   EXPECT_EXIT(
       {
-        RequestLogging(logPath);
-        if (!OpenLog() || std::freopen(logPath.c_str(), "a", stderr) == nullptr) std::exit(3);
+        if (std::freopen(logPath.c_str(), "a", stderr) == nullptr) std::exit(3);
         std::setvbuf(stderr, nullptr, _IONBF, 0);
-        FailAllocationAfter(c.allocationsBefore);
-        static_cast<void>(LoadConfiguration(RunSettings{}));
-        std::exit(0);
+        RunLoggingTo(logPath, c.allocationsBefore);
       },
       ::testing::ExitedWithCode(255), "");
   EXPECT_EQ(veldro::testing::MaskTimeStamps(veldro::testing::ReadFile(logPath)), c.log);
@@ -67,11 +108,17 @@ TEST_P(LoadingOutOfMemory, ReportsInTheTablesOrderAndEndsWith255) {
 INSTANTIATE_TEST_SUITE_P(
     EachTable, LoadingOutOfMemory,
     ::testing::Values(StageCase{"TicInfo", 17,
+                                "VELDRO " VELDRO_VERSION " - TICK to Maximus FB Interface.\n"
+                                "Bound for DOS and OS/2\n"
+                                "Copyright (C) 2026 The VELDRO Authors\n\n"
                                 "# <time> VLDR Begin Veldro " VELDRO_VERSION "\n"
                                 "# <time> VLDR Out of Memory! TicInfo[]\n"
                                 "Out of memory!\n"
                                 "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n"},
                       StageCase{"MaxInfo", 505,
+                                "VELDRO " VELDRO_VERSION " - TICK to Maximus FB Interface.\n"
+                                "Bound for DOS and OS/2\n"
+                                "Copyright (C) 2026 The VELDRO Authors\n\n"
                                 "# <time> VLDR Begin Veldro " VELDRO_VERSION "\n"
                                 "Out of memory!\n"
                                 "# <time> VLDR Out of Memory! MaxInfo[]\n"

@@ -130,13 +130,13 @@ TEST(AreaDatFile, FilesThatHoldNoUsableRecordLengthFail) {
 class Pairing : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(AllocateAreaInfo());
-    ASSERT_EQ(AllocateLoadTables(), LoadTablesOutcome::Obtained);
+    ASSERT_TRUE(AllocateAreaInfo(tables_));
+    ASSERT_EQ(AllocateLoadTables(tables_), LoadTablesOutcome::Obtained);
   }
-  void TearDown() override { ReleaseLoadTables(); }
+  AreaTables tables_;
 
   void Echo(const std::string& tag, const std::string& dir) {
-    TicInfoEntry& echo = *TicInfo[echoes_++];
+    TicInfoEntry& echo = *tables_.ticInfo[echoes_++];
     echo.tag = tag;
     echo.exactDir = dir;
     echo.dir = dir;
@@ -161,7 +161,7 @@ class Pairing : public ::testing::Test {
     std::vector<std::size_t> recordNumbers;  // of each echo's pair, in TIC.CFG order
   };
   Outcome PairsOffered(bool asBytes) {
-    AreaPairing pairing(echoes_);
+    AreaPairing pairing(tables_, echoes_);
     for (std::size_t n = 0; n < records_.size(); ++n) {
       if (asBytes) {
         const auto image = tools::BuildAreaDat({{records_[n].name, records_[n].path}});
@@ -173,12 +173,12 @@ class Pairing : public ::testing::Test {
     Outcome outcome;
     for (std::size_t q = 0; q < echoes_; ++q) {
       const auto paired = pairing.PairOf(q);
-      if (paired) outcome.recordNumbers.push_back(MaxInfo[*paired]->recordNumber);
+      if (paired) outcome.recordNumbers.push_back(tables_.maxInfo[*paired]->recordNumber);
     }
-    areaCount = pairing.Finish();
-    for (int i = 0; i < areaCount; ++i) {
-      outcome.pairs.push_back(AreaInfo[static_cast<std::size_t>(i)]->tag + "=" +
-                              AreaInfo[static_cast<std::size_t>(i)]->name);
+    tables_.areaCount = pairing.Finish();
+    for (int i = 0; i < tables_.areaCount; ++i) {
+      outcome.pairs.push_back(tables_.areaInfo[static_cast<std::size_t>(i)]->tag + "=" +
+                              tables_.areaInfo[static_cast<std::size_t>(i)]->name);
     }
     return outcome;
   }
@@ -228,7 +228,7 @@ TEST_F(Pairing, ManyRecordsKeepOnlyWhatPairs) {
   for (int i = 0; i < 5000; ++i) Record("Near" + std::to_string(i), "/bbs/" + std::to_string(i));
   Record("Far Away", "/bbs/far");
   EXPECT_EQ(Pairs(), (std::vector<std::string>{"FAR=Far Away"}));
-  EXPECT_EQ(MaxInfo[0]->recordNumber, 5000u);
+  EXPECT_EQ(tables_.maxInfo[0]->recordNumber, 5000u);
 }
 
 // Two directories that differ only in case: where names keep their case,

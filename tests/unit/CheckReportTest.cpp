@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check/Render.h"
 #include "check/Report.h"
 
 namespace veldro {

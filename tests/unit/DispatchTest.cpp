@@ -15,15 +15,21 @@ struct Area {
   int marked;
 };
 
-UpdateCommand CommandFor(const std::vector<Area>& areas, const RunSettings& settings) {
-  AllocateAreaInfo();
+AreaTables TablesOf(const std::vector<Area>& areas) {
+  AreaTables tables;
+  AllocateAreaInfo(tables);
   for (std::size_t i = 0; i < areas.size(); ++i) {
-    AreaInfo[i]->tag = areas[i].tag;
-    AreaInfo[i]->name = areas[i].name;
-    AreaInfo[i]->hasNewFiles = static_cast<std::int16_t>(areas[i].marked);
+    tables.areaInfo[i]->tag = areas[i].tag;
+    tables.areaInfo[i]->name = areas[i].name;
+    tables.areaInfo[i]->hasNewFiles = static_cast<std::int16_t>(areas[i].marked);
   }
-  areaCount = static_cast<int>(areas.size());
-  return BuildUpdateCommand(settings);
+  tables.areaCount = static_cast<int>(areas.size());
+  return tables;
+}
+
+UpdateCommand CommandFor(const std::vector<Area>& areas, const RunSettings& settings) {
+  const AreaTables tables = TablesOf(areas);
+  return PlanUpdate(settings, tables).command;
 }
 
 RunSettings Defaults() {
@@ -43,7 +49,24 @@ TEST(UpdateCommand, MarkedNamesInCaseInsensitiveOrderWithTrailingSpace) {
   EXPECT_EQ(command.programPart, "FBP");
   EXPECT_EQ(command.argumentPart, "AREA.DAT beta Gamma UTIL ");
   EXPECT_EQ(command.words, (std::vector<std::string>{"AREA.DAT", "beta", "Gamma", "UTIL"}));
-  EXPECT_EQ(AreaInfo[0]->name, "_first");  // the table itself is left sorted
+}
+
+// The plan names the areas in the command's order, equal names in TIC.CFG
+// order, and leaves the table as it was, so that what the scan marked keeps
+// its place for whoever reads it next.
+TEST(UpdatePlan, NewFilesInNameOrderEqualNamesInTableOrderTableUntouched) {
+  const AreaTables tables = TablesOf({{"U", "UTIL", 1},
+                                      {"G2", "games", 1},
+                                      {"X", "unmarked", 0},
+                                      {"G1", "Games", 1},
+                                      {"G3", "GAMES", 1}});
+  const UpdatePlan plan = PlanUpdate(Defaults(), tables);
+  std::vector<std::string> marked;
+  for (const MarkedArea& area : plan.marked) marked.push_back(area.tag + "=" + area.name);
+  EXPECT_EQ(marked, (std::vector<std::string>{"G2=games", "G1=Games", "G3=GAMES", "U=UTIL"}));
+  EXPECT_EQ(tables.areaInfo[0]->tag, "U");
+  EXPECT_EQ(tables.areaInfo[4]->tag, "G3");
+  EXPECT_FALSE(plan.batchText.has_value());  // spawn mode has no batch file
 }
 
 // The text shows the command as a command tail would hold it; the words are

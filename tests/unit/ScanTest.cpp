@@ -49,26 +49,35 @@ TEST(ParseTicLine, Table) {
   }
 }
 
+struct TagsRead {
+  TicFileResult result;
+  std::vector<std::string> tags;
+};
+
+TagsRead ReadTags(const std::string& path) {
+  TagsRead read;
+  read.result = ReadTicFile(path, [&read](std::string_view tag) { read.tags.emplace_back(tag); });
+  return read;
+}
+
 TEST(ReadTicFile, EveryAreaLineUntilReadingStops) {
   veldro::testing::ScratchDir dir;
   veldro::testing::WriteFile(
       dir / "A.TIC", "File a.zip\r\nArea ONE\r\n    \r\nArea two\r\nArea \r\nArea THREE\r\n");
-  TicFileResult result;
-  ReadTicFile(dir / "A.TIC", result);
-  EXPECT_TRUE(result.opened);
-  EXPECT_EQ(result.tags, (std::vector<std::string>{"ONE", "two"}));
-  EXPECT_TRUE(result.stoppedEarly);
+  TagsRead read = ReadTags(dir / "A.TIC");
+  EXPECT_TRUE(read.result.Whole());
+  EXPECT_EQ(read.tags, (std::vector<std::string>{"ONE", "two"}));
+  EXPECT_TRUE(read.result.stoppedEarly);
 
-  // The result is reused: nothing of the file before stays.
   veldro::testing::WriteFile(dir / "B.TIC", "Area LAST");
-  ReadTicFile(dir / "B.TIC", result);
-  EXPECT_EQ(result.tags, std::vector<std::string>{"LAST"});
-  EXPECT_FALSE(result.stoppedEarly);
+  read = ReadTags(dir / "B.TIC");
+  EXPECT_EQ(read.tags, std::vector<std::string>{"LAST"});
+  EXPECT_FALSE(read.result.stoppedEarly);
 
-  ReadTicFile(dir / "GONE.TIC", result);
-  EXPECT_FALSE(result.opened);
-  EXPECT_NE(result.error, 0);
-  EXPECT_TRUE(result.tags.empty());
+  read = ReadTags(dir / "GONE.TIC");
+  EXPECT_FALSE(read.result.opened);
+  EXPECT_NE(read.result.error, 0);
+  EXPECT_TRUE(read.tags.empty());
 }
 
 // The search saw a regular file; what the name holds by the time it is
@@ -76,13 +85,11 @@ TEST(ReadTicFile, EveryAreaLineUntilReadingStops) {
 TEST(ReadTicFile, WhatIsNoLongerARegularFileReadsAsEmpty) {
   veldro::testing::ScratchDir dir;
   std::filesystem::create_directory(dir / "DIR.TIC");
-  TicFileResult result;
-  result.tags = {"LEFT OVER"};
-  ReadTicFile(dir / "DIR.TIC", result);
-  EXPECT_TRUE(result.opened);
-  EXPECT_EQ(result.error, 0);
-  EXPECT_TRUE(result.tags.empty());
-  EXPECT_FALSE(result.stoppedEarly);
+  const TagsRead read = ReadTags(dir / "DIR.TIC");
+  EXPECT_TRUE(read.result.Whole());
+  EXPECT_EQ(read.result.error, 0);
+  EXPECT_TRUE(read.tags.empty());
+  EXPECT_FALSE(read.result.stoppedEarly);
 }
 
 #if !defined(_WIN32)
@@ -94,21 +101,22 @@ TEST(ReadTicFile, FifoPutInPlaceOfTheFileDoesNotHoldTheOpen) {
   veldro::testing::WriteFile(path, "Area UTIL\r\n");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
   std::filesystem::rename(dir / "fifo", path);
-  TicFileResult result;
-  EXPECT_TRUE(veldro::testing::EndsSoon([&] { ReadTicFile(path, result); },
+  TagsRead read;
+  EXPECT_TRUE(veldro::testing::EndsSoon([&] { read = ReadTags(path); },
                                         [&] { ::close(::open(path.c_str(), O_WRONLY)); }))
       << "the open waited for a writer";
-  EXPECT_TRUE(result.opened);
-  EXPECT_TRUE(result.tags.empty());
+  EXPECT_TRUE(read.result.opened);
+  EXPECT_TRUE(read.tags.empty());
 }
 #endif
 
 TEST(IndexTags, KeepsTheFirstEntryOfATagWhateverItsCase) {
-  ASSERT_TRUE(AllocateAreaInfo());
+  AreaTables tables;
+  ASSERT_TRUE(AllocateAreaInfo(tables));
   const std::vector<std::string> tags = {"UTIL", "GAMES", "UTIL", "util", "Text"};
-  for (std::size_t i = 0; i < tags.size(); ++i) AreaInfo[i]->tag = tags[i];
-  areaCount = static_cast<int>(tags.size());
-  const TagIndex index = IndexTags();
+  for (std::size_t i = 0; i < tags.size(); ++i) tables.areaInfo[i]->tag = tags[i];
+  tables.areaCount = static_cast<int>(tags.size());
+  const TagIndex index = IndexTags(tables);
   EXPECT_EQ(index.size(), 3u);
   EXPECT_EQ(index.at("UTIL"), 0u);
   EXPECT_EQ(index.at("uTiL"), 0u);

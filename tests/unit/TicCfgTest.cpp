@@ -60,12 +60,12 @@ TEST(ParseTicCfgLine, Table) {
 // The reader says what it read or what failed; it prints nothing and ends nothing.
 class ReadingTicCfg : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(AllocateLoadTables(), LoadTablesOutcome::Obtained); }
-  void TearDown() override { ReleaseLoadTables(); }
+  void SetUp() override { ASSERT_EQ(AllocateLoadTables(tables), LoadTablesOutcome::Obtained); }
   TicCfgResult Read(const std::string& text) {
     veldro::testing::WriteFile(dir / "TIC.CFG", text);
-    return ReadTicCfg(dir / "TIC.CFG");
+    return ReadTicCfg(dir / "TIC.CFG", tables);
   }
+  AreaTables tables;
   veldro::testing::ScratchDir dir;
 };
 
@@ -73,10 +73,10 @@ TEST_F(ReadingTicCfg, EchoesInOrder) {
   const TicCfgResult result = Read("NET 280\r\nAREA /bbs/Util/ util\r\n\r\nAREA /bbs/x X\r\n");
   EXPECT_EQ(result.outcome, TicCfgResult::Outcome::Read);
   ASSERT_EQ(result.echoes, 2u);
-  EXPECT_EQ(TicInfo[0]->tag, "UTIL");
-  EXPECT_EQ(TicInfo[0]->dir, "/BBS/UTIL");
-  EXPECT_EQ(TicInfo[0]->exactDir, "/bbs/Util");
-  EXPECT_EQ(TicInfo[1]->tag, "X");
+  EXPECT_EQ(tables.ticInfo[0]->tag, "UTIL");
+  EXPECT_EQ(tables.ticInfo[0]->dir, "/BBS/UTIL");
+  EXPECT_EQ(tables.ticInfo[0]->exactDir, "/bbs/Util");
+  EXPECT_EQ(tables.ticInfo[1]->tag, "X");
 }
 
 TEST_F(ReadingTicCfg, LineInErrorCountsChunks) {
@@ -99,10 +99,10 @@ TEST_F(ReadingTicCfg, TheAreaLineThatFillsTheTableIsTooMany) {
 }
 
 TEST_F(ReadingTicCfg, MissingFileOrDirectoryCannotBeOpened) {
-  TicCfgResult result = ReadTicCfg(dir / "NONE.CFG");
+  TicCfgResult result = ReadTicCfg(dir / "NONE.CFG", tables);
   EXPECT_EQ(result.outcome, TicCfgResult::Outcome::CannotOpen);
   EXPECT_EQ(result.error, ENOENT);
-  result = ReadTicCfg(dir.path().string());
+  result = ReadTicCfg(dir.path().string(), tables);
   EXPECT_EQ(result.outcome, TicCfgResult::Outcome::CannotOpen);
   EXPECT_NE(result.error, 0);
 }

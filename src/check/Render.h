@@ -1,0 +1,27 @@
+// How the report is shown: words wrapped to the terminal's width, the
+// problems marked, and the few text helpers the sections share. What the
+// report says is decided apart from this, in Report.cpp.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "check/Report.h"
+
+namespace veldro {
+
+std::string Count(std::size_t n, const char* one, const char* many);
+std::string Padded(const std::string& text, std::size_t width);
+std::string Joined(const std::vector<std::string>& parts, const char* between);
+
+// `text` broken at blanks into lines of at most `width` characters, the
+// first indented by `first`, the rest by `rest`; a longer word stays whole.
+std::vector<std::string> WrapText(const std::string& text, std::size_t first, std::size_t rest,
+                                  std::size_t width = 79);
+
+// The report as text, lines of at most 79 characters where words allow.
+// Quiet: only the problems, under their sections' titles, and the last line.
+std::string RenderReport(const Report& report, bool quiet);
+
+}  // namespace veldro

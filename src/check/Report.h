@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/Setup.h"
@@ -34,7 +35,9 @@ struct ProblemKey {
     BatchOpen,
     Log,
   };
-  Kind kind = Kind::Usage;
+  ProblemKey(Kind kindOf, std::string about = std::string())
+      : kind(kindOf), subject(std::move(about)) {}
+  Kind kind;
   std::string subject;
   friend auto operator<=>(const ProblemKey&, const ProblemKey&) = default;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <ctime>
 #include <vector>
 
@@ -33,6 +34,26 @@ TEST(TimeStamp, EveryMonthHasItsEnglishAbbreviation) {
     EXPECT_EQ(FormatTimeStamp(MakeTime(2026, month, 15, 12, 0, 0)).substr(3, 3),
               months[static_cast<std::size_t>(month - 1)]);
   }
+}
+
+std::string LineOf(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
+  std::va_list values;
+  va_start(values, format);
+  const LogLineText line("22 Dec 09:17:16", format, values);
+  va_end(values);
+  return std::string(line.Text());
+}
+
+// Most lines are made in a buffer of their own, a longer one apart: every
+// length around the buffer's end gives the whole line, and nothing after it.
+TEST(LogLineText, EveryLengthAroundTheBufferGivesTheWholeLine) {
+  const std::string prefix = "# 22 Dec 09:17:16 VLDR ";
+  for (std::size_t length = 440; length <= 560; ++length) {
+    const std::string text = std::string(length - 1, 'x') + "\n";
+    EXPECT_EQ(LineOf("%s", text.c_str()), prefix + text) << length;
+  }
+  EXPECT_EQ(LineOf("Spawn Return Code (%d), errno (%d)\n", 3, 0),
+            prefix + "Spawn Return Code (3), errno (0)\n");
 }
 
 TEST(TimeStamp, NowHasTheSameShape) {

@@ -1,0 +1,220 @@
+// What veldro-check predicts VELDRO will print, log, write and end with,
+// against what the real VELDRO then does on the same setup. The prediction
+// runs in this process, in the scratch directory, before the real run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CheckRun.h"
+#include "check/Predict.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+namespace veldro::testing {
+namespace {
+
+// Sets an environment variable and the working directory for one
+// prediction, and puts both back after.
+class PredictionScope {
+ public:
+  PredictionScope(const std::string& directory, const std::string& searchPath)
+      : oldDirectory_(std::filesystem::current_path()) {
+    const char* old = std::getenv("PATH");
+    hadPath_ = old != nullptr;
+    if (hadPath_) oldPath_ = old;
+    SetPath(searchPath);
+    std::filesystem::current_path(directory);
+  }
+  ~PredictionScope() {
+    std::filesystem::current_path(oldDirectory_);
+    SetPath(hadPath_ ? oldPath_ : "");
+  }
+  PredictionScope(const PredictionScope&) = delete;
+  PredictionScope& operator=(const PredictionScope&) = delete;
+
+ private:
+  static void SetPath(const std::string& value) {
+#if defined(_WIN32)
+    ::_putenv_s("PATH", value.c_str());
+#else
+    ::setenv("PATH", value.c_str(), 1);
+#endif
+  }
+  std::filesystem::path oldDirectory_;
+  std::string oldPath_;
+  bool hadPath_ = false;
+};
+
+// Every file under `root` with its bytes, so a test can see that the
+// prediction changed nothing.
+std::vector<std::string> Listing(const std::filesystem::path& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string line = std::filesystem::relative(entry.path(), root).string();
+    if (entry.is_regular_file()) line += " " + ReadFile(entry.path().string());
+    files.push_back(line);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The stand-in's own line on standard output: the prediction cannot know it.
+std::string WithoutStandIn(std::string out) {
+  for (std::size_t at; (at = out.find("stand-in ran with ")) != std::string::npos;) {
+    out.erase(at, out.find('\n', at) + 1 - at);
+  }
+  return out;
+}
+
+class Prediction;
+
+struct PredictionCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  // Writes the setup into the scratch directory; answers the search path's
+  // first folder, or "" for the scratch directory itself.
+  std::function<std::string(Prediction&)> setup;
+  int exitCode;  // what the run must end with, so that the case shows what it means to
+};
+
+void PrintTo(const PredictionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Prediction : public CheckRun, public ::testing::WithParamInterface<PredictionCase> {
+ public:
+  using CheckRun::MakeDir;
+  using CheckRun::Path;
+  using CheckRun::Write;
+  using CheckRun::WriteOneMarkedArea;
+  using CheckRun::WriteStandIn;
+  const ScratchDir& Dir() const { return dir; }
+};
+
+TEST_P(Prediction, EqualsWhatTheRunDoes) {
+  const PredictionCase& c = GetParam();
+  const std::string first = c.setup(*this);
+  const std::string searchPath = SearchPathWith(first.empty() ? Dir().path().string() : first);
+
+  const std::vector<std::string> before = Listing(Dir().path());
+  PredictedRun predicted;
+  {
+    const PredictionScope scope(Dir().path().string(), searchPath);
+    predicted = PredictRun(c.arguments, false);
+  }
+  EXPECT_EQ(Listing(Dir().path()), before) << "the prediction changed the setup";
+
+  ProgramOptions options;
+  options.workingDirectory = Dir().path().string();
+  options.environment["PATH"] = searchPath;
+  const ProgramResult run = RunProgram(VELDRO_BINARY, c.arguments, options);
+
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+  EXPECT_EQ(predicted.exitCode, run.exitCode);
+  EXPECT_EQ(predicted.err, run.err);
+  EXPECT_EQ(predicted.out, WithoutStandIn(run.out));
+  const std::optional<std::string>& log = predicted.record.switches.logFileName;
+  if (log && predicted.record.logOpened) {
+    EXPECT_EQ(MaskTimeStamps(predicted.log),
+              MaskTimeStamps(TextLines(ReadFile(Dir() / *log), FileLineEnd)));
+  } else {
+    EXPECT_EQ(predicted.log, "");
+  }
+  const std::string& batch = predicted.record.settings.batchFileName;
+  if (predicted.batch) {
+    EXPECT_EQ(*predicted.batch, TextLines(ReadFile(Dir() / batch), FileLineEnd));
+  } else if (!batch.empty() && predicted.record.plan) {
+    EXPECT_NE(run.exitCode, 0) << "the run wrote a batch file the prediction did not";
+  }
+}
+
+std::string OneArea(Prediction& t) {
+  t.WriteOneMarkedArea();
+  t.WriteStandIn("FBP");
+  return "";
+}
+
+const PredictionCase Cases[] = {
+    {"SpawnModeRunsTheProgram", {"-l", "-iin"}, OneArea, 0},
+    {"BatchModeWritesTheLine", {"-lrun.log", "-iin", "-bout.bat"}, OneArea, 0},
+    {"NothingToDo",
+     {"-l", "-iin"},
+     [](Prediction& t) {
+       t.WriteOneMarkedArea();
+       std::filesystem::remove(t.Dir() / "in/G.TIC");
+       return std::string();
+     },
+     0},
+    // The log is made before the batch file, so the batch file would be the log.
+    {"BatchFileThatIsTheLog", {"-lSAME.BAT", "-bSAME.BAT", "-iin"}, OneArea, 1},
+    // -L alone logs to VELDRO.LOG; the name apart is not a switch and is passed over.
+    {"UpperCaseLogSwitchWithItsNameApart", {"-L", "run.log", "-iin"}, OneArea, 0},
+    // A line of exactly 118 characters is one chunk, and its line end another.
+    {"LineNumberAfterAFullChunk",
+     {"-l", "-iin"},
+     [](Prediction& t) {
+       OneArea(t);
+       t.Write("TIC.CFG", "; " + std::string(116, 'x') + "\nAREA /bbs/games GAMES\nAREA /x\n");
+       return std::string();
+     },
+     1},
+    {"ProgramNotFound", {"-l", "-iin", "-fNOSUCH"}, OneArea, 1},
+    {"LogThatCannotBeOpened", {"-lnowhere/x.log", "-iin"}, OneArea, 1},
+    {"TicCfgMissing",
+     {"-l", "-tNONE.CFG"},
+     [](Prediction& t) {
+       OneArea(t);
+       return std::string();
+     },
+     255},
+    {"AreaDatMissing", {"-l", "-iin", "-aNONE.DAT"}, OneArea, 1},
+    {"UnknownSwitchAndUsage", {"-x", "-h"}, OneArea, 1},
+    {"BatchFolderMissing", {"-l", "-iin", "-bnowhere/out.bat"}, OneArea, 1},
+#if !defined(_WIN32)
+    // The first FBP on PATH is a script whose interpreter is missing: the start
+    // passes over it, as a search passes over a file that is not there.
+    {"PathWalkPassesOverAScriptWithoutItsInterpreter",
+     {"-l", "-iin"},
+     [](Prediction& t) {
+       OneArea(t);
+       t.MakeDir("first");
+       WriteFile(t.Path("first/FBP"), "#!/no/such/interpreter\n");
+       std::filesystem::permissions(t.Path("first/FBP"), std::filesystem::perms::owner_all);
+       return t.Path("first") + ":" + t.Dir().path().string();
+     },
+     0},
+    {"ScriptWhoseFirstLineEndsInACarriageReturn",
+     {"-l", "-iin", "-f./CRLF"},
+     [](Prediction& t) {
+       OneArea(t);
+       WriteFile(t.Path("CRLF"), "#!/bin/sh\r\nexit 0\r\n");
+       std::filesystem::permissions(t.Path("CRLF"), std::filesystem::perms::owner_all);
+       return std::string();
+     },
+     1},
+    // Reads that fail: TIC.CFG is then one that cannot be opened, a .TIC file
+    // one that cannot be opened, AREA.DAT one that cannot be read.
+    {"TicCfgReadError", {"-l", "-iin", "-t/proc/self/mem"}, OneArea, 255},
+    {"AreaDatReadError", {"-l", "-iin", "-a/proc/self/mem"}, OneArea, 1},
+    {"TicFileReadError",
+     {"-l", "-iin"},
+     [](Prediction& t) {
+       OneArea(t);
+       std::filesystem::create_symlink("/proc/self/mem", t.Path("in/BAD.TIC"));
+       return std::string();
+     },
+     1},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Setups, Prediction, ::testing::ValuesIn(Cases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace veldro::testing

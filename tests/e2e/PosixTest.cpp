@@ -115,5 +115,26 @@ TEST_F(PosixStart, TicCfgReadFromAPipe) {
   EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games Util \n");
 }
 
+// A pipe says its size is 0: AREA.DAT is read to its end all the same.
+TEST_F(PosixStart, AreaDatReadFromAPipe) {
+  Write("TIC.CFG", "AREA /bbs/util UTIL\r\nAREA /bbs/games GAMES\r\n");
+  std::filesystem::remove(Path("AREA.DAT"));
+  ASSERT_EQ(::mkfifo(Path("AREA.DAT").c_str(), 0600), 0);
+  Write("in/U.TIC", TicFileText("UTIL", "u.zip"));
+  Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<unsigned char> image =
+      tools::BuildAreaDat({{"Games", "/bbs/games"}, {"Util", "/bbs/util"}});
+  std::thread writer([this, &image] {
+    std::ofstream fifo(Path("AREA.DAT"), std::ios::binary);
+    fifo.write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
+  });
+  const ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});
+  writer.join();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games Util \n");
+}
+
 }  // namespace
 }  // namespace veldro::testing

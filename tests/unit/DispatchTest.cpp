@@ -67,6 +67,22 @@ TEST(UpdatePlan, NewFilesInNameOrderEqualNamesInTableOrderTableUntouched) {
   EXPECT_EQ(tables.areaInfo[0]->tag, "U");
   EXPECT_EQ(tables.areaInfo[4]->tag, "G3");
   EXPECT_FALSE(plan.batchText.has_value());  // spawn mode has no batch file
+
+  // Enough areas of one name for the sort not to be an insertion sort.
+  std::vector<Area> many;
+  std::vector<std::string> inOrder;
+  for (int i = 0; i < 100; ++i) {
+    const std::string tag = "T" + std::to_string(i);
+    many.push_back({tag, i % 3 == 0 ? "Same" : i % 3 == 1 ? "SAME" : "same", 1});
+    inOrder.push_back(tag);
+  }
+  many.push_back({"A", "Alpha", 1});
+  inOrder.insert(inOrder.begin(), "A");
+  std::vector<std::string> tags;
+  for (const MarkedArea& area : PlanUpdate(Defaults(), TablesOf(many)).marked) {
+    tags.push_back(area.tag);
+  }
+  EXPECT_EQ(tags, inOrder);
 }
 
 // The text shows the command as a command tail would hold it; the words are

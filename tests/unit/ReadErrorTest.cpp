@@ -19,8 +19,8 @@ namespace {
 using testing::MemorySource;
 
 TEST(ReadError, ChunkReaderDeliversTheWholeChunksBeforeItAndNotTheOneItCut) {
-  // Eight bytes a read: the second read fails inside "Area TWO".
-  MemorySource source("Area A\r\nArea TWO\r\n", 8, 2, EIO);
+  // Ten bytes a read: the second read fails inside "Area TWO".
+  MemorySource source("Area A\r\nArea TWO\r\n", 10, 2, EIO);
   ChunkReader<ByteSource> reader(source);
   std::string_view chunk;
   ASSERT_TRUE(reader.Next(98, chunk));

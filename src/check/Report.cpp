@@ -141,9 +141,9 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
     case Trap::LogNameApart:
       entry.problem = key;
       entry.details.push_back(
-          "-l alone logs to VELDRO.LOG, and the next argument is not taken as "
-          "the log's name: to log to " +
-          next + ", write -l" + next + ".");
+          name + " alone logs to " + std::string(DefaultLogFileName) +
+          ", and the next argument is not taken as the log's name: to log to " + next +
+          ", write " + name + next + ".");
       return;
     case Trap::ValueApart:
       entry.problem = key;
@@ -939,7 +939,8 @@ ReportSection RunSection(const SetupFacts& facts) {
   } else if (spawn && !run.command.empty()) {
     ReportEntry entry = Info("spawn mode: VELDRO prints this line, then starts " +
                              run.command.programPart + " with the words after it and waits:");
-    entry.rows.push_back("  Spawn Command: " + line);
+    entry.rows.push_back("  " + Said(message::SpawnCommand, run.command.programPart.c_str(),
+                                     run.command.argumentPart.c_str()));
     section.entries.push_back(std::move(entry));
   } else if (spawn) {
     section.entries.push_back(

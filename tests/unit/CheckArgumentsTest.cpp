@@ -38,6 +38,8 @@ TEST(ReadArguments, Traps) {
       {{"/tmp"}, {false}, {Trap::None}, ""},     // a switch -t with the value mp
       {{"-l", "/tmp/v.log"}, {}, {Trap::LogNameApart, Trap::BarePath}, ""},
       {{"-l", "v.log"}, {}, {Trap::LogNameApart, Trap::Ignored}, ""},
+      {{"-L", "v.log"}, {}, {Trap::LogNameApart, Trap::Ignored}, ""},  // either case
+      {{"/L", "v.log"}, {}, {Trap::LogNameApart, Trap::Ignored}, ""},
       {{"-l", "-tX"}, {}, {Trap::None, Trap::None}, ""},
       {{"-lV.LOG", "v.log"}, {}, {Trap::None, Trap::Ignored}, ""},
       {{"-a", "/bbs/AREA.DAT"}, {}, {Trap::ValueApart, Trap::NotRead}, "-a has no value"},

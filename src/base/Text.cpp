@@ -65,4 +65,21 @@ void StripTrailingSeparator(std::string& directory) {
   directory.resize(WithoutTrailingSeparator(directory).size());
 }
 
+std::string DisplayText(std::string_view text) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      shown += "\\x";
+      shown += Hex[byte >> 4];
+      shown += Hex[byte & 0x0f];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 }  // namespace veldro

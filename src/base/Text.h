@@ -91,6 +91,12 @@ inline std::string_view WithoutTrailingSeparator(std::string_view directory) {
   return directory;
 }
 
+// `text` as it may be shown on a console or written to the log: each byte
+// 0x00-0x1F and 0x7F written as \xHH, two upper-case hex digits, so that
+// a name, tag or path from outside cannot move the cursor, retitle the
+// terminal or start a line of its own. Every other byte stays as it is.
+std::string DisplayText(std::string_view text);
+
 // `text` without the carriage returns and line feeds at its end.
 inline std::string_view WithoutLineEnd(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);

@@ -168,16 +168,19 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
           argument.reading.letter == '\0'
               ? "a switch character alone: VELDRO reports it as a letter it does not know and "
                 "goes on; veldro-check takes it as a usage error."
-              : "VELDRO says \"" + Said(message::UnknownSwitch, argument.reading.letter) +
+              : "VELDRO says \"" +
+                    Said(message::UnknownSwitch, std::string(1, argument.reading.letter).c_str()) +
                     "\" and goes on without it; veldro-check takes an unknown switch as a "
                     "usage error.");
       return;
     case Trap::LongOption:
       entry.problem = key;
       entry.details.push_back(
-          "VELDRO has no long options: it reads the second '-' as the letter, says \"" +
-          Said(message::UnknownSwitch, '-') +
-          "\" and goes on without it. (--help and --version are veldro-check's own.)");
+          "VELDRO's only long options are --help and --version: it reads the second '-' of any "
+          "other as the letter, says \"" +
+          Said(message::UnknownSwitch, "-") +
+          "\" and goes on without it, and ends with exit code 1. (Given to veldro-check, --help "
+          "and --version are its own.)");
       return;
     case Trap::Help:
       entry.problem = key;

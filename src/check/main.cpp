@@ -28,8 +28,8 @@ constexpr const char* HelpText =
     "  --version  the version\n"
     "\n"
     "VELDRO's switches (-a -b -f -i -l -t) are read as VELDRO reads them; an\n"
-    "unknown switch is a usage error here. VELDRO itself has no --help: given to\n"
-    "VELDRO, --help is read as the unknown letter '-', and the run goes on.\n"
+    "unknown switch is a usage error here. VELDRO --help and VELDRO --version\n"
+    "only print a text; given here, --help and --version are veldro-check's own.\n"
     "\n"
     "Lines that begin with '!' are problems. Exit status: 0 no problem,\n"
     "1 problems, 2 a usage error or a TIC.CFG or AREA.DAT that cannot be read.\n";

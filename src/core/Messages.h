@@ -10,7 +10,11 @@ inline constexpr char BannerTitle[] = "VELDRO %s - TICK to Maximus FB Interface.
 inline constexpr char BannerBound[] = "Bound for DOS and OS/2\n";
 inline constexpr char BannerNotice[] = "Copyright (C) 2026 The VELDRO Authors\n\n";
 
-// The usage text, to standard error, one write a line.
+// VELDRO --version, to standard output.
+inline constexpr char Version[] = "VELDRO %s\n";
+
+// The usage text, to standard error (to standard output for --help), one
+// write a line.
 inline constexpr const char* UsageLines[] = {
     "Usage: VELDRO -a[area.dat] -b[batchfilename] -f[fb.exe] -i[.tics]\n",
     "              -l[LogFileName] -t[tic.cf]\n\n",
@@ -24,7 +28,8 @@ inline constexpr const char* UsageLines[] = {
 };
 
 // The switches.
-inline constexpr char UnknownSwitch[] = "Error: %c is not a valid option\n";
+// The letter as a text of its own: a switch character alone has none.
+inline constexpr char UnknownSwitch[] = "Error: %s is not a valid option\n";
 inline constexpr char MissingAreaDat[] = "No path specifed after -a switch.\n";
 inline constexpr char TooLongAreaDat[] = "Error: Area.Dat file specification is too long\n";
 inline constexpr char MissingBatch[] = "No path specifed after -b switch.\n";

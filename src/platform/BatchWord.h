@@ -27,9 +27,10 @@ namespace veldro {
 //
 // Windows (cmd.exe): a word with a " or a control byte cannot be written
 // safely (none). Every % is doubled, since a batch file expands %...% in
-// and out of quotes. A word with a blank or & | < > ^ ( ) ! is
-// double-quoted, and the backslashes that end it are doubled, so that the
-// C runtime does not read the closing quote as part of the word.
+// and out of quotes. A word with a blank or & | < > ^ ( ) ! , ; = is
+// double-quoted (cmd.exe splits a batch program's parameters at , ; =),
+// and the backslashes that end it are doubled, so that the C runtime does
+// not read the closing quote as part of the word.
 //
 //   word                    written
 //   Games                   Games
@@ -40,9 +41,21 @@ namespace veldro {
 //   50% off                 "50%% off"
 //   C:\My BBS\              "C:\My BBS\\"
 //   a^b                     "a^b"
+//   Com,ma                  "Com,ma"
 //   say "hi"                (none)
 //   tab<TAB>here            (none)
 //   (empty)                 ""
 std::optional<std::string> BatchWord(std::string_view word);
+
+// The program word, the first of the line: written as BatchWord writes it,
+// and on POSIX single-quoted as well when sh would read it as something
+// else than a command's name: a word that holds '=' (an assignment) or is
+// one of sh's reserved words (if, then, do, ...).
+//
+//   word        written (POSIX)
+//   ./FBP       ./FBP
+//   if          'if'
+//   A=B         'A=B'
+std::optional<std::string> BatchProgramWord(std::string_view word);
 
 }  // namespace veldro

@@ -11,12 +11,7 @@ bool StaysBare(char c) {
          std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
 }
 
-}  // namespace
-
-std::optional<std::string> BatchWord(std::string_view word) {
-  bool bare = !word.empty();
-  for (const char c : word) bare = bare && StaysBare(c);
-  if (bare) return std::string(word);
+std::string SingleQuoted(std::string_view word) {
   // Inside single quotes sh gives no character a meaning, so only the quote
   // itself needs care: close, an escaped quote, open again.
   std::string quoted = "'";
@@ -28,6 +23,27 @@ std::optional<std::string> BatchWord(std::string_view word) {
     }
   }
   return quoted + "'";
+}
+
+constexpr std::string_view ReservedWords[] = {
+    "case", "do",       "done",   "elif", "else",  "esac",  "fi",    "for",   "if",
+    "in",   "then",     "until",  "while", "function", "select", "time", "coproc"};
+
+}  // namespace
+
+std::optional<std::string> BatchProgramWord(std::string_view word) {
+  for (const std::string_view reserved : ReservedWords) {
+    if (word == reserved) return SingleQuoted(word);
+  }
+  if (word.find('=') != std::string_view::npos) return SingleQuoted(word);
+  return BatchWord(word);
+}
+
+std::optional<std::string> BatchWord(std::string_view word) {
+  bool bare = !word.empty();
+  for (const char c : word) bare = bare && StaysBare(c);
+  if (bare) return std::string(word);
+  return SingleQuoted(word);
 }
 
 }  // namespace veldro

@@ -15,13 +15,18 @@ std::optional<std::string> BatchWord(std::string_view word) {
     written += c;
     if (c == '%') written += '%';
   }
-  if (!word.empty() && word.find_first_of(" &|<>^()!") == std::string_view::npos) return written;
+  // cmd.exe also splits a batch program's parameters at , ; and =.
+  if (!word.empty() && word.find_first_of(" &|<>^()!,;=") == std::string_view::npos) return written;
   std::size_t backslashes = 0;
   while (backslashes < written.size() && written[written.size() - 1 - backslashes] == '\\') {
     ++backslashes;
   }
   written.append(backslashes, '\\');
   return "\"" + written + "\"";
+}
+
+std::optional<std::string> BatchProgramWord(std::string_view word) {
+  return BatchWord(word);
 }
 
 }  // namespace veldro

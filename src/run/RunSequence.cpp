@@ -21,6 +21,19 @@ class Run final : public ScanWatcher {
       : effects_(effects), record_(record), options_(options) {}
 
   void Sequence(int argc, const char* const argv[]) {
+    // --help and --version ask only for a text: nothing is read, written,
+    // logged or started. The first of the two on the line wins.
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view argument = argv[i];
+      if (argument == "--help") {
+        for (const char* line : message::UsageLines) Say(Stream::Out, "%s", line);
+        return Terminate(0);
+      }
+      if (argument == "--version") {
+        Say(Stream::Out, message::Version, VersionText);
+        return Terminate(0);
+      }
+    }
     Banner();
     if (!AllocateAreaInfo(record_.tables)) {
       Say(Stream::Err, message::AreaInfoOutOfMemory);
@@ -30,7 +43,8 @@ class Run final : public ScanWatcher {
     if (!ReadSwitches(argc, argv)) return;
     if (record_.switches.logFileName && !OpenLog(*record_.switches.logFileName)) return;
     ApplyDefaults(record_.settings);
-    bool clean = true;
+    // A switch that was not understood may have been meant to change the run.
+    bool clean = record_.switches.unknownLetters.empty();
     if (!LoadConfiguration(clean)) return;
     Scan(clean);
     if (!DispatchUpdate(clean)) return;
@@ -76,7 +90,8 @@ class Run final : public ScanWatcher {
     SwitchOutcome& outcome = record_.switches;
     outcome = ParseSwitches(argc, argv);
     for (const char letter : outcome.unknownLetters) {
-      Say(Stream::Err, message::UnknownSwitch, letter);
+      const char text[2] = {letter, '\0'};
+      Say(Stream::Err, message::UnknownSwitch, text);
     }
     switch (outcome.stop) {
       case SwitchOutcome::Stop::Usage:
@@ -205,9 +220,9 @@ class Run final : public ScanWatcher {
         record_.spawn.emplace(effects_.Spawn(command.programPart, command.words));
     Log(message::LogSpawnReturn, result.rc, result.error);
     if (result.rc != 0) Say(Stream::Out, message::SpawnReturn, result.rc, result.error);
-    // What the program returned when it ran is shown and logged, and is no
-    // failure of the run; a program that could not be started is.
-    if (!result.Ran()) clean = false;
+    // Exit 0 means the file base was updated: a program that could not be
+    // started, ended with a code other than 0 or was killed fails the run.
+    if (!result.Ran() || result.rc != 0) clean = false;
     return true;
   }
 

@@ -11,7 +11,7 @@ namespace veldro {
 // program and each word written for the interpreter, each followed by a
 // space as in the command's text. None when a word cannot be written safely.
 std::optional<std::string> BatchLine(const UpdateCommand& command) {
-  std::optional<std::string> line = BatchWord(command.programPart);
+  std::optional<std::string> line = BatchProgramWord(command.programPart);
   if (!line) return std::nullopt;
   for (const std::string& word : command.words) {
     const std::optional<std::string> written = BatchWord(word);

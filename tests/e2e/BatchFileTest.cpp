@@ -44,6 +44,18 @@ class BatchFile : public VeldroRun {
   }
 };
 
+#if !defined(_WIN32)
+// sh reads the first word as the command's name only when it is no
+// assignment and no reserved word: such a program word is quoted.
+TEST_F(BatchFile, ProgramWordShWouldReadAsSyntaxIsQuoted) {
+  for (const std::string& program : {std::string("if"), std::string("A=B")}) {
+    const ProgramResult r = Run({"-iin", "-f" + program, "-bout.sh"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Read("out.sh"), "'" + program + "' AREA.DAT Games \n");
+  }
+}
+#endif
+
 TEST_F(BatchFile, NewFileAndNoOtherFileLeftBehind) {
   const std::set<std::string> before = Names();
   ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});

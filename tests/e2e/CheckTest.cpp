@@ -441,10 +441,11 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
        2},
       {{"--verbose"},
        "! --verbose          --: no such switch\n"
-       "                     VELDRO has no long options: it reads the second '-' as the\n"
-       "                       letter, says \"Error: - is not a valid option\" and goes\n"
-       "                       on without it. (--help and --version are veldro-check's\n"
-       "                       own.)\n",
+       "                     VELDRO's only long options are --help and --version: it\n"
+       "                       reads the second '-' of any other as the letter, says\n"
+       "                       \"Error: - is not a valid option\" and goes on without it,\n"
+       "                       and ends with exit code 1. (Given to veldro-check,\n"
+       "                       --help and --version are its own.)\n",
        2},
       {{"/?", "-tX"},
        "! /?                 /?: the usage text\n"
@@ -730,7 +731,7 @@ TEST_F(CheckSetup, HelpAndVersion) {
   EXPECT_EQ(r.exitCode, 0);
   r = Check({"-tX", "--help"});
   EXPECT_EQ(r.out.rfind("Usage: veldro-check [-q] [VELDRO's switches]\n", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("VELDRO itself has no --help"), std::string::npos);
+  EXPECT_NE(r.out.find("VELDRO --help and VELDRO --version\nonly print a text"), std::string::npos);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
 }

@@ -1,4 +1,5 @@
 // The file-base command: written to a batch file or started and waited for.
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -65,24 +66,36 @@ TEST_F(Dispatch, SeveralAreasInCaseInsensitiveOrderAndANameTwice) {
   EXPECT_NE(log.find("New Files in Area: UTIL2 - UTIL\n"), std::string::npos);
 }
 
-TEST_F(Dispatch, NonZeroReturnCodeIsShownAndTheRunStillEndsWithZero) {
-  WriteStandIn("FBP", 3);
-  Arrive({"BETA"});
-  const ProgramResult r = Run({"-iin", "-l"});
-  EXPECT_EQ(r.out,
-            "Spawn Command: FBP AREA.DAT beta \nstand-in ran with 2 arguments\n"
-            "\nReturn Code = 3\nErrno = 0");
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (3), errno (0)\n"), std::string::npos);
+// Exit 0 means the file base was updated: a program that ended with
+// another code fails the run, its code shown and logged as before.
+TEST_F(Dispatch, NonZeroReturnCodeIsShownAndFailsTheRun) {
+  for (const int code : {3, 255}) {
+    WriteStandIn("FBP", code);
+    Arrive({"BETA"});
+    Remove("VELDRO.LOG");
+    const ProgramResult r = Run({"-iin", "-l"});
+    EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT beta \nstand-in ran with 2 arguments\n"
+                     "\nReturn Code = " +
+                         std::to_string(code) + "\nErrno = 0");
+    EXPECT_EQ(r.exitCode, 1) << code;
+    EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (" + std::to_string(code) +
+                         "), errno (0)\n# <time> VLDR End Veldro"),
+              std::string::npos)
+        << code;
+  }
 }
 
 #if !defined(_WIN32)
-TEST_F(Dispatch, ProgramKilledBySignalReportsTheSignalTimes256) {
-  WriteScript(Path("FBP"), "kill -TERM $$\n");
-  Arrive({"BETA"});
-  const ProgramResult r = Run({"-iin"});
-  EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT beta \n\nReturn Code = 3840\nErrno = 0");
-  EXPECT_EQ(r.exitCode, 0);
+TEST_F(Dispatch, ProgramKilledBySignalReportsTheSignalTimes256AndFailsTheRun) {
+  for (const int signal : {SIGTERM, SIGKILL}) {
+    WriteScript(Path("FBP"), "kill -" + std::to_string(signal) + " $$\n");
+    Arrive({"BETA"});
+    const ProgramResult r = Run({"-iin"});
+    EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT beta \n\nReturn Code = " +
+                         std::to_string(signal * 256) + "\nErrno = 0");
+    EXPECT_EQ(r.exitCode, 1) << signal;
+    EXPECT_EQ(r.signal, 0) << signal;
+  }
 }
 #endif
 

@@ -64,7 +64,8 @@ TEST_F(Process, StandardStreamsThatArePipesWithoutAReader) {
     options.err = c.err;
     const ProgramResult r = RunProgram(VELDRO_BINARY, {"-iin", "-l"}, options);
     EXPECT_EQ(r.signal, 0) << c.rc;
-    EXPECT_EQ(r.exitCode, 0) << c.rc;
+    // A program killed by a signal fails the run; VELDRO itself is not killed.
+    EXPECT_EQ(r.exitCode, c.rc == 0 ? 0 : 1) << c.rc;
     EXPECT_EQ(Read("ARGS"), "AREA.DAT\nGames\n") << c.rc;
     EXPECT_EQ(Log(), SpawnLog(c.rc));
     if (c.err == Stream::Captured) {

@@ -44,6 +44,31 @@ TEST_F(RunControl, HelpSwitchesEndTheRunAtOnce) {
   }
 }
 
+// --help and --version, anywhere on the line, ask only for a text: no
+// banner, nothing read, written, logged or started, and exit 0. The first
+// of the two wins.
+TEST_F(RunControl, HelpAndVersionPrintOnlyTheirText) {
+  const std::string version = "VELDRO " VELDRO_VERSION "\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--help"}, Usage},
+      {{"--version"}, version},
+      {{"-lrun.log", "-iin", "--help"}, Usage},
+      {{"-x", "--version", "-lrun.log"}, version},
+      {{"--version", "--help"}, version},
+      {{"-lrun.log", "--help", "--version"}, Usage},
+  };
+  WriteOneMarkedArea();
+  WriteStandIn("FBP");
+  for (const auto& [arguments, text] : cases) {
+    const ProgramResult r = Run(arguments);
+    EXPECT_EQ(r.out, text) << arguments.back();
+    EXPECT_EQ(r.err, "") << arguments.back();
+    EXPECT_EQ(r.exitCode, 0) << arguments.back();
+    EXPECT_FALSE(FileExists(Path("run.log"))) << arguments.back();
+    EXPECT_FALSE(FileExists(Path("ARGS"))) << "the program was started";
+  }
+}
+
 TEST_F(RunControl, MissingValuesEndTheRunWithoutTouchingTheLog) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"-a", "No path specifed after -a switch.\n"},
@@ -102,12 +127,16 @@ TEST_F(RunControl, ArgumentsWithoutSwitchCharacterAreSkippedSilently) {
   EXPECT_FALSE(FileExists(Path("VELDRO.LOG")));
 }
 
-TEST_F(RunControl, UnknownLettersAreReportedAndTheRunGoesOn) {
-  const ProgramResult r = Run({"-x", "-tTIC.CFG", "/Q", "-"});
+// The run goes on and ends with 1: a switch that was not understood may
+// have been meant to change what the run did. A switch character alone has
+// no letter to show, and shows none.
+TEST_F(RunControl, UnknownLettersAreReportedAndTheRunGoesOnAndFails) {
+  const ProgramResult r = Run({"-x", "-tTIC.CFG", "/Q", "-", "/"});
   EXPECT_EQ(r.err, Banner + "Error: x is not a valid option\n" +
-                       "Error: Q is not a valid option\n" +
-                       std::string("Error: \0 is not a valid option\n", 31) + QuietRun);
-  EXPECT_EQ(r.exitCode, 0);
+                       "Error: Q is not a valid option\n" + "Error:  is not a valid option\n" +
+                       "Error:  is not a valid option\n" + QuietRun);
+  EXPECT_EQ(r.err.find('\0'), std::string::npos);
+  EXPECT_EQ(r.exitCode, 1);
 }
 
 // A later switch of the same letter replaces what an earlier one set.

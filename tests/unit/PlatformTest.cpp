@@ -84,7 +84,9 @@ TEST(BatchWord, WritesEachWordForTheInterpreter) {
       {"50% off", "\"50%% off\""},
       {"C:\\My BBS\\", "\"C:\\My BBS\\\\\""},
       {"C:\\BBS\\", "C:\\BBS\\"},
-      {"a;b,c=d", "a;b,c=d"},
+      {"Com,ma", "\"Com,ma\""},  // cmd.exe splits a batch program's parameters at , ; =
+      {"Semi;colon", "\"Semi;colon\""},
+      {"Eq=ual", "\"Eq=ual\""},
       {"It's", "It's"},
       {"say \"hi\"", std::nullopt},
       {"tab\there", std::nullopt},
@@ -94,6 +96,24 @@ TEST(BatchWord, WritesEachWordForTheInterpreter) {
   };
   for (const Case& c : veldro::testing::OnWindows ? cmd : sh)
     EXPECT_EQ(BatchWord(c.word), c.written) << c.word;
+}
+
+// The program word is the first sh reads: an assignment or a reserved word
+// there would not start the program.
+TEST(BatchProgramWord, QuotesWhatShWouldNotTakeForACommandsName) {
+  struct Case {
+    std::string word;
+    std::string sh;
+  };
+  const std::vector<Case> cases = {
+      {"./FBP", "./FBP"},   {"FBP", "FBP"},     {"if", "'if'"},       {"A=B", "'A=B'"},
+      {"then", "'then'"},   {"done", "'done'"}, {"coproc", "'coproc'"}, {"time", "'time'"},
+      {"iffy", "iffy"},     {"IF", "IF"},       {"a b", "'a b'"},     {"/x/=y", "'/x/=y'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BatchProgramWord(c.word), veldro::testing::OnWindows ? BatchWord(c.word) : c.sh)
+        << c.word;
+  }
 }
 
 // A directory without a match is an empty search; one that is missing or

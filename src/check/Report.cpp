@@ -650,7 +650,12 @@ ReportSection PairingSection(const SetupFacts& facts) {
         entry.rows.push_back(arrow + "-> " + record.name + " (record " +
                              std::to_string(record.number) + ")");
       }
-      if (record.path != echo.dir) {
+      if (!EqualsIgnoringCase(record.path, echo.dir)) {
+        // No spelling pairs them: VELDRO found the same directory on disk.
+        entry.details.push_back("AREA.DAT writes it " + record.path +
+                                ": the same directory, written differently; VELDRO pairs "
+                                "them by the directory itself.");
+      } else if (record.path != echo.dir) {
         if (facts.fileNamesIgnoreCase) {
           entry.details.push_back("AREA.DAT writes it " + record.path +
                                   ": the same, as names here ignore letter case.");

@@ -24,6 +24,25 @@ bool AreaPairing::Offer(std::size_t recordNumber, std::span<const unsigned char>
   return Offer(recordNumber, record_);
 }
 
+bool AreaPairing::Keep(std::size_t recordNumber, const AreaDatRecord& record) {
+  if (!EnsureMaxInfoEntry(tables_, kept_)) return false;
+  MaxInfoEntry& entry = *tables_.maxInfo[kept_];
+  entry.name = record.name;
+  entry.exactPath = record.path;
+  entry.path = record.path;
+  UpperCase(entry.path);
+  entry.recordNumber = recordNumber;
+  return true;
+}
+
+bool AreaPairing::PairByIdentity(std::size_t echo, std::size_t recordNumber,
+                                 const AreaDatRecord& record) {
+  if (!Keep(recordNumber, record)) return false;
+  if (identity_.empty()) identity_.assign(echoes_, Unpaired);
+  identity_[echo] = kept_++;
+  return true;
+}
+
 bool AreaPairing::Offer(std::size_t recordNumber, const AreaDatRecord& record) {
   if (!record.hasPath || !MayPair(record.path)) return true;
   // A path written exactly as an echo's is also equal to it ignoring case:
@@ -38,13 +57,7 @@ bool AreaPairing::Offer(std::size_t recordNumber, const AreaDatRecord& record) {
   }
   if (exactSlot == nullptr && foldedSlot == nullptr) return true;
 
-  if (!EnsureMaxInfoEntry(tables_, kept_)) return false;
-  MaxInfoEntry& entry = *tables_.maxInfo[kept_];
-  entry.name = record.name;
-  entry.exactPath = record.path;
-  entry.path = record.path;
-  UpperCase(entry.path);
-  entry.recordNumber = recordNumber;
+  if (!Keep(recordNumber, record)) return false;
   if (exactSlot != nullptr) *exactSlot = kept_;
   if (foldedSlot != nullptr) *foldedSlot = kept_;
   ++kept_;
@@ -59,6 +72,7 @@ std::optional<std::size_t> AreaPairing::PairOf(std::size_t echo) const {
   }
   const auto folded = folded_.find(entry.dir);
   if (folded != folded_.end() && folded->second != Unpaired) return folded->second;
+  if (!identity_.empty() && identity_[echo] != Unpaired) return identity_[echo];
   return std::nullopt;
 }
 

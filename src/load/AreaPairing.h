@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/Text.h"
 #include "core/AreaTables.h"
@@ -21,7 +22,8 @@ namespace veldro {
 //
 // A directory pairs first with a record whose path is written exactly the
 // same; only when none is, with one equal ignoring case. Where file names
-// ignore case the exact spelling is not preferred.
+// ignore case the exact spelling is not preferred. An echo that no spelling
+// pairs may then be paired by the directory itself (PairByIdentity).
 class AreaPairing {
  public:
   // Indexes tables.ticInfo[0..echoes); the entries must stay as they are
@@ -34,7 +36,13 @@ class AreaPairing {
   // turned away before anything is copied.
   bool Offer(std::size_t recordNumber, std::span<const unsigned char> bytes);
 
-  // The maxInfo entry that echo `echo` pairs with, if any.
+  // Pairs echo `echo`, which paired by no spelling, with record
+  // `recordNumber`, whose path is the same directory on disk; false when
+  // memory to keep it ran out.
+  bool PairByIdentity(std::size_t echo, std::size_t recordNumber, const AreaDatRecord& record);
+
+  // The maxInfo entry that echo `echo` pairs with, if any: by spelling
+  // first, else by the directory itself.
   std::optional<std::size_t> PairOf(std::size_t echo) const;
 
   // Gives each echo its maxName, fills areaInfo with the pairs in TIC.CFG
@@ -44,6 +52,8 @@ class AreaPairing {
  private:
   static constexpr std::size_t Unpaired = static_cast<std::size_t>(-1);
 
+  // Keeps the record in maxInfo at kept_; false when memory ran out.
+  bool Keep(std::size_t recordNumber, const AreaDatRecord& record);
   // False when no echo's directory can equal `path` ignoring case.
   bool MayPair(std::string_view path) const;
 
@@ -55,6 +65,7 @@ class AreaPairing {
   // A bit for each folded hash of an echo's directory, modulo its size:
   // most records miss, and a bit costs less to test than the map does.
   std::bitset<65536> mayPair_;
+  std::vector<std::size_t> identity_;  // per echo, the maxInfo entry it pairs with on disk
   std::size_t kept_ = 0;
   AreaDatRecord record_;  // the last record offered as bytes
 };

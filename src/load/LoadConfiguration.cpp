@@ -1,21 +1,48 @@
 #include "load/LoadConfiguration.h"
 
+#include <unordered_map>
+
 #include "load/AreaPairing.h"
+#include "platform/FileIdentity.h"
 
 namespace veldro {
+
+namespace {
+
+struct IdentityHash {
+  std::size_t operator()(const FileIdentity& identity) const noexcept {
+    return std::hash<std::uint64_t>{}(identity.file * 0x9E3779B97F4A7C15ull ^ identity.device);
+  }
+};
+
+// Echoes that no spelling paired, by the identity of their directory on
+// disk; an echo whose directory does not exist is not among them.
+using Waiting = std::unordered_map<FileIdentity, std::vector<std::size_t>, IdentityHash>;
+
+Waiting UnpairedOnDisk(const AreaPairing& pairing, const AreaTables& tables, std::size_t echoes) {
+  Waiting waiting;
+  for (std::size_t q = 0; q < echoes; ++q) {
+    if (pairing.PairOf(q)) continue;
+    const std::optional<FileIdentity> identity = IdentityOf(tables.ticInfo[q]->exactDir);
+    if (identity) waiting[*identity].push_back(q);
+  }
+  return waiting;
+}
+
+}  // namespace
 
 PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables,
                         bool keepRecords) {
   PairingResult result;
   tables.areaCount = 0;
   AreaDatFile areaDat;
-  const auto unreadable = [&result, &areaDat] {
+  const auto unreadable = [&result](const AreaDatFile& file) {
     result.outcome = PairingResult::Outcome::AreaDatUnreadable;
-    result.failure = areaDat.Fault();
-    result.error = areaDat.Error();
+    result.failure = file.Fault();
+    result.error = file.Error();
     return result;
   };
-  if (!areaDat.Open(areaDatPath)) return unreadable();
+  if (!areaDat.Open(areaDatPath)) return unreadable(areaDat);
   result.recordLength = areaDat.RecordLength();
   AreaPairing pairing(tables, echoes);
   std::span<const unsigned char> record;
@@ -26,7 +53,34 @@ PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, Area
     }
     if (keepRecords) result.allRecords.push_back(ParseAreaDatRecord(record));
   }
-  if (areaDat.Fault() != AreaDatFile::Failure::None) return unreadable();
+  if (areaDat.Fault() != AreaDatFile::Failure::None) return unreadable(areaDat);
+
+  // An echo whose directory is written otherwise than any file area's
+  // (a doubled separator, a '.' part, a link) still pairs with the lowest
+  // record whose path is the same directory. This costs a second reading of
+  // AREA.DAT and a look-up of its paths, so it is made only when some echo
+  // paired by no spelling and its directory exists; each record's path is
+  // looked up once, and the reading stops when every such echo has its pair.
+  Waiting waiting = UnpairedOnDisk(pairing, tables, echoes);
+  if (!waiting.empty()) {
+    AreaDatFile again;
+    if (!again.Open(areaDatPath)) return unreadable(again);
+    AreaDatRecord parsed;
+    for (std::size_t number = 0; !waiting.empty() && again.Next(parsed); ++number) {
+      if (!parsed.hasPath) continue;
+      const std::optional<FileIdentity> identity = IdentityOf(parsed.path);
+      const auto found = identity ? waiting.find(*identity) : waiting.end();
+      if (found == waiting.end()) continue;
+      for (const std::size_t q : found->second) {
+        if (!pairing.PairByIdentity(q, number, parsed)) {
+          result.outcome = PairingResult::Outcome::OutOfMemory;
+          return result;
+        }
+      }
+      waiting.erase(found);
+    }
+    if (again.Fault() != AreaDatFile::Failure::None) return unreadable(again);
+  }
   result.pairedRecord.reserve(echoes);
   for (std::size_t q = 0; q < echoes; ++q) {
     const std::optional<std::size_t> kept = pairing.PairOf(q);

@@ -90,17 +90,13 @@ TEST_F(CheckPosix, LinkToTheSameDirectoryIsTheSameOnDisk) {
   std::filesystem::create_directory_symlink("real", Path("link"));
   OneEcho("link/games", "real/games");
   const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Part(r.out, "Pairing"),
             "Pairing: each echo and the file area with its directory\n"
-            "! GAMES     link/games\n"
-            "            -> no file area\n"
-            "            nearest AREA.DAT path: real/games (record 0, Games)\n"
-            "            on disk this is the same directory by another spelling, but VELDRO\n"
-            "              compares the spellings, not the directories.\n"
-            "            fix: in TIC.CFG line 1, write the directory real/games.\n"
-            "  file areas no echo feeds (information):\n"
-            "    Games (record 0): real/games\n");
+            "  GAMES     link/games\n"
+            "            -> Games (record 0)\n"
+            "            AREA.DAT writes it real/games: the same directory, written\n"
+            "              differently; VELDRO pairs them by the directory itself.\n");
 }
 
 TEST_F(CheckPosix, BatchFolderThatEveryUserMayWrite) {

@@ -216,17 +216,15 @@ TEST_F(CheckSetup, SameDirectoryOnDiskByAnotherSpelling) {
   const std::string absolute = Path("files") + Sep + "games";
   OneEcho("files/games", absolute);
   const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Part(r.out, "Pairing"),
             "Pairing: each echo and the file area with its directory\n"
-            "! GAMES     files/games\n"
-            "            -> no file area\n" +
-                Wrapped("nearest AREA.DAT path: " + absolute + " (record 0, Games)", 12) +
-                "            on disk this is the same directory by another spelling, but VELDRO\n"
-                "              compares the spellings, not the directories.\n" +
-                Wrapped("fix: in TIC.CFG line 1, write the directory " + absolute + ".", 12) +
-                "  file areas no echo feeds (information):\n" +
-                Wrapped("Games (record 0): " + absolute, 4));
+            "  GAMES     files/games\n"
+            "            -> Games (record 0)\n" +
+                Wrapped("AREA.DAT writes it " + absolute +
+                            ": the same directory, written differently; VELDRO pairs them by the "
+                            "directory itself.",
+                        12));
 }
 
 // ------------------------------------------------------------ TIC.CFG

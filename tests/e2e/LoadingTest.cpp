@@ -253,5 +253,49 @@ TEST_F(Loading, LongTagsDirectoriesAndNamesAreKeptWhole) {
   EXPECT_EQ(Batch(), "FBP AREA.DAT " + longName + " \n");
 }
 
+// Where no spelling pairs an echo, the directory itself does: the echo pairs
+// with the lowest record whose path is the same directory on disk. A
+// spelling match still wins, and a directory that exists nowhere pairs only
+// by its spelling. The log names the TIC.CFG tag and the AREA.DAT name.
+TEST_F(Loading, DirectoryPairsHoweverItIsWritten) {
+  MakeDir("files/games");
+  MakeDir("files/other");
+  std::filesystem::create_directory_symlink("files", Path("linked"));
+  struct Case {
+    std::string echo;
+    std::vector<tools::AreaDatRecordText> records;
+    std::string batch;
+  };
+  const std::string sep = OnWindows ? "\\" : "/";
+  const std::vector<Case> cases = {
+      {"files" + sep + "games" + sep + sep, {{"Games", "files/games"}}, "FBP AREA.DAT Games \n"},
+      {"files" + sep + "." + sep + "games", {{"Games", "files/games"}}, "FBP AREA.DAT Games \n"},
+      {"files" + sep + sep + "games", {{"Games", "files/games"}}, "FBP AREA.DAT Games \n"},
+      {"linked" + sep + "games", {{"Games", "files/games"}}, "FBP AREA.DAT Games \n"},
+      // The lowest record of the directory, as by spelling.
+      {"files//games",
+       {{"Other", "files/other"}, {"First", "./files/games"}, {"Second", "files/games/"}},
+       "FBP AREA.DAT First \n"},
+      // A spelling match beats a record before it that is the same on disk.
+      {"files/games", {{"Same", "files//games"}, {"Spelled", "files/games"}},
+       "FBP AREA.DAT Spelled \n"},
+      // Nothing on disk: only the spelling could pair, and it does not.
+      {"nowhere//games", {{"Games", "nowhere/games"}}, ""},
+  };
+  Incoming({"GAMES"});
+  for (const Case& c : cases) {
+    Write("TIC.CFG", "AREA " + c.echo + " GAMES\r\n");
+    WriteAreaDat(c.records);
+    std::filesystem::remove(Path("VELDRO.LOG"));
+    EXPECT_EQ(Batch(), c.batch) << c.echo;
+  }
+  // The log names the echo's tag and the area's name, as for a spelling.
+  Write("TIC.CFG", "AREA files//games GAMES\r\n");
+  WriteAreaDat({{"Games", "files/games"}});
+  std::filesystem::remove(Path("VELDRO.LOG"));
+  EXPECT_EQ(Batch(), "FBP AREA.DAT Games \n");
+  EXPECT_NE(Log().find("VLDR New Files in Area: GAMES - Games\n"), std::string::npos) << Log();
+}
+
 }  // namespace
 }  // namespace veldro::testing

@@ -30,6 +30,7 @@ namespace veldro {
 //   C:\My BBS\       "C:\My BBS\\"
 //   a\"b             "a\\\"b"
 //   a\b              a\b
+//   Com,ma           Com,ma (for a .cmd or .bat file: "Com,ma")
 //
 // The command line of a .cmd or .bat file is read by cmd.exe, which gives
 // & | < > ^ % ! " ( ) a meaning of its own whatever the C runtime's quotes
@@ -49,8 +50,11 @@ std::string Quoted(const std::string& path) {
   return path.find_first_of(" \t") == std::string::npos ? path : "\"" + path + "\"";
 }
 
-std::string CommandLineWord(const std::string& word) {
-  if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) return word;
+// cmd.exe also splits a batch file's parameters at , ; and =: for a batch
+// file such a word is quoted as well.
+std::string CommandLineWord(const std::string& word, bool forBatchFile) {
+  const char* quoteIf = forBatchFile ? " \t\",;=" : " \t\"";
+  if (!word.empty() && word.find_first_of(quoteIf) == std::string::npos) return word;
   std::string quoted = "\"";
   std::size_t backslashes = 0;
   for (const char c : word) {
@@ -118,11 +122,12 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
     result.error = ENOENT;
     return result;
   }
+  const bool batchFile = EndsWithIgnoringCase(found, ".cmd") || EndsWithIgnoringCase(found, ".bat");
   std::string argumentPart;
-  for (const std::string& word : words) argumentPart += CommandLineWord(word) + ' ';
+  for (const std::string& word : words) argumentPart += CommandLineWord(word, batchFile) + ' ';
   std::string application = found;
   std::string commandLine = Quoted(found) + " " + argumentPart;
-  if (EndsWithIgnoringCase(found, ".cmd") || EndsWithIgnoringCase(found, ".bat")) {
+  if (batchFile) {
     for (const std::string& word : words) {
       if (!InterpreterTakesWord(word)) {
         result.error = EINVAL;

@@ -140,6 +140,39 @@ TEST_F(WindowsStart, BatchFileRunWithCmdGivesTheProgramSpawnModesWords) {
   EXPECT_FALSE(FileExists(Path("PWN.txt")));
 }
 
+// cmd.exe splits a batch program's parameters at , ; and = as at a blank:
+// such names reach a .cmd program whole, started and from a batch file.
+TEST_F(WindowsStart, SeparatorsOfCmdReachABatchProgramWhole) {
+  MarkAreasNamed({"Com,ma", "Eq=ual", "Semi;colon"});
+  Write("FB.cmd",
+        "@echo off\r\n"
+        "(echo [%~1]& echo [%~2]& echo [%~3]& echo [%~4]& echo [%~5]& echo [%~6]& echo [%~7]& "
+        "echo [%~8]& echo [%~9])> ARGS.TXT\r\n");
+  const std::vector<std::string> expected = {"[AREA.DAT]", "[Com,ma]", "[Eq=ual]", "[Semi;colon]",
+                                             "[]", "[]", "[]", "[]", "[]"};
+  ProgramResult r = Run({"-iin", "-fFB"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(TextLines(Read("ARGS.TXT"), "\r\n"), [&expected] {
+    std::string lines;
+    for (const std::string& line : expected) lines += line + "\n";
+    return lines;
+  }());
+  Remove("ARGS.TXT");
+
+  r = Run({"-iin", "-fFB", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Read("UPDATE.BAT"), "FB AREA.DAT \"Com,ma\" \"Eq=ual\" \"Semi;colon\" \r\n");
+  ProgramOptions options;
+  options.workingDirectory = dir.path().string();
+  options.environment["PATH"] = SearchPathWith(dir.path().string());
+  const char* comspec = std::getenv("COMSPEC");
+  ASSERT_NE(comspec, nullptr);
+  r = RunProgram(comspec, {"/c", "UPDATE.BAT"}, options);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(TextLines(Read("ARGS.TXT"), "\r\n").substr(0, 44),
+            "[AREA.DAT]\n[Com,ma]\n[Eq=ual]\n[Semi;colon]\n");
+}
+
 // cmd.exe has no quoting that holds a quote or a line end: the batch file
 // is not written, and the run says so and fails.
 TEST_F(WindowsStart, NameThatCmdCannotBeGivenLeavesTheBatchFileUnwritten) {

@@ -260,7 +260,8 @@ TEST_F(Loading, LongTagsDirectoriesAndNamesAreKeptWhole) {
 TEST_F(Loading, DirectoryPairsHoweverItIsWritten) {
   MakeDir("files/games");
   MakeDir("files/other");
-  std::filesystem::create_directory_symlink("files", Path("linked"));
+  // mingw's C++ library cannot make a link; wine could not follow one.
+  if (!OnWindows) std::filesystem::create_directory_symlink("files", Path("linked"));
   struct Case {
     std::string echo;
     std::vector<tools::AreaDatRecordText> records;
@@ -271,7 +272,8 @@ TEST_F(Loading, DirectoryPairsHoweverItIsWritten) {
       {"files" + sep + "games" + sep + sep, {{"Games", "files/games"}}, "FBP AREA.DAT Games \n"},
       {"files" + sep + "." + sep + "games", {{"Games", "files/games"}}, "FBP AREA.DAT Games \n"},
       {"files" + sep + sep + "games", {{"Games", "files/games"}}, "FBP AREA.DAT Games \n"},
-      {"linked" + sep + "games", {{"Games", "files/games"}}, "FBP AREA.DAT Games \n"},
+      {OnWindows ? "files\\games\\\\" : "linked/games", {{"Games", "files/games"}},
+       "FBP AREA.DAT Games \n"},
       // The lowest record of the directory, as by spelling.
       {"files//games",
        {{"Other", "files/other"}, {"First", "./files/games"}, {"Second", "files/games/"}},

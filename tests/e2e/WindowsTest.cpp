@@ -146,17 +146,16 @@ TEST_F(WindowsStart, SeparatorsOfCmdReachABatchProgramWhole) {
   MarkAreasNamed({"Com,ma", "Eq=ual", "Semi;colon"});
   Write("FB.cmd",
         "@echo off\r\n"
-        "(echo [%~1]& echo [%~2]& echo [%~3]& echo [%~4]& echo [%~5]& echo [%~6]& echo [%~7]& "
-        "echo [%~8]& echo [%~9])> ARGS.TXT\r\n");
+        "echo [%~1]> ARGS.TXT\r\necho [%~2]>> ARGS.TXT\r\necho [%~3]>> ARGS.TXT\r\n"
+        "echo [%~4]>> ARGS.TXT\r\necho [%~5]>> ARGS.TXT\r\necho [%~6]>> ARGS.TXT\r\n"
+        "echo [%~7]>> ARGS.TXT\r\necho [%~8]>> ARGS.TXT\r\necho [%~9]>> ARGS.TXT\r\n");
   const std::vector<std::string> expected = {"[AREA.DAT]", "[Com,ma]", "[Eq=ual]", "[Semi;colon]",
                                              "[]", "[]", "[]", "[]", "[]"};
+  std::string lines;
+  for (const std::string& line : expected) lines += line + "\n";
   ProgramResult r = Run({"-iin", "-fFB"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(TextLines(Read("ARGS.TXT"), "\r\n"), [&expected] {
-    std::string lines;
-    for (const std::string& line : expected) lines += line + "\n";
-    return lines;
-  }());
+  EXPECT_EQ(TextLines(Read("ARGS.TXT"), "\r\n"), lines);
   Remove("ARGS.TXT");
 
   r = Run({"-iin", "-fFB", "-bUPDATE.BAT"});
@@ -169,8 +168,7 @@ TEST_F(WindowsStart, SeparatorsOfCmdReachABatchProgramWhole) {
   ASSERT_NE(comspec, nullptr);
   r = RunProgram(comspec, {"/c", "UPDATE.BAT"}, options);
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(TextLines(Read("ARGS.TXT"), "\r\n").substr(0, 44),
-            "[AREA.DAT]\n[Com,ma]\n[Eq=ual]\n[Semi;colon]\n");
+  EXPECT_EQ(TextLines(Read("ARGS.TXT"), "\r\n"), lines);
 }
 
 // cmd.exe has no quoting that holds a quote or a line end: the batch file

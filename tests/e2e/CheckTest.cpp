@@ -16,14 +16,10 @@ using CheckSetup = CheckRun;
 // ------------------------------------------------------------ the demo
 
 TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
-  std::filesystem::copy(BuildPath(VELDRO_SOURCE_DIR "/examples/demo"), dir.path(),
-                        std::filesystem::copy_options::recursive);
-  ASSERT_EQ(
-      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, InDirectory(dir.path().string()))
-          .exitCode,
-      0);
+  CopyDemo();
   const std::string fileBase = OnWindows ? "FBP.bat" : "./FBP";
-  const ProgramResult r = Check({"-l", "-iinbound", "-f" + fileBase});
+  ProgramResult r = Check({"-l", "-iinbound", "-f" + fileBase});
+  r.out = OnHost(r.out);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exitCode, 1);
   const std::string in = "inbound" + Sep;
@@ -183,8 +179,9 @@ TEST_F(CheckSetup, EachNearMissNamesTheAreaPathWhatDiffersAndTheFix) {
        "              path /srv/incoming/games in AREA.DAT.\n"},
   };
   for (const NearMissCase& c : cases) {
-    OneEcho(c.echoDir, c.areaPath);
-    const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+    OneEcho(OffHost(c.echoDir), OffHost(c.areaPath));
+    ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+    r.out = OnHost(r.out);
     EXPECT_EQ(r.exitCode, 1) << c.kind;
     std::string stored = c.echoDir;  // as VELDRO keeps it: one trailing separator less
     if (stored.back() == '/') stored.pop_back();

@@ -100,7 +100,7 @@ TEST_F(CheckPosix, LinkToTheSameDirectoryIsTheSameOnDisk) {
 }
 
 TEST_F(CheckPosix, BatchFolderThatEveryUserMayWrite) {
-  OneEcho("/bbs/games", "/bbs/games");
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
   MakeDir("spool");
   ::chmod(Path("spool").c_str(), 01777);
   const ProgramResult r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
@@ -137,8 +137,8 @@ TEST_F(CheckPosix, BatchFolderThatEveryUserMayWrite) {
 
 // The line shown is the line VELDRO writes: each word quoted for sh.
 TEST_F(CheckPosix, BatchLineIsWrittenForSh) {
-  OneEcho("/bbs/games", "/bbs/games");
-  WriteAreaDat({{"It's | $(touch pwned)", "/bbs/games"}});
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  WriteAreaDat({{"It's | $(touch pwned)", OffHost("/bbs/games")}});
   const ProgramResult r = Check({"-iin", "-bUPDATE.SH", "-f/bin/sh"});
   const std::string run = Part(r.out, "The run");
   EXPECT_EQ(run.substr(0, run.find("  the file-base program")),
@@ -151,7 +151,7 @@ TEST_F(CheckPosix, BatchLineIsWrittenForSh) {
 
 // The batch paths VELDRO refuses to write: a link, and one of its inputs.
 TEST_F(CheckPosix, BatchPathsVeldroLeavesAlone) {
-  OneEcho("/bbs/games", "/bbs/games");
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
   Write("target.sh", "echo old\n");
   ::symlink("target.sh", Path("LINK.SH").c_str());
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -168,7 +168,7 @@ TEST_F(CheckPosix, BatchPathsVeldroLeavesAlone) {
 }
 
 TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
-  OneEcho("/bbs/games", "/bbs/games");
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
   Write("FBP", "#!/bin/sh\n");              // not executable
   Write("NOHASH", "echo no first line\n");  // executable, but no '#!'
   std::filesystem::permissions(Path("NOHASH"), std::filesystem::perms::owner_all);
@@ -194,7 +194,7 @@ TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
 }
 
 TEST_F(CheckPosix, TicFileThatCannotBeOpened) {
-  OneEcho("/bbs/games", "/bbs/games");
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
   Write("in/LOCKED.TIC", TicFileText("GAMES", "l.zip"));
   ::chmod(Path("in/LOCKED.TIC").c_str(), 0);
   const std::optional<ProgramResult> r = CheckAsUser({"-iin", "-bUPDATE.BAT"});
@@ -210,7 +210,7 @@ TEST_F(CheckPosix, TicFileThatCannotBeOpened) {
 }
 
 TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
-  OneEcho("/bbs/games", "/bbs/games");
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
   Write("V.LOG", "");
   ::chmod(Path("V.LOG").c_str(), 0444);
   ::chmod(Path("in").c_str(), 0);
@@ -232,16 +232,11 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
 // The README shows the report of the demo setup with GAMES's directory
 // mistyped: it is the report the program gives.
 TEST_F(CheckPosix, ReadmeShowsTheDemoReport) {
-  std::filesystem::copy(VELDRO_SOURCE_DIR "/examples/demo", dir.path(),
-                        std::filesystem::copy_options::recursive);
-  ASSERT_EQ(
-      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, InDirectory(dir.path().string()))
-          .exitCode,
-      0);
+  CopyDemo();
   std::string config = Read("TIC.CFG");
-  const std::size_t games = config.find("/bbs/files/games ");
+  const std::size_t games = config.find(OffHost("/bbs/files/games "));
   ASSERT_NE(games, std::string::npos);
-  Write("TIC.CFG", config.replace(games, 16, "/bbs/files//games"));
+  Write("TIC.CFG", config.replace(games, 16, OffHost("/bbs/files//games")));
   Write("VELDRO.LOG", "");  // as make demo leaves it
   const ProgramResult r = Check({"-l", "-iinbound", "-f./FBP"});
   EXPECT_EQ(r.exitCode, 1);
@@ -251,7 +246,7 @@ TEST_F(CheckPosix, ReadmeShowsTheDemoReport) {
   ASSERT_NE(intro, std::string::npos);
   const std::size_t start = readme.find("```\n", intro) + 4;
   const std::size_t end = readme.find("```\n", start);
-  EXPECT_EQ(readme.substr(start, end - start), r.out);
+  EXPECT_EQ(readme.substr(start, end - start), OnHost(r.out));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // directory that the test fills, as VeldroRun does for VELDRO.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,26 @@ class CheckRun : public VeldroRun {
     WriteAreaDat({{"Games", areaPath}});
     MakeDir("in");
     Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+  }
+
+  // The setups name directories under /bbs and /srv, and the report tells
+  // which of them are on disk. OffHost spells each as a folder of the
+  // scratch directory with as many characters ("/bbs/" as "_bbs/"), so the
+  // report never reads the host's, and wraps as it does for the spelling
+  // shown; OnHost turns such a report back into that spelling.
+  static std::string OffHost(const std::string& text) { return Respelled(text, true); }
+  static std::string OnHost(const std::string& text) { return Respelled(text, false); }
+
+  // The demo setup with its AREA.DAT, off the host as above.
+  void CopyDemo() {
+    std::filesystem::copy(BuildPath(VELDRO_SOURCE_DIR "/examples/demo"), dir.path(),
+                          std::filesystem::copy_options::recursive);
+    Write("TIC.CFG", OffHost(Read("TIC.CFG")));
+    Write("areas.txt", OffHost(Read("areas.txt")));
+    ASSERT_EQ(
+        RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, InDirectory(dir.path().string()))
+            .exitCode,
+        0);
   }
 
   // One part of the report: its title line up to the empty line after it,
@@ -71,6 +92,23 @@ class CheckRun : public VeldroRun {
     const std::size_t end = report.size() > 0 ? report.size() - 1 : 0;
     const std::size_t start = report.rfind('\n', end > 0 ? end - 1 : 0);
     return report.substr(start == std::string::npos ? 0 : start + 1);
+  }
+
+ private:
+  static std::string Respelled(std::string text, bool offHost) {
+    for (const std::string root : {"bbs", "BBS", "srv"}) {
+      for (const char separator : {'/', '\\'}) {
+        const std::string host = separator + root + separator;
+        const std::string scratch = "_" + root + separator;
+        const std::string& from = offHost ? host : scratch;
+        const std::string& to = offHost ? scratch : host;
+        for (std::size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+          text.replace(at, from.size(), to);
+        }
+      }
+    }
+    return text;
   }
 };
 

@@ -2,8 +2,11 @@
 // part of the report that gives the hint, compared whole.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CheckRun.h"
@@ -16,14 +19,10 @@ using CheckSetup = CheckRun;
 // ------------------------------------------------------------ the demo
 
 TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
-  std::filesystem::copy(BuildPath(VELDRO_SOURCE_DIR "/examples/demo"), dir.path(),
-                        std::filesystem::copy_options::recursive);
-  ASSERT_EQ(
-      RunProgram(MKAREADAT_BINARY, {"areas.txt", "AREA.DAT"}, InDirectory(dir.path().string()))
-          .exitCode,
-      0);
+  CopyDemo();
   const std::string fileBase = OnWindows ? "FBP.bat" : "./FBP";
-  const ProgramResult r = Check({"-l", "-iinbound", "-f" + fileBase});
+  ProgramResult r = Check({"-l", "-iinbound", "-f" + fileBase});
+  r.out = OnHost(r.out);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exitCode, 1);
   const std::string in = "inbound" + Sep;
@@ -183,8 +182,9 @@ TEST_F(CheckSetup, EachNearMissNamesTheAreaPathWhatDiffersAndTheFix) {
        "              path /srv/incoming/games in AREA.DAT.\n"},
   };
   for (const NearMissCase& c : cases) {
-    OneEcho(c.echoDir, c.areaPath);
-    const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+    OneEcho(OffHost(c.echoDir), OffHost(c.areaPath));
+    ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+    r.out = OnHost(r.out);
     EXPECT_EQ(r.exitCode, 1) << c.kind;
     std::string stored = c.echoDir;  // as VELDRO keeps it: one trailing separator less
     if (stored.back() == '/') stored.pop_back();
@@ -210,181 +210,484 @@ TEST_F(CheckSetup, EachNearMissNamesTheAreaPathWhatDiffersAndTheFix) {
   }
 }
 
-TEST_F(CheckSetup, SameDirectoryOnDiskByAnotherSpelling) {
-  MakeDir("files/games");
-  // A relative and an absolute spelling reach one directory on every system.
-  const std::string absolute = Path("files") + Sep + "games";
-  OneEcho("files/games", absolute);
-  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Part(r.out, "Pairing"),
-            "Pairing: each echo and the file area with its directory\n"
-            "  GAMES     files/games\n"
-            "            -> Games (record 0)\n" +
-                Wrapped("AREA.DAT writes it " + absolute +
-                            ": the same directory, written differently; VELDRO pairs them by the "
-                            "directory itself.",
-                        12));
+// ------------------------------------------------------------ one hint each
+
+class CheckSetupCase;
+
+// A text the report must hold; made when the case runs where it holds a
+// path of the case's scratch directory.
+struct Expected {
+  // Not explicit, so that a row writes its texts as they are.
+  Expected(const char* fixed) : text(fixed) {}
+  Expected(std::string fixed) : text(std::move(fixed)) {}
+  explicit Expected(std::function<std::string(const CheckSetupCase&)> maker)
+      : make(std::move(maker)) {}
+  std::string For(const CheckSetupCase& run) const { return make ? make(run) : text; }
+
+  std::string text;
+  std::function<std::string(const CheckSetupCase&)> make;
+};
+
+struct ExpectedPart {
+  std::string title;      // the part's title; empty for the whole report
+  Expected text;          // the part compared whole
+  bool toTheEnd = false;  // the report from the part's title to its end
+};
+
+// One setup, the switches veldro-check is given, and what the report says.
+// Every member has its default, so that a row names only what it checks.
+struct SetupCase {
+  std::string name{};
+  std::function<void(CheckSetupCase&)> setup{};
+  std::vector<std::string> arguments{};
+  int exitCode = 0;
+  std::vector<ExpectedPart> parts{};
+  std::vector<Expected> lines{};  // each found somewhere in the report
+  std::string lastLine{};         // empty when the case does not look at it
+  std::string searchFolder{};     // first on PATH, inside the scratch directory; empty for itself
+};
+
+// Shown in the case's name in ctest's list: the switches, stable from run to run.
+void PrintTo(const SetupCase& c, std::ostream* out) {
+  *out << "veldro-check";
+  for (const std::string& argument : c.arguments) *out << ' ' << argument;
 }
 
-// ------------------------------------------------------------ TIC.CFG
+class CheckSetupCase : public CheckRun, public ::testing::WithParamInterface<SetupCase> {
+ public:
+  // What the setups and the expected texts use.
+  using CheckRun::OneEcho;
+  using CheckRun::Wrapped;
+  using VeldroRun::MakeDir;
+  using VeldroRun::Path;
+  using VeldroRun::Remove;
+  using VeldroRun::Write;
+  using VeldroRun::WriteAreaDat;
+  using VeldroRun::WriteStandIn;
 
-TEST_F(CheckSetup, DuplicateTagNamesTheAreaThatIsNeverUpdated) {
-  Write("TIC.CFG", "AREA /bbs/games GAMES\r\nAREA /bbs/more GAMES\r\n");
-  WriteAreaDat({{"Games", "/bbs/games"}, {"More", "/bbs/more"}});
-  MakeDir("in");
-  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "TIC.CFG"),
-            "TIC.CFG: TIC.CFG\n"
-            "  2 echoes (AREA lines), of the 499 VELDRO can take.\n"
-            "! the tag GAMES is on lines 1, 2: VELDRO marks only the first of them that\n"
-            "    pairs with a file area.\n"
-            "    so More (TIC.CFG line 2) is never updated for GAMES; Games is.\n");
-  EXPECT_EQ(LastLine(r.out), "1 problem\n");
-}
-
-TEST_F(CheckSetup, LineInErrorInsideALongLineNamesBothLineNumbers) {
-  // Line 2 is a comment of 131 characters: its second piece begins with AREA.
-  const std::string comment = "; " + std::string(116, '-') + "AREA /bbs/x\r\n";
-  Write("TIC.CFG", "AREA /bbs/games GAMES\r\n" + comment + "AREA /bbs/util UTIL\r\n");
-  WriteAreaDat({{"Games", "/bbs/games"}});
-  MakeDir("in");
-  Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
-  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "TIC.CFG"),
-            "TIC.CFG: TIC.CFG\n"
-            "! line 2 is in error: AREA /bbs/x has no tag after the directory. VELDRO says\n"
-            "    \"Error in TIC.CFG line 3\", stops reading TIC.CFG there and does not read\n"
-            "    AREA.DAT: no echo pairs, and no area is updated.\n"
-            "    the line: " +
-                comment.substr(0, comment.size() - 2) +
-                "\n"
-                "    VELDRO reads TIC.CFG in pieces of at most 118 characters and counts each\n"
-                "      piece as a line. Line 2 of the file is 131 characters long; its piece 2,\n"
-                "      which VELDRO calls line 3, begins with AREA and is read as an AREA line\n"
-                "      of its own.\n"
-                "    fix: in TIC.CFG, make line 2 at most 118 characters long, line end\n"
-                "      included.\n");
-  EXPECT_EQ(Part(r.out, "Pairing"),
-            "Pairing: each echo and the file area with its directory\n"
-            "  VELDRO pairs no echo this run: it stops at TIC.CFG line 2.\n");
-  EXPECT_NE(r.out.find("! GAMES         1  not updated: TIC.CFG line 2 is in error\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(LastLine(r.out), "1 problem\n");
-}
-
-TEST_F(CheckSetup, LineInErrorAfterALongLineGivesTheFileLine) {
-  Write("TIC.CFG", "; " + std::string(200, '=') + "\r\nAREA /bbs/games\r\n");
-  WriteAreaDat({});
-  const ProgramResult r = Check({"-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "TIC.CFG"),
-            "TIC.CFG: TIC.CFG\n"
-            "! line 2 is in error: AREA /bbs/games has no tag after the directory. VELDRO\n"
-            "    says \"Error in TIC.CFG line 3\", stops reading TIC.CFG there and does not\n"
-            "    read AREA.DAT: no echo pairs, and no area is updated.\n"
-            "    the line: AREA /bbs/games\n"
-            "    VELDRO reads TIC.CFG in pieces of at most 118 characters and counts each\n"
-            "      piece as a line; lines above this one are longer, so VELDRO's line 3 is\n"
-            "      line 2 of the file.\n"
-            "    fix: in TIC.CFG line 2, give the AREA line its tag (AREA <directory>\n"
-            "      <tag>), or make the line a comment.\n");
-}
-
-TEST_F(CheckSetup, TagPastTheFirst118CharactersIsNotSeen) {
-  const std::string line = "AREA /bbs/" + std::string(120, 'd') + " LONG";
-  Write("TIC.CFG", line + "\r\n");
-  WriteAreaDat({});
-  const ProgramResult r = Check({"-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "TIC.CFG"),
-            "TIC.CFG: TIC.CFG\n"
-            "! line 1 is in error: AREA\n"
-            "    /bbs/" +
-                std::string(108, 'd') +
-                "\n"
-                "    has no tag after the directory. VELDRO says \"Error in TIC.CFG line 1\",\n"
-                "    stops reading TIC.CFG there and does not read AREA.DAT: no echo pairs, and\n"
-                "    no area is updated.\n"
-                "    the line: " +
-                line +
-                "\n"
-                "    the line is 137 characters long, and VELDRO reads only its first 118 as one\n"
-                "      line: the tag lies past them.\n"
-                "    fix: in TIC.CFG, make line 1 at most 118 characters long, line end\n"
-                "      included.\n");
-}
-
-TEST_F(CheckSetup, FiveHundredthAreaLineEndsTheRun) {
-  std::string config;
-  for (int i = 0; i < 499; ++i) {
-    config += "AREA /bbs/a" + std::to_string(i) + " T" + std::to_string(i) + "\r\n";
+ protected:
+  // The setups name directories under /bbs: TIC.CFG and AREA.DAT are
+  // respelled off the host. Each respelling keeps its length, so the
+  // fields of AREA.DAT stay in place.
+  void MoveOffHost() {
+    for (const std::string name : {"TIC.CFG", "AREA.DAT"}) {
+      if (FileExists(Path(name))) Write(name, OffHost(Read(name)));
+    }
   }
-  config += "AREA /bbs/last T0\r\n";  // the 500th, with the tag of the first
-  Write("TIC.CFG", config);
-  WriteAreaDat({});
-  const ProgramResult r = Check({"-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "TIC.CFG"),
-            "TIC.CFG: TIC.CFG\n"
-            "! line 500 holds the 500th AREA line: VELDRO says \"Error: Maximum number of\n"
-            "    AREAS reached!  Aborting...\" and ends with exit code 1 before it reads\n"
-            "    AREA.DAT or the inbound. VELDRO can take at most 499 AREA lines.\n"
-            "    fix: keep at most 499 AREA lines in TIC.CFG.\n"
-            "  the tag T0 is on lines 1, 500: VELDRO marks only the first of them that pairs\n"
-            "    with a file area.\n");
-  EXPECT_EQ(Part(r.out, "The run"),
-            "The run VELDRO would make\n"
-            "  none: VELDRO ends at TIC.CFG line 500 with exit code 1, before the inbound.\n"
-            "  the file-base program FBP is not found. (In batch mode VELDRO does not start\n"
-            "    it; the script that runs the batch file must find it.)\n"
-            "    fix: give its full path with -f, or put its folder on PATH.\n"
-            "  the batch file UPDATE.BAT can be written (VELDRO creates it).\n");
+
+  // The report from a part's title to its end.
+  static std::string FromPart(const std::string& report, const std::string& title) {
+    const std::size_t start =
+        report.compare(0, title.size(), title) == 0 ? 0 : report.find("\n" + title);
+    if (start == std::string::npos) return "<no part " + title + ">";
+    return report.substr(start == 0 ? 0 : start + 1);
+  }
+};
+
+TEST_P(CheckSetupCase, ReportGivesTheHint) {
+  const SetupCase& c = GetParam();
+  c.setup(*this);
+  MoveOffHost();
+  const ProgramResult r = Check(c.arguments, c.searchFolder.empty() ? "" : Path(c.searchFolder));
+  const std::string report = OnHost(r.out);
+  EXPECT_EQ(r.exitCode, c.exitCode);
+  EXPECT_EQ(r.err, "");
+  for (const ExpectedPart& part : c.parts) {
+    const std::string text = part.title.empty() ? report
+                             : part.toTheEnd    ? FromPart(report, part.title)
+                                                : Part(report, part.title);
+    EXPECT_EQ(text, part.text.For(*this)) << (part.title.empty() ? "the report" : part.title);
+  }
+  for (const Expected& line : c.lines) {
+    EXPECT_NE(report.find(line.For(*this)), std::string::npos) << line.For(*this) << report;
+  }
+  if (!c.lastLine.empty()) {
+    EXPECT_EQ(LastLine(report), c.lastLine);
+  }
 }
 
-TEST_F(CheckSetup, CloseToTheLimit) {
-  std::string config;
-  for (int i = 0; i < 480; ++i)
-    config += "AREA /bbs/a" + std::to_string(i) + " T" + std::to_string(i) + "\r\n";
-  Write("TIC.CFG", config);
-  WriteAreaDat({});
-  const ProgramResult r = Check({"-bUPDATE.BAT"});
-  EXPECT_EQ(Part(r.out, "TIC.CFG"),
-            "TIC.CFG: TIC.CFG\n"
-            "  480 echoes (AREA lines), of the 499 VELDRO can take.\n"
-            "  close to the limit: 19 more fit; a 500th AREA line ends VELDRO's run with\n"
-            "    exit code 1.\n");
-}
+// Line 2 is a comment of 131 characters: its second piece begins with AREA.
+const std::string LongComment = "; " + std::string(116, '-') + "AREA /bbs/x\r\n";
 
-TEST_F(CheckSetup, TicCfgThatCannotBeOpenedStopsWith2) {
-  const ProgramResult r = Check({"-tnone/TIC.CFG"});
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.out.substr(r.out.find("TIC.CFG: none")),
-            "TIC.CFG: none/TIC.CFG\n"
-            "! cannot be opened: No such file or directory. VELDRO says \"Error opening\n"
-            "    none/TIC.CFG!\" and ends with exit code 255.\n"
-            "\n"
-            "veldro-check stopped: TIC.CFG cannot be read.\n"
-            "1 problem\n");
-}
+const std::vector<SetupCase> SetupCases = {
+    // ---------------------------------------------------- pairing
+    {.name = "SameDirectoryOnDiskByAnotherSpelling",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.MakeDir("files/games");
+           // A relative and an absolute spelling reach one directory on every system.
+           t.OneEcho("files/games", t.Path("files") + Sep + "games");
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 0,
+     .parts = {{"Pairing", Expected([](const CheckSetupCase& t) {
+                  const std::string absolute = t.Path("files") + Sep + "games";
+                  return "Pairing: each echo and the file area with its directory\n"
+                         "  GAMES     files/games\n"
+                         "            -> Games (record 0)\n" +
+                         t.Wrapped("AREA.DAT writes it " + absolute +
+                                       ": the same directory, written differently; VELDRO pairs "
+                                       "them by the directory itself.",
+                                   12);
+                })}}},
 
-TEST_F(CheckSetup, AreaDatThatCannotBeReadStopsWith2) {
-  Write("TIC.CFG", "AREA /bbs/games GAMES\r\n");
-  Write("short.dat", std::string("\0\0\0", 3));
-  const ProgramResult r = Check({"-ashort.dat"});
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.out.substr(r.out.find("AREA.DAT: short")),
-            "AREA.DAT: short.dat\n"
-            "! cannot be read as AREA.DAT: it is too short to hold a record length, or its\n"
-            "    record length is 0. VELDRO says \"Error: Unable to open AREA.DAT\" and ends\n"
-            "    with exit code 1.\n"
-            "\n"
-            "veldro-check stopped: AREA.DAT cannot be read.\n"
-            "1 problem\n");
-}
+    // ---------------------------------------------------- TIC.CFG
+    {.name = "DuplicateTagNamesTheAreaThatIsNeverUpdated",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.Write("TIC.CFG", "AREA /bbs/games GAMES\r\nAREA /bbs/more GAMES\r\n");
+           t.WriteAreaDat({{"Games", "/bbs/games"}, {"More", "/bbs/more"}});
+           t.MakeDir("in");
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"TIC.CFG",
+                "TIC.CFG: TIC.CFG\n"
+                "  2 echoes (AREA lines), of the 499 VELDRO can take.\n"
+                "! the tag GAMES is on lines 1, 2: VELDRO marks only the first of them that\n"
+                "    pairs with a file area.\n"
+                "    so More (TIC.CFG line 2) is never updated for GAMES; Games is.\n"}},
+     .lastLine = "1 problem\n"},
+    {.name = "LineInErrorInsideALongLineNamesBothLineNumbers",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.Write("TIC.CFG",
+                   "AREA /bbs/games GAMES\r\n" + LongComment + "AREA /bbs/util UTIL\r\n");
+           t.WriteAreaDat({{"Games", "/bbs/games"}});
+           t.MakeDir("in");
+           t.Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"TIC.CFG",
+                "TIC.CFG: TIC.CFG\n"
+                "! line 2 is in error: AREA /bbs/x has no tag after the directory. VELDRO says\n"
+                "    \"Error in TIC.CFG line 3\", stops reading TIC.CFG there and does not read\n"
+                "    AREA.DAT: no echo pairs, and no area is updated.\n"
+                "    the line: " +
+                    LongComment.substr(0, LongComment.size() - 2) +
+                    "\n"
+                    "    VELDRO reads TIC.CFG in pieces of at most 118 characters and counts "
+                    "each\n"
+                    "      piece as a line. Line 2 of the file is 131 characters long; its piece "
+                    "2,\n"
+                    "      which VELDRO calls line 3, begins with AREA and is read as an AREA "
+                    "line\n"
+                    "      of its own.\n"
+                    "    fix: in TIC.CFG, make line 2 at most 118 characters long, line end\n"
+                    "      included.\n"},
+               {"Pairing",
+                "Pairing: each echo and the file area with its directory\n"
+                "  VELDRO pairs no echo this run: it stops at TIC.CFG line 2.\n"}},
+     .lines = {"! GAMES         1  not updated: TIC.CFG line 2 is in error\n"},
+     .lastLine = "1 problem\n"},
+    {.name = "LineInErrorAfterALongLineGivesTheFileLine",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.Write("TIC.CFG", "; " + std::string(200, '=') + "\r\nAREA /bbs/games\r\n");
+           t.WriteAreaDat({});
+         },
+     .arguments = {"-bUPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"TIC.CFG",
+                "TIC.CFG: TIC.CFG\n"
+                "! line 2 is in error: AREA /bbs/games has no tag after the directory. VELDRO\n"
+                "    says \"Error in TIC.CFG line 3\", stops reading TIC.CFG there and does not\n"
+                "    read AREA.DAT: no echo pairs, and no area is updated.\n"
+                "    the line: AREA /bbs/games\n"
+                "    VELDRO reads TIC.CFG in pieces of at most 118 characters and counts each\n"
+                "      piece as a line; lines above this one are longer, so VELDRO's line 3 is\n"
+                "      line 2 of the file.\n"
+                "    fix: in TIC.CFG line 2, give the AREA line its tag (AREA <directory>\n"
+                "      <tag>), or make the line a comment.\n"}}},
+    {.name = "TagPastTheFirst118CharactersIsNotSeen",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.Write("TIC.CFG", "AREA /bbs/" + std::string(120, 'd') + " LONG\r\n");
+           t.WriteAreaDat({});
+         },
+     .arguments = {"-bUPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"TIC.CFG",
+                "TIC.CFG: TIC.CFG\n"
+                "! line 1 is in error: AREA\n"
+                "    /bbs/" +
+                    std::string(108, 'd') +
+                    "\n"
+                    "    has no tag after the directory. VELDRO says \"Error in TIC.CFG line "
+                    "1\",\n"
+                    "    stops reading TIC.CFG there and does not read AREA.DAT: no echo pairs, "
+                    "and\n"
+                    "    no area is updated.\n"
+                    "    the line: AREA /bbs/" +
+                    std::string(120, 'd') +
+                    " LONG\n"
+                    "    the line is 137 characters long, and VELDRO reads only its first 118 as "
+                    "one\n"
+                    "      line: the tag lies past them.\n"
+                    "    fix: in TIC.CFG, make line 1 at most 118 characters long, line end\n"
+                    "      included.\n"}}},
+    {.name = "FiveHundredthAreaLineEndsTheRun",
+     .setup =
+         [](CheckSetupCase& t) {
+           std::string config;
+           for (int i = 0; i < 499; ++i) {
+             config += "AREA /bbs/a" + std::to_string(i) + " T" + std::to_string(i) + "\r\n";
+           }
+           config += "AREA /bbs/last T0\r\n";  // the 500th, with the tag of the first
+           t.Write("TIC.CFG", config);
+           t.WriteAreaDat({});
+         },
+     .arguments = {"-bUPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"TIC.CFG",
+                "TIC.CFG: TIC.CFG\n"
+                "! line 500 holds the 500th AREA line: VELDRO says \"Error: Maximum number of\n"
+                "    AREAS reached!  Aborting...\" and ends with exit code 1 before it reads\n"
+                "    AREA.DAT or the inbound. VELDRO can take at most 499 AREA lines.\n"
+                "    fix: keep at most 499 AREA lines in TIC.CFG.\n"
+                "  the tag T0 is on lines 1, 500: VELDRO marks only the first of them that "
+                "pairs\n"
+                "    with a file area.\n"},
+               {"The run",
+                "The run VELDRO would make\n"
+                "  none: VELDRO ends at TIC.CFG line 500 with exit code 1, before the inbound.\n"
+                "  the file-base program FBP is not found. (In batch mode VELDRO does not start\n"
+                "    it; the script that runs the batch file must find it.)\n"
+                "    fix: give its full path with -f, or put its folder on PATH.\n"
+                "  the batch file UPDATE.BAT can be written (VELDRO creates it).\n"}}},
+    {.name = "CloseToTheLimit",
+     .setup =
+         [](CheckSetupCase& t) {
+           std::string config;
+           for (int i = 0; i < 480; ++i) {
+             config += "AREA /bbs/a" + std::to_string(i) + " T" + std::to_string(i) + "\r\n";
+           }
+           t.Write("TIC.CFG", config);
+           t.WriteAreaDat({});
+         },
+     .arguments = {"-bUPDATE.BAT"},
+     .exitCode = 0,
+     .parts = {{"TIC.CFG",
+                "TIC.CFG: TIC.CFG\n"
+                "  480 echoes (AREA lines), of the 499 VELDRO can take.\n"
+                "  close to the limit: 19 more fit; a 500th AREA line ends VELDRO's run with\n"
+                "    exit code 1.\n"}}},
+    {.name = "TicCfgThatCannotBeOpenedStopsWith2",
+     .setup = [](CheckSetupCase&) {},
+     .arguments = {"-tnone/TIC.CFG"},
+     .exitCode = 2,
+     .parts = {{"TIC.CFG: none",
+                "TIC.CFG: none/TIC.CFG\n"
+                "! cannot be opened: No such file or directory. VELDRO says \"Error opening\n"
+                "    none/TIC.CFG!\" and ends with exit code 255.\n"
+                "\n"
+                "veldro-check stopped: TIC.CFG cannot be read.\n"
+                "1 problem\n",
+                true}}},
+    {.name = "AreaDatThatCannotBeReadStopsWith2",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.Write("TIC.CFG", "AREA /bbs/games GAMES\r\n");
+           t.Write("short.dat", std::string("\0\0\0", 3));
+         },
+     .arguments = {"-ashort.dat"},
+     .exitCode = 2,
+     .parts = {{"AREA.DAT: short",
+                "AREA.DAT: short.dat\n"
+                "! cannot be read as AREA.DAT: it is too short to hold a record length, or its\n"
+                "    record length is 0. VELDRO says \"Error: Unable to open AREA.DAT\" and ends\n"
+                "    with exit code 1.\n"
+                "\n"
+                "veldro-check stopped: AREA.DAT cannot be read.\n"
+                "1 problem\n",
+                true}}},
+
+    // ---------------------------------------------------- arguments
+    {.name = "UsageErrorIsTheWholeReport",
+     .setup = [](CheckSetupCase&) {},
+     .arguments = {"-q"},
+     .exitCode = 2,
+     .parts = {{"",
+                "Arguments, as VELDRO reads them\n"
+                "! none: given no argument, VELDRO shows its usage text and does nothing else.\n"
+                "    Give veldro-check the switches VELDRO runs with (veldro-check --help tells\n"
+                "    more).\n"
+                "\n"
+                "veldro-check stopped: usage error: no arguments: VELDRO shows its usage text\n"
+                "  and does nothing else.\n"
+                "1 problem\n"}}},
+
+    // ---------------------------------------------------- the inbound
+    {.name = "UnknownTagNamesTheNearestTagInTicCfg",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.OneEcho("/bbs/games", "/bbs/games");
+           t.Write("in/H.TIC", TicFileText("GMAES", "h.zip"));
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"Inbound",
+                "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
+                    "*.TIC)\n"
+                    "  2 .TIC files.\n"
+                    "  tag       files  what VELDRO does\n"
+                    "  GAMES         1  the area it updates: Games\n"
+                    "! GMAES         1  not updated: the tag is not in TIC.CFG\n"
+                    "                   TIC.CFG has the echo GAMES: a typing error in the tag?\n"
+                    "                   fix: to have VELDRO update a file area for it, add an "
+                    "AREA\n"
+                    "                     line with its directory and the tag GMAES to "
+                    "TIC.CFG.\n"}},
+     .lastLine = "1 problem\n"},
+    {.name = "AreaLineAfterTheStopIsNotSeen",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.OneEcho("/bbs/games", "/bbs/games");
+           t.Write("in/G.TIC", "Area \r\nArea GAMES\r\nFile g.zip\r\n");
+           t.Write("in/S.TIC", "Desc a file\r\n" + std::string(100, ' ') + "\r\nArea GAMES\r\n");
+           t.Write("in/N.TIC", "Desc no area at all\r\nFile n.zip\r\n");
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"Inbound",
+                "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
+                    "*.TIC)\n"
+                    "  3 .TIC files.\n"
+                    "! G.TIC: VELDRO stops reading it at line 1, where 'Area' has no tag, and "
+                    "does\n"
+                    "    not see 'Area GAMES' on line 2.\n"
+                    "    VELDRO ends a .TIC file at a line of only blanks, or at an Area line\n"
+                    "      without its tag; whatever follows, it does not read.\n"
+                    "! S.TIC: VELDRO stops reading it at line 2, which holds only blanks, and "
+                    "does\n"
+                    "    not see 'Area GAMES' on line 3.\n"
+                    "    VELDRO ends a .TIC file at a line of only blanks, or at an Area line\n"
+                    "      without its tag; whatever follows, it does not read.\n"
+                    "  .TIC files with no Area line (VELDRO passes them over):\n"
+                    "    N.TIC\n"}},
+     .lines = {"batch mode, nothing to do: VELDRO writes UPDATE.BAT empty.\n"},
+     .lastLine = "2 problems\n"},
+    {.name = "FileNotYetInTheAreaDirectoryIsInformation",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.MakeDir("files/games");
+           t.OneEcho("files/games", "files/games");
+           t.Write("files/games/here.zip", "zip");
+           t.Write("in/H.TIC", TicFileText("GAMES", "here.zip"));
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 0,
+     .parts = {{"Inbound",
+                "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
+                    "*.TIC)\n"
+                    "  2 .TIC files.\n"
+                    "  tag       files  what VELDRO does\n"
+                    "  GAMES         2  the area it updates: Games\n"
+                    "  files named by .TIC files that are not in their area's directory\n"
+                    "    (information: the TIC processor may not have moved them yet):\n"
+                    "    G.TIC: g.zip is not in files/games\n"}},
+     .lastLine = "no problems\n"},
+    {.name = "MissingInboundIsAProblem",
+     .setup = [](CheckSetupCase& t) { t.OneEcho("/bbs/games", "/bbs/games"); },
+     .arguments = {"-imissing", "-bUPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"Inbound",
+                "Inbound: missing" + Sep + " (VELDRO searches missing" + Sep +
+                    "*.TIC)\n"
+                    "! does not exist: VELDRO says \"No files found.\" and updates nothing.\n"}}},
+    {.name = "EmptyInboundHasNothingToDo",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.OneEcho("/bbs/games", "/bbs/games");
+           t.Remove("in/G.TIC");
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 0,
+     .parts = {{"Inbound",
+                "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
+                    "*.TIC)\n"
+                    "  no .TIC files: VELDRO says \"No files found.\" and has nothing to do.\n"}}},
+
+    // ---------------------------------------------------- the run
+    {.name = "ProgramNotFound",
+     .setup = [](CheckSetupCase& t) { t.OneEcho("/bbs/games", "/bbs/games"); },
+     .arguments = {"-iin", "-fNOSUCH"},
+     .exitCode = 1,
+     .parts = {{"The run",
+                "The run VELDRO would make\n"
+                "  spawn mode: VELDRO prints this line, then starts NOSUCH with the words after\n"
+                "    it and waits:\n"
+                "    Spawn Command: NOSUCH AREA.DAT Games \n"
+                "! the file-base program NOSUCH is not found. VELDRO prints \"Return Code = -1\"\n"
+                "    and \"Errno = 2\", and no area is updated.\n"
+                "    fix: give its full path with -f, or put its folder on PATH.\n"}},
+     .lastLine = "1 problem\n"},
+    {.name = "ProgramFoundAlongPath",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.OneEcho("/bbs/games", "/bbs/games");
+           t.MakeDir("bin");
+           t.WriteStandIn("bin/FB");
+         },
+     .arguments = {"-iin", "-fFB"},
+     .exitCode = 0,
+     .lines = {Expected([](const CheckSetupCase& t) {
+       return t.Wrapped("the file-base program FB is found as " + t.Path("bin") + Sep + "FB" +
+                            ExeSuffix + ", and can be started.",
+                        2);
+     })},
+     .lastLine = "no problems\n",
+     .searchFolder = "bin"},
+    {.name = "BatchFolderThatDoesNotExist",
+     .setup = [](CheckSetupCase& t) { t.OneEcho("/bbs/games", "/bbs/games"); },
+     .arguments = {"-iin", "-bspool/UPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"The run",
+                "The run VELDRO would make\n"
+                "  batch mode: VELDRO writes this line to spool/UPDATE.BAT:\n"
+                "    FBP AREA.DAT Games \n"
+                "  the file-base program FBP is not found. (In batch mode VELDRO does not start\n"
+                "    it; the script that runs the batch file must find it.)\n"
+                "    fix: give its full path with -f, or put its folder on PATH.\n"
+                "! the batch folder spool does not exist: VELDRO says \"Error: Unable to write\n"
+                "    batch file spool/UPDATE.BAT\" and ends with exit code 1.\n"}}},
+
+    // ---------------------------------------------------- its own switches
+    {.name = "QuietShowsOnlyTheProblems",
+     .setup = [](CheckSetupCase& t) { t.OneEcho("/bbs/games//", "/bbs/games"); },
+     .arguments = {"-q", "-iin", "-bUPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"",
+                "Pairing: each echo and the file area with its directory\n"
+                "! GAMES     /bbs/games/\n"
+                "            -> no file area\n"
+                "            nearest AREA.DAT path: /bbs/games (record 0, Games)\n"
+                "            the same directory written another way: TIC.CFG ends it with a\n"
+                "              second separator.\n"
+                "            fix: in TIC.CFG line 1, write the directory /bbs/games, or give "
+                "the\n"
+                "              file area Games (record 0) the path /bbs/games/ in AREA.DAT.\n"
+                "\n"
+                "Inbound: in" +
+                    Sep + " (VELDRO searches in" + Sep +
+                    "*.TIC)\n"
+                    "! GAMES         1  not updated: the echo has no file area\n"
+                    "                   no file area has its directory, /bbs/games/: see "
+                    "Pairing.\n"
+                    "\n"
+                    "1 problem\n"}}},
+    {.name = "NoProblems",
+     .setup = [](CheckSetupCase& t) { t.OneEcho("/bbs/games", "/bbs/games"); },
+     .arguments = {"-q", "-iin", "-bUPDATE.BAT"},
+     .exitCode = 0,
+     .parts = {{"", "no problems\n"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, CheckSetupCase, ::testing::ValuesIn(SetupCases),
+                         [](const ::testing::TestParamInfo<SetupCase>& row) {
+                           return row.param.name;
+                         });
 
 // ------------------------------------------------------------ arguments
 
@@ -486,153 +789,7 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
   }
 }
 
-TEST_F(CheckSetup, UsageErrorIsTheWholeReport) {
-  const ProgramResult r = Check({"-q"});
-  EXPECT_EQ(r.out,
-            "Arguments, as VELDRO reads them\n"
-            "! none: given no argument, VELDRO shows its usage text and does nothing else.\n"
-            "    Give veldro-check the switches VELDRO runs with (veldro-check --help tells\n"
-            "    more).\n"
-            "\n"
-            "veldro-check stopped: usage error: no arguments: VELDRO shows its usage text\n"
-            "  and does nothing else.\n"
-            "1 problem\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.exitCode, 2);
-}
-
-// ------------------------------------------------------------ the inbound
-
-TEST_F(CheckSetup, UnknownTagNamesTheNearestTagInTicCfg) {
-  OneEcho("/bbs/games", "/bbs/games");
-  Write("in/H.TIC", TicFileText("GMAES", "h.zip"));
-  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "Inbound"),
-            "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
-                "*.TIC)\n"
-                "  2 .TIC files.\n"
-                "  tag       files  what VELDRO does\n"
-                "  GAMES         1  the area it updates: Games\n"
-                "! GMAES         1  not updated: the tag is not in TIC.CFG\n"
-                "                   TIC.CFG has the echo GAMES: a typing error in the tag?\n"
-                "                   fix: to have VELDRO update a file area for it, add an AREA\n"
-                "                     line with its directory and the tag GMAES to TIC.CFG.\n");
-  EXPECT_EQ(LastLine(r.out), "1 problem\n");
-}
-
-TEST_F(CheckSetup, AreaLineAfterTheStopIsNotSeen) {
-  OneEcho("/bbs/games", "/bbs/games");
-  Write("in/G.TIC", "Area \r\nArea GAMES\r\nFile g.zip\r\n");
-  Write("in/S.TIC", "Desc a file\r\n" + std::string(100, ' ') + "\r\nArea GAMES\r\n");
-  Write("in/N.TIC", "Desc no area at all\r\nFile n.zip\r\n");
-  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "Inbound"),
-            "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
-                "*.TIC)\n"
-                "  3 .TIC files.\n"
-                "! G.TIC: VELDRO stops reading it at line 1, where 'Area' has no tag, and does\n"
-                "    not see 'Area GAMES' on line 2.\n"
-                "    VELDRO ends a .TIC file at a line of only blanks, or at an Area line\n"
-                "      without its tag; whatever follows, it does not read.\n"
-                "! S.TIC: VELDRO stops reading it at line 2, which holds only blanks, and does\n"
-                "    not see 'Area GAMES' on line 3.\n"
-                "    VELDRO ends a .TIC file at a line of only blanks, or at an Area line\n"
-                "      without its tag; whatever follows, it does not read.\n"
-                "  .TIC files with no Area line (VELDRO passes them over):\n"
-                "    N.TIC\n");
-  EXPECT_EQ(LastLine(r.out), "2 problems\n");
-  EXPECT_NE(r.out.find("batch mode, nothing to do: VELDRO writes UPDATE.BAT empty.\n"),
-            std::string::npos)
-      << r.out;
-}
-
-TEST_F(CheckSetup, FileNotYetInTheAreaDirectoryIsInformation) {
-  MakeDir("files/games");
-  OneEcho("files/games", "files/games");
-  Write("files/games/here.zip", "zip");
-  Write("in/H.TIC", TicFileText("GAMES", "here.zip"));
-  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Part(r.out, "Inbound"),
-            "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
-                "*.TIC)\n"
-                "  2 .TIC files.\n"
-                "  tag       files  what VELDRO does\n"
-                "  GAMES         2  the area it updates: Games\n"
-                "  files named by .TIC files that are not in their area's directory\n"
-                "    (information: the TIC processor may not have moved them yet):\n"
-                "    G.TIC: g.zip is not in files/games\n");
-  EXPECT_EQ(LastLine(r.out), "no problems\n");
-}
-
-TEST_F(CheckSetup, MissingInboundIsAProblem) {
-  OneEcho("/bbs/games", "/bbs/games");
-  const ProgramResult r = Check({"-imissing", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "Inbound"),
-            "Inbound: missing" + Sep + " (VELDRO searches missing" + Sep +
-                "*.TIC)\n"
-                "! does not exist: VELDRO says \"No files found.\" and updates nothing.\n");
-}
-
-TEST_F(CheckSetup, EmptyInboundHasNothingToDo) {
-  OneEcho("/bbs/games", "/bbs/games");
-  Remove("in/G.TIC");
-  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Part(r.out, "Inbound"),
-            "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
-                "*.TIC)\n"
-                "  no .TIC files: VELDRO says \"No files found.\" and has nothing to do.\n");
-}
-
 // ------------------------------------------------------------ the run
-
-TEST_F(CheckSetup, ProgramNotFound) {
-  OneEcho("/bbs/games", "/bbs/games");
-  const ProgramResult r = Check({"-iin", "-fNOSUCH"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "The run"),
-            "The run VELDRO would make\n"
-            "  spawn mode: VELDRO prints this line, then starts NOSUCH with the words after\n"
-            "    it and waits:\n"
-            "    Spawn Command: NOSUCH AREA.DAT Games \n"
-            "! the file-base program NOSUCH is not found. VELDRO prints \"Return Code = -1\"\n"
-            "    and \"Errno = 2\", and no area is updated.\n"
-            "    fix: give its full path with -f, or put its folder on PATH.\n");
-  EXPECT_EQ(LastLine(r.out), "1 problem\n");
-}
-
-TEST_F(CheckSetup, ProgramFoundAlongPath) {
-  OneEcho("/bbs/games", "/bbs/games");
-  MakeDir("bin");
-  WriteStandIn("bin/FB");
-  const ProgramResult r = Check({"-iin", "-fFB"}, Path("bin"));
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find(Wrapped("the file-base program FB is found as " + Path("bin") + Sep + "FB" +
-                                   ExeSuffix + ", and can be started.",
-                               2)),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(LastLine(r.out), "no problems\n");
-}
-
-TEST_F(CheckSetup, BatchFolderThatDoesNotExist) {
-  OneEcho("/bbs/games", "/bbs/games");
-  const ProgramResult r = Check({"-iin", "-bspool/UPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "The run"),
-            "The run VELDRO would make\n"
-            "  batch mode: VELDRO writes this line to spool/UPDATE.BAT:\n"
-            "    FBP AREA.DAT Games \n"
-            "  the file-base program FBP is not found. (In batch mode VELDRO does not start\n"
-            "    it; the script that runs the batch file must find it.)\n"
-            "    fix: give its full path with -f, or put its folder on PATH.\n"
-            "! the batch folder spool does not exist: VELDRO says \"Error: Unable to write\n"
-            "    batch file spool/UPDATE.BAT\" and ends with exit code 1.\n");
-}
 
 TEST_F(CheckSetup, LogThatCanBeAppendedTo) {
   OneEcho("/bbs/games", "/bbs/games");
@@ -691,37 +848,6 @@ TEST_F(CheckSetup, ChangesNothingOnDiskAndStartsNothing) {
 }
 
 // ------------------------------------------------------------ its own switches
-
-TEST_F(CheckSetup, QuietShowsOnlyTheProblems) {
-  OneEcho("/bbs/games//", "/bbs/games");
-  const ProgramResult r = Check({"-q", "-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out,
-            "Pairing: each echo and the file area with its directory\n"
-            "! GAMES     /bbs/games/\n"
-            "            -> no file area\n"
-            "            nearest AREA.DAT path: /bbs/games (record 0, Games)\n"
-            "            the same directory written another way: TIC.CFG ends it with a\n"
-            "              second separator.\n"
-            "            fix: in TIC.CFG line 1, write the directory /bbs/games, or give the\n"
-            "              file area Games (record 0) the path /bbs/games/ in AREA.DAT.\n"
-            "\n"
-            "Inbound: in" +
-                Sep + " (VELDRO searches in" + Sep +
-                "*.TIC)\n"
-                "! GAMES         1  not updated: the echo has no file area\n"
-                "                   no file area has its directory, /bbs/games/: see Pairing.\n"
-                "\n"
-                "1 problem\n");
-  EXPECT_EQ(r.err, "");
-}
-
-TEST_F(CheckSetup, NoProblems) {
-  OneEcho("/bbs/games", "/bbs/games");
-  const ProgramResult r = Check({"-q", "-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.out, "no problems\n");
-  EXPECT_EQ(r.exitCode, 0);
-}
 
 TEST_F(CheckSetup, HelpAndVersion) {
   ProgramResult r = Check({"--version"});

@@ -142,6 +142,8 @@ refuse() {
   shift
   ls -A "$d/work" > "$scratch/work.before"
   run_script "$@"
+  # What as_other took away, back for the looks below and the clean-up.
+  chmod -R u+rwX "$d"
   [ "$status" -eq 1 ] || { cat "$d/err" >&2; fail "refused ($message): exit code $status, not 1"; }
   echo "veldro-after-session: $message" | expect "the message of a refused run" "$d/err"
   [ ! -s "$d/out" ] || fail "refused ($message): printed $(cat "$d/out")"

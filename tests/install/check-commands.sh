@@ -13,9 +13,12 @@
 #     minbase must be Essential or of priority required, and one of group
 #     optional must only be used behind command -v;
 #   - where a program is installed, dpkg must name its package as LIST does;
-#   - the README must name every package of the groups base and tests.
-# A program started through a variable or a function of the script itself
-# is not seen: the programs the build makes are started that way.
+#   - the README's part on the two commands must name every package of the
+#     groups base and tests.
+# Not seen: a program started through a variable or a function of the
+# script (the programs the build makes are started that way), or only in a
+# here-document or in single quotes other than those of sh -c and trap.
+# tests/install/planted holds a script and a list that this check refuses.
 set -eu
 export LC_ALL=C
 source=$1
@@ -161,10 +164,14 @@ while read -r program package group via caller rest; do
   fi
 done < "$scratch/list"
 
-# The README's list of what make demo and make test need.
+# The README's list of what make demo and make test need: its part on the
+# two commands, up to the commands themselves.
+sed -n '/^## The two commands/,/^make demo /p' "$source/README.md" > "$scratch/readme-packages"
+[ -s "$scratch/readme-packages" ] || error "the README has no part on the two commands"
 for group in base tests; do
   for package in $(sh "$source/tools/ensure-packages.sh" --list "$group"); do
-    grep -qF "\`$package\`" "$source/README.md" || error "the README does not name $package, of the group $group"
+    grep -qF "\`$package\`" "$scratch/readme-packages" ||
+      error "the README's list of packages does not name $package, of the group $group"
   done
 done
 

@@ -49,6 +49,16 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   apt-get update -q
   # shellcheck disable=SC2086
   apt-get install -y -q --no-install-recommends $missing
+  case " $missing " in
+    *" binkd "*)
+      # Debian's binkd package enables and starts its daemon, which listens
+      # on every address; the tests start binkd themselves, on the loopback.
+      if command -v systemctl >/dev/null 2>&1; then
+        systemctl disable --now binkd.service >/dev/null 2>&1 || true
+      fi
+      echo "binkd.service is left disabled: systemctl enable --now binkd.service runs binkd as a service"
+      ;;
+  esac
 else
   echo "missing packages:$missing" >&2
   echo "install them as root with: apt-get install$missing" >&2

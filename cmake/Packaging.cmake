@@ -27,7 +27,9 @@ set(veldro_examples
     examples/veldro.service
     examples/veldro.timer
     examples/veldro.logrotate
-    examples/veldro.cron)
+    examples/veldro.cron
+    examples/binkd.conf
+    examples/binkd-dropin.conf)
 list(TRANSFORM veldro_examples PREPEND ${PROJECT_SOURCE_DIR}/)
 
 set(veldro_package_dir ${PROJECT_BINARY_DIR}/packaging)

@@ -1,19 +1,32 @@
 #!/bin/sh
 # ensure-packages.sh GROUP...
+# ensure-packages.sh --list GROUP...
 # Installs the Debian packages that a group of make targets needs, when they
 # are missing: with apt-get as root, else it names them and fails. Each
 # package is looked up by its own name in dpkg's database, and the package
-# lists are updated only when something must be installed.
+# lists are updated only when something must be installed. --list prints the
+# groups' packages, one a line, and installs nothing. The programs the tests
+# call, and the group of each, are listed in test-commands.list beside this.
 #   base     building VELDRO and mkareadat: make demo
 #   tests    the test suites, the man page, example and package checks: make test
 #   lint     lintian over the .deb in the package check (CI)
 #   tidy     clang-tidy
 #   windows  the Windows build and its tests under wine
 set -eu
-command -v dpkg-query >/dev/null 2>&1 || exit 0  # not Debian: CMake says what it cannot find
+list=no
+if [ "${1-}" = --list ]; then
+  list=yes
+  shift
+elif ! command -v dpkg-query >/dev/null 2>&1; then
+  exit 0  # not Debian: CMake says what it cannot find
+fi
 missing=""
 need() {
   for package in "$@"; do
+    if [ "$list" = yes ]; then
+      echo "$package"
+      continue
+    fi
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) || status=""
     [ "$status" = installed ] || missing="$missing $package"
   done
@@ -21,13 +34,14 @@ need() {
 for group in "$@"; do
   case $group in
     base) need cmake g++ make ;;
-    tests) need libgtest-dev groff-base dpkg-dev logrotate ;;
+    tests) need libgtest-dev groff-base dpkg-dev logrotate file binutils binkd ;;
     lint) need lintian ;;
     tidy) need clang-tidy ;;
     windows) need g++-mingw-w64-x86-64 wine64 wine googletest ;;
     *) echo "ensure-packages.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done
+[ "$list" = no ] || exit 0
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "installing:$missing"
@@ -35,8 +49,18 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   apt-get update -q
   # shellcheck disable=SC2086
   apt-get install -y -q --no-install-recommends $missing
+  case " $missing " in
+    *" binkd "*)
+      # Debian's binkd package enables and starts its daemon, which listens
+      # on every address; the tests start binkd themselves, on the loopback.
+      if command -v systemctl >/dev/null 2>&1; then
+        systemctl disable --now binkd.service >/dev/null 2>&1 || true
+      fi
+      echo "binkd.service is left disabled: systemctl enable --now binkd.service runs binkd as a service"
+      ;;
+  esac
 else
   echo "missing packages:$missing" >&2
-  echo "install them with: sudo apt-get install$missing" >&2
+  echo "install them as root with: apt-get install$missing" >&2
   exit 1
 fi

@@ -1,15 +1,20 @@
 #!/bin/sh
 # check-examples.sh VELDRO MKAREADAT SOURCE_DIR
 # The sysop's examples in examples/: the post-session script run against the
-# demo setup (a good run, a second one, each way a run can fail, the lock),
-# the commented TIC.CFG read by VELDRO, the systemd units verified where
-# systemd-analyze is installed, the logrotate snippet run by logrotate, and
-# the cron line read field by field. Each case runs in a scratch folder.
+# demo setup (a good run, a second one, each way a run can fail, each setting
+# it refuses, the owner of its work folder, the lock, --check), the commented
+# TIC.CFG read by VELDRO, the systemd units and binkd's drop-in verified
+# where systemd-analyze is installed, binkd's exec line, the logrotate
+# snippet run by logrotate, and the cron line read field by field. Each case
+# runs in a scratch folder. (check-binkd.sh runs the script from binkd.)
 set -eu
 veldro=$1
 mkareadat=$2
 source=$3
 version=${VELDRO_VERSION:?the version comes from the build}
+# veldro-check, beside VELDRO as the build puts it.
+veldro_check=$(dirname "$veldro")/veldro-check
+[ -x "$veldro_check" ] || { echo "FAIL: no $veldro_check" >&2; exit 1; }
 examples=$source/examples
 script=$examples/veldro-after-session.sh
 installed_script=/usr/local/bin/veldro-after-session
@@ -37,13 +42,17 @@ setup() {
   cp -R "$source/examples/demo/." "$d/"
   "$mkareadat" "$d/areas.txt" "$d/AREA.DAT" || fail "mkareadat for $1"
 }
-# run_script: the script on the demo copy in $d; sets $status,
-# its output in $d/out and $d/err.
+# run_script [VAR=VALUE...]: the script on the demo copy in $d, the settings
+# given in place of the copy's, the words of $args as its arguments, and the
+# words of $wrap before it; sets $status, its output in $d/out and $d/err.
+args=""
+wrap=""
 run_script() {
   status=0
-  env VELDRO="$veldro" VELDRO_TICCFG="$d/TIC.CFG" VELDRO_AREADAT="$d/AREA.DAT" \
+  # shellcheck disable=SC2086
+  $wrap env VELDRO="$veldro" VELDRO_CHECK="$veldro_check" VELDRO_TICCFG="$d/TIC.CFG" VELDRO_AREADAT="$d/AREA.DAT" \
     VELDRO_INBOUND="$d/inbound" VELDRO_FBP="$d/FBP" VELDRO_LOG="$d/log/veldro.log" \
-    VELDRO_WORK="$d/work" sh "$script" > "$d/out" 2> "$d/err" || status=$?
+    VELDRO_WORK="$d/work" "$@" sh "$script" $args > "$d/out" 2> "$d/err" || status=$?
 }
 
 setup good
@@ -80,18 +89,6 @@ run_script
 [ ! -s "$d/out" ] && [ ! -s "$d/err" ] || fail "a run on an empty inbound printed: $(cat "$d/out" "$d/err")"
 cmp -s "$d/log.before" "$d/log/veldro.log" || fail "a run on an empty inbound wrote to the log"
 
-# VELDRO fails (no TIC.CFG, exit 255): its messages are shown, nothing is run
-# and every .TIC file stays.
-setup veldro-fails
-rm "$d/TIC.CFG"
-run_script
-[ "$status" -eq 255 ] || fail "a run whose VELDRO failed exited with $status, not 255"
-[ ! -s "$d/out" ] || fail "the file-base program ran after VELDRO failed"
-grep -qx "Error opening $d/TIC.CFG!" "$d/err" || fail "VELDRO's message is not shown: $(cat "$d/err")"
-grep -qx "veldro-after-session: VELDRO exited with 255; the .TIC files stay for the next run" "$d/err" ||
-  fail "no word that the .TIC files stay: $(cat "$d/err")"
-[ "$(ls "$d/inbound" | wc -l)" -eq 4 ] || fail "a failed VELDRO run removed .TIC files"
-
 # The file-base program fails: its exit code is the script's, the files stay.
 setup fbp-fails
 printf '#!/bin/sh\necho "FBP: no file base"\nexit 3\n' > "$d/FBP"
@@ -110,18 +107,153 @@ run_script
 [ "$status" -eq 0 ] || fail "the run with a late .TIC file exited with $status"
 [ "$(ls "$d/inbound")" = LATE0001.TIC ] || fail "after a run the inbound holds: $(ls "$d/inbound")"
 
-# While another run holds the lock, a run that may not wait does nothing.
-setup locked
-status=0
-flock "$d/work/lock" env VELDRO="$veldro" VELDRO_TICCFG="$d/TIC.CFG" VELDRO_AREADAT="$d/AREA.DAT" \
-  VELDRO_INBOUND="$d/inbound" VELDRO_FBP="$d/FBP" VELDRO_LOG="$d/log/veldro.log" \
-  VELDRO_WORK="$d/work" VELDRO_LOCK_WAIT=0 sh "$script" > "$d/out" 2> "$d/err" || status=$?
-[ "$status" -eq 1 ] || fail "a run that found the lock taken exited with $status, not 1"
-expect "the message of a run that found the lock taken" "$d/err" <<EOF
-veldro-after-session: another run still holds $d/work/lock after 0 seconds
+# Blanks in every path and in an area's name: the batch line is quoted.
+setup "with blanks"
+sed 's/^Games|/Games and Fun|/' "$source/examples/demo/areas.txt" > "$d/areas.txt"
+"$mkareadat" "$d/areas.txt" "$d/AREA.DAT" || fail "mkareadat for blanks"
+run_script
+[ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a run with blanks exited with $status"; }
+expect "the file-base program's output of a run with blanks" "$d/out" <<EOF
+FBP: updating the file base from $d/AREA.DAT
+FBP:   area Games and Fun
+FBP:   area Nodelist
+FBP:   area Utilities
 EOF
-[ ! -e "$d/log/veldro.log" ] || fail "VELDRO ran while another run held the lock"
-[ "$(ls "$d/inbound" | wc -l)" -eq 4 ] || fail "a locked-out run removed .TIC files"
+[ -z "$(ls "$d/inbound")" ] || fail "a run with blanks left in the inbound: $(ls "$d/inbound")"
+
+# VELDRO fails (its log cannot be opened, exit 1): its messages are shown,
+# nothing is run and every .TIC file stays.
+setup veldro-fails
+run_script VELDRO_LOG="$d/nolog/veldro.log"
+[ "$status" -eq 1 ] || fail "a run whose VELDRO failed exited with $status, not 1"
+# VELDRO says this one on its standard output, which is the script's.
+echo "Error opening logfile $d/nolog/veldro.log" | expect "VELDRO's message, and no file-base program" "$d/out"
+grep -q '^VELDRO [0-9.]* - ' "$d/err" || fail "VELDRO's console is not shown: $(cat "$d/err")"
+tail -n 1 "$d/err" > "$d/err.last"
+expect "the message of a failed VELDRO run" "$d/err.last" <<EOF
+veldro-after-session: VELDRO exited with 1; the .TIC files stay for the next run
+EOF
+[ "$(ls "$d/inbound" | wc -l)" -eq 4 ] || fail "a failed VELDRO run removed .TIC files"
+
+# refuse MESSAGE [VAR=VALUE...]: the run in $d stops with exit code 1 and
+# MESSAGE, before it writes or removes anything.
+refuse() {
+  message=$1
+  shift
+  ls -A "$d/work" > "$scratch/work.before"
+  run_script "$@"
+  # What as_other took away, back for the looks below and the clean-up.
+  chmod -R u+rwX "$d"
+  [ "$status" -eq 1 ] || { cat "$d/err" >&2; fail "refused ($message): exit code $status, not 1"; }
+  echo "veldro-after-session: $message" | expect "the message of a refused run" "$d/err"
+  [ ! -s "$d/out" ] || fail "refused ($message): printed $(cat "$d/out")"
+  [ ! -e "$d/log/veldro.log" ] || fail "refused ($message): VELDRO ran"
+  [ "$(ls "$d/inbound" | wc -l)" -eq 4 ] || fail "refused ($message): .TIC files were removed"
+  ls -A "$d/work" > "$scratch/work.after"
+  expect "refused ($message): the work folder as it was" "$scratch/work.after" < "$scratch/work.before"
+}
+# as_other SETTING...: the folders named are not writable for the run; as
+# root the run is made by user 65534, who owns the copy in $d.
+as_other() {
+  for folder in "$@"; do chmod a-w "$folder"; done
+  if [ "$(id -u)" -eq 0 ]; then
+    chown -R 65534:65534 "$d"
+    wrap="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  fi
+}
+chmod 711 "$scratch"
+setup no-inbound
+refuse "the inbound is not a folder: VELDRO_INBOUND=$d/inbnd" VELDRO_INBOUND="$d/inbnd"
+setup no-work
+refuse "the work folder is not a folder: VELDRO_WORK=$d/wrk" VELDRO_WORK="$d/wrk"
+setup no-ticcfg
+rm "$d/TIC.CFG"
+refuse "TIC.CFG is not a file that can be read: VELDRO_TICCFG=$d/TIC.CFG"
+setup no-areadat
+rm "$d/AREA.DAT"
+refuse "AREA.DAT is not a file that can be read: VELDRO_AREADAT=$d/AREA.DAT"
+setup lock-unwritable
+mkdir "$d/work/lock"
+refuse "the lock $d/work/lock cannot be written: VELDRO_WORK=$d/work"
+setup work-unwritable
+as_other "$d/work"
+refuse "the work folder cannot be written: VELDRO_WORK=$d/work"
+wrap=""
+setup inbound-unwritable
+as_other "$d/inbound"
+refuse "the inbound cannot be written, so no .TIC file could be removed: VELDRO_INBOUND=$d/inbound"
+wrap=""
+setup inbound-unsearchable
+chmod a-r "$d/inbound"
+as_other
+refuse "the inbound cannot be searched: VELDRO_INBOUND=$d/inbound"
+wrap=""
+# Another user's work folder: no file of the run is left to this user.
+setup not-the-owner
+if [ "$(id -u)" -eq 0 ]; then
+  chown 65534 "$d/work"
+  refuse "run it as $(id -nu 65534), the owner of the work folder VELDRO_WORK=$d/work, not as root"
+else
+  refuse "run it as root, the owner of the work folder VELDRO_WORK=/, not as $(id -un)" VELDRO_WORK=/
+fi
+
+# An argument other than --check is refused with the usage line.
+setup usage
+args=--bogus
+run_script
+args=""
+[ "$status" -eq 2 ] || fail "a run with --bogus exited with $status, not 2"
+echo "usage: veldro-after-session [--check]" | expect "the usage line" "$d/err"
+
+# --check: veldro-check with the very switches of a run, its report and its
+# exit code, and nothing written: for the demo (1, HOLD has no file area), the
+# demo without HOLD (0), and the demo without TIC.CFG (2).
+for case in demo without-hold without-ticcfg; do
+  setup "check-$case"
+  case $case in
+    demo) code=1 ;;
+    without-hold)
+      code=0
+      sed -i '/HOLD/d' "$d/TIC.CFG"
+      rm "$(grep -l 'Area HOLD' "$d"/inbound/*)"
+      ;;
+    without-ticcfg)
+      code=2
+      rm "$d/TIC.CFG"
+      ;;
+  esac
+  status=0
+  "$veldro_check" "-t$d/TIC.CFG" "-a$d/AREA.DAT" "-i$d/inbound" "-f$d/FBP" "-l$d/log/veldro.log" \
+    "-b$d/work/fbupdate.sh" > "$d/check.out" 2> "$d/check.err" || status=$?
+  [ "$status" -eq "$code" ] || fail "veldro-check on check-$case exited with $status, not $code"
+  ls "$d/inbound" > "$d/inbound.before"
+  args=--check
+  run_script
+  args=""
+  [ "$status" -eq "$code" ] || fail "--check on check-$case exited with $status, not $code"
+  expect "the report of --check on check-$case" "$d/out" < "$d/check.out"
+  expect "the errors of --check on check-$case" "$d/err" < "$d/check.err"
+  for switch in "-l$d/log/veldro.log" "-b$d/work/fbupdate.sh"; do
+    grep -q -- "$switch" "$d/out" || fail "--check on check-$case does not give $switch: $(cat "$d/out")"
+  done
+  [ -z "$(ls -A "$d/work")" ] && [ ! -e "$d/log/veldro.log" ] || fail "--check on check-$case wrote a file"
+  ls "$d/inbound" | cmp -s - "$d/inbound.before" || fail "--check on check-$case changed the inbound"
+done
+
+# While another run holds the lock, a run that may not wait does nothing.
+for wait in 0 1; do
+  setup "locked-$wait"
+  case $wait in 1) unit=second ;; *) unit=seconds ;; esac
+  wrap="flock $d/work/lock"
+  run_script VELDRO_LOCK_WAIT=$wait
+  wrap=""
+  [ "$status" -eq 1 ] || fail "a run that found the lock taken exited with $status, not 1"
+  expect "the message of a run that found the lock taken" "$d/err" <<EOF
+veldro-after-session: another run still holds $d/work/lock after $wait $unit
+EOF
+  [ ! -e "$d/log/veldro.log" ] || fail "VELDRO ran while another run held the lock"
+  [ "$(ls "$d/inbound" | wc -l)" -eq 4 ] || fail "a locked-out run removed .TIC files"
+done
 
 # --- the commented TIC.CFG ---------------------------------------------------
 # Every AREA line is read, the one with a lower-case keyword too; the echo
@@ -167,6 +299,15 @@ for folder in "$inbound" "$logdir" "$work"; do
   grep '^ReadWritePaths=' "$service" | tr ' =' '\n\n' | grep -qx "$folder" ||
     fail "veldro.service does not let the run write $folder"
 done
+# binkd's drop-in lets the script write what the service lets it write; the
+# exec line starts the installed script after the session ("!" would start
+# it at once).
+paths() { sed -n 's/^ReadWritePaths=//p' "$1" | tr ' ' '\n' | sed '/^$/d' | sort; }
+paths "$service" > "$scratch/service.paths"
+paths "$examples/binkd-dropin.conf" > "$scratch/dropin.paths"
+expect "the drop-in's ReadWritePaths are veldro.service's" "$scratch/dropin.paths" < "$scratch/service.paths"
+grep -qx "exec \"$installed_script\" \*\.tic" "$examples/binkd.conf" ||
+  fail "binkd.conf does not exec $installed_script after a session with .tic files"
 
 # --- the systemd units -------------------------------------------------------
 if command -v systemd-analyze >/dev/null 2>&1; then
@@ -180,8 +321,17 @@ if command -v systemd-analyze >/dev/null 2>&1; then
   systemd-analyze verify --man=no "$d/veldro.timer" "$d/veldro.service" > "$d/verify" 2>&1 ||
     { cat "$d/verify" >&2; fail "systemd-analyze verify"; }
   [ ! -s "$d/verify" ] || { cat "$d/verify" >&2; fail "systemd-analyze verify has remarks"; }
+  # Debian's binkd.service with the drop-in beside it, as it is installed.
+  binkd_unit=/lib/systemd/system/binkd.service
+  [ -f "$binkd_unit" ] || fail "no $binkd_unit: binkd is not installed (sh tools/ensure-packages.sh tests)"
+  mkdir -p "$d/binkd.service.d"
+  cp "$binkd_unit" "$d/binkd.service"
+  cp "$examples/binkd-dropin.conf" "$d/binkd.service.d/veldro.conf"
+  systemd-analyze verify --man=no "$d/binkd.service" > "$d/verify" 2>&1 ||
+    { cat "$d/verify" >&2; fail "systemd-analyze verify of binkd.service with the drop-in"; }
+  [ ! -s "$d/verify" ] || { cat "$d/verify" >&2; fail "systemd-analyze verify of the drop-in has remarks"; }
 else
-  echo "systemd-analyze is not installed: the units are not verified"
+  echo "systemd-analyze is not installed: the units and the drop-in are not verified"
 fi
 
 # --- the logrotate snippet ---------------------------------------------------
@@ -220,4 +370,4 @@ done
 [ "$user" = ftn ] || fail "the cron line runs as $user, not ftn"
 [ "$command" = "$installed_script" ] || fail "the cron line runs $command, not $installed_script"
 
-echo "examples: script, TIC.CFG, units, logrotate and cron line as expected"
+echo "examples: script, TIC.CFG, units, binkd lines and drop-in, logrotate and cron line as expected"

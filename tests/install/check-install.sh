@@ -31,7 +31,7 @@ dynamic() { readelf -l "$1" | grep -q 'Requesting program interpreter'; }
   echo share/man/man1/veldro.1.gz
   echo share/doc/veldro/README.md
   for e in TIC.CFG veldro-after-session.sh veldro-after-session.cmd veldro.service veldro.timer \
-           veldro.logrotate veldro.cron; do
+           veldro.logrotate veldro.cron binkd.conf binkd-dropin.conf; do
     echo "share/doc/veldro/examples/$e"
   done
 } > "$scratch/common.list"

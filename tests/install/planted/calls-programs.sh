@@ -1,0 +1,9 @@
+#!/bin/sh
+# A test script for check-commands.sh to refuse with test-commands.list
+# beside it: cmp is called but not listed, and so is a program looked for
+# with command -v that is not installed; sh is listed with a group that does
+# not install it, sed with a package that does not hold it.
+sh -c 'sed -n 1p "$0" | cmp -s - "$0"' "$0"
+if command -v no-such-program-veldro > /dev/null 2>&1; then
+  no-such-program-veldro
+fi

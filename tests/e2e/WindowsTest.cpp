@@ -20,6 +20,16 @@ class WindowsStart : public VeldroRun {
     Write("in\\G.TIC", TicFileText("GAMES", "g.zip"));
   }
   std::string Ran() const { return Read("RAN"); }
+  // The batch file run as a script runs it: cmd.exe /c, in the scratch
+  // directory, with it first on PATH.
+  ProgramResult RunBatchFile(const std::string& name) {
+    ProgramOptions options;
+    options.workingDirectory = dir.path().string();
+    options.environment["PATH"] = SearchPathWith(dir.path().string());
+    const char* comspec = std::getenv("COMSPEC");
+    if (comspec == nullptr) return {"", "no COMSPEC", -1};
+    return RunProgram(comspec, {"/c", name}, options);
+  }
   void CopyStandIn(const std::string& name) {
     std::filesystem::copy_file(BuildPath(STANDIN_BINARY), dir.path() / name,
                                std::filesystem::copy_options::overwrite_existing);
@@ -129,12 +139,7 @@ TEST_F(WindowsStart, BatchFileRunWithCmdGivesTheProgramSpawnModesWords) {
             "FBP AREA.DAT %%TEMP%% \"(x)\" 100%% \"50%% off\" \"^caret\" \"a;b>c\" "
             "\"Games&echo x>PWN.txt\" \"Hey!\" \"It's | x\" \"My  Files\" \"My Dir\\\\\" tail\\ "
             "\"x^&y|z\" \r\n");
-  ProgramOptions options;
-  options.workingDirectory = dir.path().string();
-  options.environment["PATH"] = SearchPathWith(dir.path().string());
-  const char* comspec = std::getenv("COMSPEC");
-  ASSERT_NE(comspec, nullptr);
-  r = RunProgram(comspec, {"/c", "UPDATE.BAT"}, options);
+  r = RunBatchFile("UPDATE.BAT");
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(Lines("ARGS"), spawned);
   EXPECT_FALSE(FileExists(Path("PWN.txt")));
@@ -161,12 +166,7 @@ TEST_F(WindowsStart, SeparatorsOfCmdReachABatchProgramWhole) {
   r = Run({"-iin", "-fFB", "-bUPDATE.BAT"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Read("UPDATE.BAT"), "FB AREA.DAT \"Com,ma\" \"Eq=ual\" \"Semi;colon\" \r\n");
-  ProgramOptions options;
-  options.workingDirectory = dir.path().string();
-  options.environment["PATH"] = SearchPathWith(dir.path().string());
-  const char* comspec = std::getenv("COMSPEC");
-  ASSERT_NE(comspec, nullptr);
-  r = RunProgram(comspec, {"/c", "UPDATE.BAT"}, options);
+  r = RunBatchFile("UPDATE.BAT");
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(TextLines(Read("ARGS.TXT"), "\r\n"), lines);
 }

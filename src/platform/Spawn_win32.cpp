@@ -2,12 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <vector>
 
-#include "base/Text.h"
 #include "platform/Process.h"
-#include "platform/ProgramSearch.h"
+#include "platform/ProgramSearch_win32.h"
 #include "platform/Spawn.h"
 
 namespace veldro {
@@ -105,10 +103,9 @@ BOOL WINAPI KeepConsoleStop(DWORD event) {
 
 bool InterpreterTakesWord(const std::string& word) {
   for (const char c : word) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return false;
+    if (IsControlByte(c) || c == '%' || c == '"') return false;
   }
-  return word.find_first_of("&|<>^%!\"()") == std::string::npos;
+  return word.find_first_of(CommandInterpreterSyntax) == std::string::npos;
 }
 
 SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words) {
@@ -122,16 +119,14 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
   for (const std::string& word : words) argumentPart += CommandLineWord(word) + ' ';
   std::string application = found;
   std::string commandLine = Quoted(found) + " " + argumentPart;
-  if (EndsWithIgnoringCase(found, ".cmd") || EndsWithIgnoringCase(found, ".bat")) {
+  if (IsBatchFile(found)) {
     for (const std::string& word : words) {
       if (!InterpreterTakesWord(word)) {
         result.error = EINVAL;
         return result;
       }
     }
-    const char* comspec = std::getenv("COMSPEC");
-    application =
-        comspec != nullptr && *comspec != '\0' ? std::string(comspec) : FindProgram("cmd.exe");
+    application = CommandInterpreter();
     if (application.empty()) {
       result.error = ENOENT;
       return result;

@@ -8,7 +8,7 @@ BUILD := build/$(PRESET)
 VERSION := $(shell sed -n '/^project/s/.*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DEMO := build/demo
 
-.PHONY: all build test test-windows demo bench install package tidy fuzz clean
+.PHONY: all build test test-windows demo bench install package tidy format format-check fuzz clean
 
 all: build
 
@@ -109,6 +109,18 @@ tidy: build
 	headers=$$($$cxx -E -x c++ -v /dev/null 2>&1 | sed -n '/^#include <\.\.\.>/,/^End/s|^ \(/.*/c++.*\)|--extra-arg=-isystem\1|p'); \
 	git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' | grep $(WINDOWS_ONLY) | \
 	  xargs -P $(JOBS) -n 1 $(TIDY) -p build/windows --extra-arg=--target=$$($$cxx -dumpmachine) $$headers
+
+# The C++ files git tracks, as the committed .clang-format lays them out:
+# make format rewrites those that differ, make format-check names them and fails.
+FORMATTED := git ls-files -z '*.cpp' '*.h'
+format:
+	$(ENSURE) format
+	$(FORMATTED) | xargs -0 -P $(JOBS) -n 8 clang-format -i
+format-check:
+	$(ENSURE) format
+	@differ=$$($(FORMATTED) | xargs -0 -P $(JOBS) -n 1 sh -c 'clang-format "$$0" | cmp -s - "$$0" || echo "$$0"' | sort); \
+	if [ -n "$$differ" ]; then echo "not laid out as .clang-format says (make format):"; echo "$$differ"; exit 1; fi; \
+	echo "clang-format: every file laid out as .clang-format says"
 
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS on a copy of its seeds.
 FUZZ_SECONDS ?= 60

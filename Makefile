@@ -1,7 +1,10 @@
 # Thin wrapper over CMake: `make demo` runs VELDRO, then veldro-check, on the
 # bundled sample setup, `make test` builds and runs every test.
 PRESET ?= default
-WERROR ?= OFF
+# Compiler warnings are errors, as in CI. A build folder that make demo sets
+# up keeps them warnings, so that a newer compiler's new warning does not
+# stop a first try; WERROR=ON or WERROR=OFF decides for every target.
+WERROR ?= ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
 # The one version, as CMake's project() sets it.
@@ -62,6 +65,7 @@ test-windows:
 # VELDRO and mkareadat alone; a new build folder is set up without the test
 # suites (VELDRO_BUILD_TESTS=OFF), so the demo needs no GoogleTest. The demo
 # runs in a copy, so its log and any batch file stay out of the tree.
+demo: WERROR := $(if $(filter file,$(origin WERROR)),OFF,$(WERROR))
 demo:
 	$(ENSURE) base
 	test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DVELDRO_BUILD_TESTS=OFF

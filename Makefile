@@ -1,14 +1,17 @@
 # Thin wrapper over CMake: `make demo` runs VELDRO, then veldro-check, on the
 # bundled sample setup, `make test` builds and runs every test.
 PRESET ?= default
-WERROR ?= OFF
+# Compiler warnings are errors, as in CI. A build folder that make demo sets
+# up keeps them warnings, so that a newer compiler's new warning does not
+# stop a first try; WERROR=ON or WERROR=OFF decides for every target.
+WERROR ?= ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
 # The one version, as CMake's project() sets it.
 VERSION := $(shell sed -n '/^project/s/.*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DEMO := build/demo
 
-.PHONY: all build test test-windows demo bench install package tidy fuzz clean
+.PHONY: all build test test-windows demo bench install package tidy format format-check fuzz clean
 
 all: build
 
@@ -62,6 +65,7 @@ test-windows:
 # VELDRO and mkareadat alone; a new build folder is set up without the test
 # suites (VELDRO_BUILD_TESTS=OFF), so the demo needs no GoogleTest. The demo
 # runs in a copy, so its log and any batch file stay out of the tree.
+demo: WERROR := $(if $(filter file,$(origin WERROR)),OFF,$(WERROR))
 demo:
 	$(ENSURE) base
 	test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DVELDRO_BUILD_TESTS=OFF
@@ -93,11 +97,34 @@ install: build
 package: build
 	cd $(BUILD) && cpack
 
-# clang-tidy over the program, the tools and the tests (.clang-tidy).
+# clang-tidy over the program, the tools and the tests (.clang-tidy): the
+# files of the POSIX build with its compile database, then the Windows
+# halves and tests with the windows preset's, seen as mingw-w64 builds them:
+# its target, and the C++ headers of its thread model, which clang does not
+# find by itself in Debian's versioned folder (12-posix).
+TIDY := clang-tidy --quiet --warnings-as-errors='*'
+WINDOWS_ONLY := -e '_win32' -e 'WindowsTest'
 tidy: build
-	$(ENSURE) tidy
-	git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' | grep -v -e '_win32' -e 'WindowsTest' | \
-	  xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet --warnings-as-errors='*'
+	$(ENSURE) tidy windows
+	git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' | grep -v $(WINDOWS_ONLY) | \
+	  xargs -P $(JOBS) -n 1 $(TIDY) -p $(BUILD)
+	cmake --preset windows --log-level=WARNING -DVELDRO_WARNINGS_AS_ERRORS=$(WERROR)
+	cxx=$$(sed -n '1,/"command"/s/.*"command": "\([^ ]*\) .*/\1/p' build/windows/compile_commands.json); \
+	headers=$$($$cxx -E -x c++ -v /dev/null 2>&1 | sed -n '/^#include <\.\.\.>/,/^End/s|^ \(/.*/c++.*\)|--extra-arg=-isystem\1|p'); \
+	git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' | grep $(WINDOWS_ONLY) | \
+	  xargs -P $(JOBS) -n 1 $(TIDY) -p build/windows --extra-arg=--target=$$($$cxx -dumpmachine) $$headers
+
+# The C++ files git tracks, as the committed .clang-format lays them out:
+# make format rewrites those that differ, make format-check names them and fails.
+FORMATTED := git ls-files -z '*.cpp' '*.h'
+format:
+	$(ENSURE) format
+	$(FORMATTED) | xargs -0 -P $(JOBS) -n 8 clang-format -i
+format-check:
+	$(ENSURE) format
+	@differ=$$($(FORMATTED) | xargs -0 -P $(JOBS) -n 1 sh -c 'clang-format "$$0" | cmp -s - "$$0" || echo "$$0"' | sort); \
+	if [ -n "$$differ" ]; then echo "not laid out as .clang-format says (make format):"; echo "$$differ"; exit 1; fi; \
+	echo "clang-format: every file laid out as .clang-format says"
 
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS on a copy of its seeds.
 FUZZ_SECONDS ?= 60

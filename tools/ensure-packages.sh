@@ -10,7 +10,8 @@
 #   base     building VELDRO and mkareadat: make demo
 #   tests    the test suites, the man page, example and package checks: make test
 #   lint     lintian over the .deb in the package check (CI)
-#   tidy     clang-tidy
+#   tidy     clang-tidy (it reads the Windows files too: add windows)
+#   format   clang-format
 #   windows  the Windows build and its tests under wine
 set -eu
 list=no
@@ -37,6 +38,7 @@ for group in "$@"; do
     tests) need libgtest-dev groff-base dpkg-dev logrotate file binutils binkd ;;
     lint) need lintian ;;
     tidy) need clang-tidy ;;
+    format) need clang-format ;;
     windows) need g++-mingw-w64-x86-64 wine64 wine googletest ;;
     *) echo "ensure-packages.sh: unknown group $group" >&2; exit 2 ;;
   esac

@@ -1,17 +1,10 @@
 #include <windows.h>
 
 #include "platform/AppendFile.h"
+#include "platform/Handles_win32.h"
 #include "platform/LastError_win32.h"
 
 namespace veldro {
-
-namespace {
-
-HANDLE Handle(std::intptr_t handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
-
-}  // namespace
 
 AppendFile::~AppendFile() {
   Close();
@@ -28,13 +21,13 @@ bool AppendFile::Open(const std::string& path) {
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FailedWithLastError();
-  handle_ = reinterpret_cast<std::intptr_t>(file);
+  handle_ = HeldHandle(file);
   return true;
 }
 
 void AppendFile::Close() {
   if (!IsOpen()) return;
-  ::CloseHandle(Handle(handle_));
+  ::CloseHandle(HandleOf(handle_));
   handle_ = -1;
 }
 

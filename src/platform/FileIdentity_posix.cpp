@@ -1,3 +1,5 @@
+#include "platform/FileIdentity_posix.h"
+
 #include <sys/stat.h>
 
 #include "platform/FileIdentity.h"
@@ -7,8 +9,7 @@ namespace veldro {
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
+  return IdentityFromStat(info);
 }
 
 }  // namespace veldro

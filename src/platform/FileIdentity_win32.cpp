@@ -2,6 +2,7 @@
 
 #include "platform/FileIdentity.h"
 #include "platform/Handles.h"
+#include "platform/Handles_win32.h"
 
 namespace veldro {
 
@@ -12,8 +13,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  const std::optional<FileIdentity> identity =
-      IdentityOfHandle(reinterpret_cast<std::intptr_t>(file));
+  const std::optional<FileIdentity> identity = IdentityOfHandle(HeldHandle(file));
   ::CloseHandle(file);
   return identity;
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "platform/FileIdentity_posix.h"
 #include "platform/Handles.h"
 
 namespace veldro {
@@ -20,8 +21,7 @@ bool WriteAll(std::intptr_t handle, std::string_view text) {
 std::optional<FileIdentity> IdentityOfHandle(std::intptr_t handle) {
   struct stat info {};
   if (::fstat(static_cast<int>(handle), &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
+  return IdentityFromStat(info);
 }
 
 }  // namespace veldro

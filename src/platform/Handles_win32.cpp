@@ -1,3 +1,5 @@
+#include "platform/Handles_win32.h"
+
 #include <windows.h>
 
 #include <string>
@@ -19,7 +21,7 @@ bool WriteAll(std::intptr_t handle, std::string_view text) {
   while (!rest.empty()) {
     const DWORD request = rest.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(rest.size());
     DWORD wrote = 0;
-    if (!::WriteFile(reinterpret_cast<HANDLE>(handle), rest.data(), request, &wrote, nullptr)) {
+    if (!::WriteFile(HandleOf(handle), rest.data(), request, &wrote, nullptr)) {
       return FailedWithLastError();
     }
     if (wrote == 0) {
@@ -33,12 +35,10 @@ bool WriteAll(std::intptr_t handle, std::string_view text) {
 
 std::optional<FileIdentity> IdentityOfHandle(std::intptr_t handle) {
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!::GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), &information)) {
+  if (!::GetFileInformationByHandle(HandleOf(handle), &information)) {
     return std::nullopt;
   }
-  return FileIdentity{
-      information.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  return IdentityFromInformation(information);
 }
 
 }  // namespace veldro

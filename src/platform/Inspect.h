@@ -34,10 +34,6 @@ struct OthersWrite {
 };
 OthersWrite WhoElseMayWrite(const std::string& path);
 
-// The directory part of a file path, separator not included: "" when the
-// name has none (the current directory), "/" for a file in the root.
-std::string DirectoryOf(const std::string& path);
-
 // Where file names keep their case: `path` with the letter case of each
 // component that exists on disk in another case, when that makes a path that
 // exists; else empty. Where names ignore case, always empty.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "platform/FileIdentity_posix.h"
 #include "platform/Inspect.h"
 
 namespace veldro {
@@ -21,8 +22,7 @@ PathFacts InspectPath(const std::string& path) {
                : S_ISREG(info.st_mode) ? PathKind::File
                                        : PathKind::Other;
   facts.known = true;
-  facts.identity.device = static_cast<std::uint64_t>(info.st_dev);
-  facts.identity.file = static_cast<std::uint64_t>(info.st_ino);
+  facts.identity = IdentityFromStat(info);
   return facts;
 }
 
@@ -51,12 +51,6 @@ OthersWrite WhoElseMayWrite(const std::string& path) {
   others.everyone = (info.st_mode & S_IWOTH) != 0;
   others.group = (info.st_mode & S_IWGRP) != 0;
   return others;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t cut = path.rfind('/');
-  if (cut == std::string::npos) return std::string();
-  return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
 std::string SpellingInAnotherCase(const std::string& path) {

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/Handles.h"
+#include "platform/Handles_win32.h"
 #include "platform/Inspect.h"
 
 namespace veldro {
@@ -26,12 +28,9 @@ PathFacts InspectPath(const std::string& path) {
       ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (::GetFileInformationByHandle(handle, &information)) {
+    if (const auto identity = IdentityOfHandle(HeldHandle(handle))) {
       facts.known = true;
-      facts.identity.device = information.dwVolumeSerialNumber;
-      facts.identity.file = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                            information.nFileIndexLow;
+      facts.identity = *identity;
     }
     ::CloseHandle(handle);
   }
@@ -54,14 +53,6 @@ bool MayWrite(const std::string& path) {
 
 OthersWrite WhoElseMayWrite(const std::string&) {
   return OthersWrite{};
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("\\/:");
-  if (cut == std::string::npos) return std::string();
-  // "C:" alone, "C:\" and "\" name a root: keep their separator.
-  if (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':')) return path.substr(0, cut + 1);
-  return path.substr(0, cut);
 }
 
 std::string SpellingInAnotherCase(const std::string&) {

@@ -1,4 +1,5 @@
-// Directory separators: the one rule that differs between platforms.
+// Directory separators, and where a path's directory part ends: the rules
+// that differ between platforms.
 #pragma once
 
 #include <string>
@@ -8,6 +9,12 @@ namespace veldro {
 // Makes `directory` end in a separator so that a file name can follow it:
 // '/' on POSIX; '\' on Windows unless it already ends in '\' or '/'.
 void AppendDirSeparator(std::string& directory);
+
+// The directory part of a file path, its separator left out: "" when the
+// name has none (the current directory). A root keeps its separator: "/" on
+// POSIX; "\", "C:\" or "C:" on Windows, where '\', '/' and ':' end a
+// directory part.
+std::string DirectoryOf(const std::string& path);
 
 // Whether the platform's file names ignore letter case: then two spellings
 // that differ only in case name one directory, and neither is preferred.

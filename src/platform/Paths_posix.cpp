@@ -8,4 +8,10 @@ void AppendDirSeparator(std::string& directory) {
   if (!directory.empty() && directory.back() != '/') directory += '/';
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return std::string();
+  return cut == 0 ? std::string("/") : path.substr(0, cut);
+}
+
 }  // namespace veldro

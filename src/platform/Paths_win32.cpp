@@ -8,4 +8,12 @@ void AppendDirSeparator(std::string& directory) {
   if (!directory.empty() && directory.back() != '\\' && directory.back() != '/') directory += '\\';
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  if (cut == std::string::npos) return std::string();
+  // "C:" alone, "C:\" and "\" name a root: keep their separator.
+  if (path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':')) return path.substr(0, cut + 1);
+  return path.substr(0, cut);
+}
+
 }  // namespace veldro

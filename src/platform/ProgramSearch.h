@@ -6,9 +6,6 @@
 
 namespace veldro {
 
-// The file a start of `program` would run, or empty when none is found.
-std::string FindProgram(const std::string& program);
-
 struct ProgramLookup {
   std::string path;         // the file that would be started; empty when none is found
   std::string interpreter;  // what runs it when it is a batch file (Windows), else empty

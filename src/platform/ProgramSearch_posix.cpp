@@ -102,9 +102,4 @@ ProgramLookup LookUpProgram(const std::string& program) {
   return lookup;
 }
 
-std::string FindProgram(const std::string& program) {
-  const ProgramLookup lookup = LookUpProgram(program);
-  return lookup.error == 0 ? lookup.path : std::string();
-}
-
 }  // namespace veldro

@@ -1,3 +1,5 @@
+#include "platform/ProgramSearch_win32.h"
+
 #include <windows.h>
 
 #include <cerrno>
@@ -44,7 +46,7 @@ std::string FindWithExtensions(const std::string& base) {
   if (IsFile(base)) return base;
   if (HasExtension(base)) return std::string();
   for (const char* extension : {".com", ".exe", ".cmd", ".bat"}) {
-    const std::string candidate = base + extension;
+    std::string candidate = base + extension;
     if (IsFile(candidate)) return candidate;
   }
   return std::string();
@@ -68,6 +70,15 @@ std::string FindProgram(const std::string& name) {
   return std::string();
 }
 
+bool IsBatchFile(const std::string& path) {
+  return EndsWithIgnoringCase(path, ".cmd") || EndsWithIgnoringCase(path, ".bat");
+}
+
+std::string CommandInterpreter() {
+  const char* comspec = std::getenv("COMSPEC");
+  return comspec != nullptr && *comspec != '\0' ? std::string(comspec) : FindProgram("cmd.exe");
+}
+
 ProgramLookup LookUpProgram(const std::string& program) {
   ProgramLookup lookup;
   lookup.path = FindProgram(program);
@@ -75,10 +86,8 @@ ProgramLookup LookUpProgram(const std::string& program) {
     lookup.error = ENOENT;
     return lookup;
   }
-  if (EndsWithIgnoringCase(lookup.path, ".cmd") || EndsWithIgnoringCase(lookup.path, ".bat")) {
-    const char* comspec = std::getenv("COMSPEC");
-    lookup.interpreter =
-        comspec != nullptr && *comspec != '\0' ? std::string(comspec) : FindProgram("cmd.exe");
+  if (IsBatchFile(lookup.path)) {
+    lookup.interpreter = CommandInterpreter();
     if (lookup.interpreter.empty() || !IsFile(lookup.interpreter)) lookup.error = ENOENT;
   }
   return lookup;

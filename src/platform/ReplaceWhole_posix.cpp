@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/FileIdentity_posix.h"
 #include "platform/Handles.h"
+#include "platform/Paths.h"
 #include "platform/ReplaceWhole.h"
 
 namespace veldro {
@@ -14,17 +16,6 @@ namespace {
 
 int Descriptor(std::intptr_t handle) {
   return static_cast<int>(handle);
-}
-
-FileIdentity IdentityFrom(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
-// The folder part of `path`, for the flush that makes a rename last.
-std::string FolderOf(const std::string& path) {
-  const std::size_t cut = path.rfind('/');
-  if (cut == std::string::npos) return ".";
-  return cut == 0 ? "/" : path.substr(0, cut);
 }
 
 class SystemSteps final : public ReplaceSteps {
@@ -36,7 +27,7 @@ class SystemSteps final : public ReplaceSteps {
       return errno == ENOENT;
     }
     existing.kind = S_ISREG(info.st_mode) ? ExistingFile::Kind::Regular : ExistingFile::Kind::Other;
-    existing.identity = IdentityFrom(info);
+    existing.identity = IdentityFromStat(info);
     existing.permissions = static_cast<unsigned>(info.st_mode) & 0777u;
     return true;
   }
@@ -60,7 +51,7 @@ class SystemSteps final : public ReplaceSteps {
     struct stat info {};
     const bool looked = ::fstat(fd, &info) == 0;
     int cause = 0;
-    if (looked && (!S_ISREG(info.st_mode) || !(IdentityFrom(info) == identity))) {
+    if (looked && (!S_ISREG(info.st_mode) || !(IdentityFromStat(info) == identity))) {
       cause = EAGAIN;  // not the file that was looked at
     } else if (!looked || ::ftruncate(fd, 0) != 0) {
       cause = errno;
@@ -90,11 +81,12 @@ class SystemSteps final : public ReplaceSteps {
   bool Close(std::intptr_t handle) override { return ::close(Descriptor(handle)) == 0; }
 
   bool Rename(const std::string& from, const std::string& to) override {
-    const std::string folderPath = FolderOf(to);
+    const std::string directory = DirectoryOf(to);
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
     // The new name lasts once the folder is on the disk too. The file is
     // already whole under one name or the other, so this is not checked.
-    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
       ::fsync(folder);
       ::close(folder);

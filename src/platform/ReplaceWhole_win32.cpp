@@ -3,16 +3,13 @@
 #include <cerrno>
 
 #include "platform/Handles.h"
+#include "platform/Handles_win32.h"
 #include "platform/LastError_win32.h"
 #include "platform/ReplaceWhole.h"
 
 namespace veldro {
 
 namespace {
-
-HANDLE Handle(std::intptr_t handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
 
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -25,12 +22,6 @@ bool IsRegular(HANDLE file, BY_HANDLE_FILE_INFORMATION& information) {
   return ::GetFileType(file) == FILE_TYPE_DISK &&
          ::GetFileInformationByHandle(file, &information) &&
          (information.dwFileAttributes & excluded) == 0;
-}
-
-FileIdentity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& information) {
-  return {
-      information.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
 class SystemSteps final : public ReplaceSteps {
@@ -49,7 +40,7 @@ class SystemSteps final : public ReplaceSteps {
     const bool regular = IsRegular(file, information);
     ::CloseHandle(file);
     existing.kind = regular ? ExistingFile::Kind::Regular : ExistingFile::Kind::Other;
-    existing.identity = IdentityFrom(information);
+    existing.identity = IdentityFromInformation(information);
     return true;
   }
 
@@ -62,7 +53,7 @@ class SystemSteps final : public ReplaceSteps {
       const HANDLE file = ::CreateFileA(newPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file != INVALID_HANDLE_VALUE) {
-        handle = reinterpret_cast<std::intptr_t>(file);
+        handle = HeldHandle(file);
         return true;
       }
       if (::GetLastError() != ERROR_FILE_EXISTS) return FailedWithLastError();
@@ -78,7 +69,7 @@ class SystemSteps final : public ReplaceSteps {
                       OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return FailedWithLastError();
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!IsRegular(file, information) || !(IdentityFrom(information) == identity)) {
+    if (!IsRegular(file, information) || !(IdentityFromInformation(information) == identity)) {
       ::CloseHandle(file);
       errno = EAGAIN;  // not the file that was looked at
       return false;
@@ -88,7 +79,7 @@ class SystemSteps final : public ReplaceSteps {
       ::CloseHandle(file);
       return failed;
     }
-    handle = reinterpret_cast<std::intptr_t>(file);
+    handle = HeldHandle(file);
     return true;
   }
 
@@ -97,7 +88,7 @@ class SystemSteps final : public ReplaceSteps {
   }
 
   bool Flush(std::intptr_t handle) override {
-    return ::FlushFileBuffers(Handle(handle)) || FailedWithLastError();
+    return ::FlushFileBuffers(HandleOf(handle)) || FailedWithLastError();
   }
 
   // Windows files carry no permission bits: the new file takes the access
@@ -105,7 +96,7 @@ class SystemSteps final : public ReplaceSteps {
   bool SetPermissions(std::intptr_t, unsigned) override { return true; }
 
   bool Close(std::intptr_t handle) override {
-    return ::CloseHandle(Handle(handle)) || FailedWithLastError();
+    return ::CloseHandle(HandleOf(handle)) || FailedWithLastError();
   }
 
   bool Rename(const std::string& from, const std::string& to) override {

@@ -2,12 +2,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <vector>
 
-#include "base/Text.h"
 #include "platform/Process.h"
-#include "platform/ProgramSearch.h"
+#include "platform/ProgramSearch_win32.h"
 #include "platform/Spawn.h"
 
 namespace veldro {
@@ -53,8 +51,9 @@ std::string Quoted(const std::string& path) {
 // cmd.exe also splits a batch file's parameters at , ; and =: for a batch
 // file such a word is quoted as well.
 std::string CommandLineWord(const std::string& word, bool forBatchFile) {
-  const char* quoteIf = forBatchFile ? " \t\",;=" : " \t\"";
-  if (!word.empty() && word.find_first_of(quoteIf) == std::string::npos) return word;
+  const bool bare = !word.empty() && word.find_first_of(" \t\"") == std::string::npos &&
+                    (!forBatchFile || word.find_first_of(ParameterSeparators) == std::string::npos);
+  if (bare) return word;
   std::string quoted = "\"";
   std::size_t backslashes = 0;
   for (const char c : word) {
@@ -109,10 +108,9 @@ BOOL WINAPI KeepConsoleStop(DWORD event) {
 
 bool InterpreterTakesWord(const std::string& word) {
   for (const char c : word) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return false;
+    if (IsControlByte(c) || c == '%' || c == '"') return false;
   }
-  return word.find_first_of("&|<>^%!\"()") == std::string::npos;
+  return word.find_first_of(CommandInterpreterSyntax) == std::string::npos;
 }
 
 SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words) {
@@ -122,7 +120,7 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
     result.error = ENOENT;
     return result;
   }
-  const bool batchFile = EndsWithIgnoringCase(found, ".cmd") || EndsWithIgnoringCase(found, ".bat");
+  const bool batchFile = IsBatchFile(found);
   std::string argumentPart;
   for (const std::string& word : words) argumentPart += CommandLineWord(word, batchFile) + ' ';
   std::string application = found;
@@ -134,9 +132,7 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
         return result;
       }
     }
-    const char* comspec = std::getenv("COMSPEC");
-    application =
-        comspec != nullptr && *comspec != '\0' ? std::string(comspec) : FindProgram("cmd.exe");
+    application = CommandInterpreter();
     if (application.empty()) {
       result.error = ENOENT;
       return result;

@@ -110,6 +110,9 @@ found=0
 : > "$scratch/seen"
 while read -r word; do
   case $word in */* | '$'* | '' | *'$'*) continue ;; esac
+  # The project's own programs come from its build, whatever a package may
+  # have installed on this machine as well.
+  case $word in VELDRO | veldro | veldro-check | veldro-after-session | mkareadat) continue ;; esac
   path=$(command -v "$word" 2>/dev/null) || path=""
   case $path in /*) ;; *) grep -qxF "guarded $word" "$scratch/words" || listed "$word" > /dev/null || continue ;; esac
   found=$((found + 1))

@@ -10,6 +10,7 @@
 #include "Platform.h"
 #include "Scratch.h"
 #include "platform/Inspect.h"
+#include "platform/Paths.h"
 #include "platform/ProgramSearch.h"
 
 namespace veldro {
@@ -56,6 +57,7 @@ TEST(DirectoryOf, Table) {
     cases.insert(cases.end(), {{"C:UPDATE.BAT", "C:"},
                                {"C:\\UPDATE.BAT", "C:\\"},
                                {"C:\\BBS\\UPDATE.BAT", "C:\\BBS"},
+                               {"CD\\UPDATE.BAT", "CD"},  // a folder of two letters is no drive
                                {"\\UPDATE.BAT", "\\"}});
   } else {
     cases.push_back({"C:\\BBS\\UPDATE.BAT", ""});  // a backslash is part of a name here
@@ -113,12 +115,10 @@ TEST(LookUpProgram, SearchesPathAsPosixSpawnpDoes) {
   ProgramLookup lookup = LookUpProgram("FB");
   EXPECT_EQ(lookup.path, dir / "b/FB");
   EXPECT_EQ(lookup.error, 0);
-  EXPECT_EQ(FindProgram("FB"), dir / "b/FB");
 
   lookup = LookUpProgram("NONE");
   EXPECT_EQ(lookup.path, "");
   EXPECT_EQ(lookup.error, ENOENT);
-  EXPECT_EQ(FindProgram("NONE"), "");
 
   lookup = LookUpProgram(dir / "a/FB");  // a name with a '/' is not searched for
   EXPECT_EQ(lookup.path, dir / "a/FB");
@@ -142,7 +142,7 @@ TEST(LookUpProgram, TriesTheExtensionsInDosOrder) {
   const ScopedVariable comspec("COMSPEC", dir / "FB.exe");
   EXPECT_EQ(LookUpProgram("FB").path, dir / "FB.exe");
   testing::WriteFile(dir / "FB.com", "MZ");
-  EXPECT_EQ(FindProgram("FB"), dir / "FB.com");
+  EXPECT_EQ(LookUpProgram("FB").path, dir / "FB.com");
   const ProgramLookup batch = LookUpProgram("FB.bat");
   EXPECT_EQ(batch.path, dir / "FB.bat");
   EXPECT_EQ(batch.interpreter, dir / "FB.exe");

@@ -11,8 +11,8 @@ rem Any mix of these is safe: a lock lets one run go at a time, and a run that
 rem finds the lock taken waits for the other to end.
 rem
 rem A run:
-rem   1. checks the settings: every folder and file below that is not there
-rem      is named, and the run ends with exit code 1;
+rem   1. checks the inbound, the work folder, TIC.CFG and AREA.DAT: each one
+rem      that is not there is named, and the run ends with exit code 1;
 rem   2. takes the lock, the folder %VELDRO_WORK%\LOCK, waiting at most
 rem      VELDRO_LOCK_WAIT seconds for another run to remove it;
 rem   3. renames a log longer than VELDRO_LOG_LIMIT bytes to the log's name
@@ -41,7 +41,9 @@ setlocal EnableExtensions DisableDelayedExpansion
 
 rem The settings, which may also come from the environment. Write full paths
 rem without quotes; blanks are fine, in the paths and in the names of the
-rem file areas, and a folder may end in a backslash.
+rem file areas, and a folder may end in a backslash. The work folder is one
+rem of VELDRO's own, which only this user may write to: the batch file that
+rem VELDRO writes there is run as a command.
 if not defined VELDRO set "VELDRO=C:\VELDRO\VELDRO.exe"
 if not defined VELDRO_TICCFG set "VELDRO_TICCFG=C:\TICK\TIC.CFG"
 if not defined VELDRO_AREADAT set "VELDRO_AREADAT=C:\MAX\AREA.DAT"
@@ -58,6 +60,7 @@ rem "-iC:\FD\INBOUND\" would end in \", which VELDRO reads as a quote inside
 rem the switch: a folder loses its trailing backslash.
 if "%VELDRO_INBOUND:~-1%"=="\" set "VELDRO_INBOUND=%VELDRO_INBOUND:~0,-1%"
 if "%VELDRO_WORK:~-1%"=="\" set "VELDRO_WORK=%VELDRO_WORK:~0,-1%"
+rem As numbers, so that a wait that is none ends at once rather than never.
 set /a VELDRO_LOCK_WAIT=VELDRO_LOCK_WAIT
 set /a VELDRO_LOG_LIMIT=VELDRO_LOG_LIMIT
 set "BATCH=%VELDRO_WORK%\FBUPDATE.CMD"

@@ -42,19 +42,21 @@ setup() {
   (cd "$d" && wine "$mkareadat" areas.txt AREA.DAT) || fail "mkareadat for $1"
 }
 # invoke TAG [NAME=VALUE...]: the .cmd on the demo copy in $d, its output in
-# $d/out.TAG and $d/err.TAG; a setting given overrides the copy's.
+# $d/out.TAG and $d/err.TAG; a setting given overrides the copy's. A run
+# still going after two minutes is stopped, with exit code 124.
 invoke() {
   tag=$1
   shift
   (cd "$d" && env VELDRO="$(win "$veldro")" VELDRO_TICCFG="$(win "$d/TIC.CFG")" VELDRO_AREADAT="$(win "$d/AREA.DAT")" \
     VELDRO_INBOUND="$(win "$d/inbound")" VELDRO_FBP="$(win "$d/FBP.bat")" VELDRO_LOG="$(win "$d/VELDRO.LOG")" \
-    VELDRO_WORK="$(win "$d/work")" "$@" wine cmd /c "$(win "$script")" > "$d/out.$tag" 2> "$d/err.$tag")
+    VELDRO_WORK="$(win "$d/work")" "$@" timeout 120 wine cmd /c "$(win "$script")" > "$d/out.$tag" 2> "$d/err.$tag")
 }
 # run_cmd [NAME=VALUE...]: invoke in the foreground; sets $status, output in
 # $d/out and $d/err.
 run_cmd() {
   status=0
   invoke run "$@" || status=$?
+  [ "$status" -ne 124 ] || fail "a run with $* was still going after two minutes"
   mv "$d/out.run" "$d/out"
   mv "$d/err.run" "$d/err"
 }
@@ -261,6 +263,12 @@ veldro-after-session: waiting for another run, which holds "$(win "$d/work/LOCK"
 veldro-after-session: another run still holds "$(win "$d/work/LOCK")" after 1 seconds; if no run is going, remove that folder
 END
 [ -d "$d/work/LOCK" ] || fail "a run that gave up removed the lock folder of another"
+# A wait that is no number is none.
+run_cmd VELDRO_LOCK_WAIT=soon
+[ "$status" -eq 1 ] || fail "a run with VELDRO_LOCK_WAIT=soon exited with $status, not 1"
+expect "the message of a run with VELDRO_LOCK_WAIT=soon" "$d/err" <<END
+veldro-after-session: another run still holds "$(win "$d/work/LOCK")" after 0 seconds; if no run is going, remove that folder
+END
 [ ! -e "$d/VELDRO.LOG" ] || fail "VELDRO ran while another run held the lock"
 [ "$(listing "$d/inbound" | wc -l)" -eq 4 ] || fail "a locked-out run removed .TIC files"
 

@@ -24,7 +24,7 @@ for group in "$@"; do
     tests) need libgtest-dev groff-base dpkg-dev logrotate ;;
     lint) need lintian ;;
     tidy) need clang-tidy ;;
-    windows) need g++-mingw-w64-x86-64 wine64 wine googletest ;;
+    windows) need g++-mingw-w64-x86-64 wine64 wine googletest groff-base ;;
     *) echo "ensure-packages.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

@@ -115,8 +115,8 @@ if(WIN32)
   # never drift from them. Kind, source and name in the .zip:
   set(windows_texts
       readme README.md README.TXT
-      man docs/VELDRO.1 VELDRO.TXT
-      man docs/veldro-check.1 VELDRO-CHECK.TXT
+      manpage docs/VELDRO.1 VELDRO.TXT
+      manpage docs/veldro-check.1 VELDRO-CHECK.TXT
       text LICENSE LICENSE.TXT
       text examples/veldro-after-session.cmd examples/veldro-after-session.cmd
       text examples/windows/TIC.CFG examples/TIC.CFG)

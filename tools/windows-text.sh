@@ -5,7 +5,7 @@
 #   readme  INPUT's "## Windows" part, up to the next "## " heading, under
 #           TITLE, without the Markdown marks: no code fences (code is
 #           indented four more), no backticks, no ** and a link as its text;
-#   man     the man page INPUT, rendered by groff for a plain terminal;
+#   manpage the man page INPUT, rendered by groff for a plain terminal;
 #   text    INPUT as it is.
 # A character outside ASCII stops it, with the line it is on: the zip's
 # documents must read the same in every code page.
@@ -35,7 +35,7 @@ case $kind in
       }
       END { if (!inside) exit 1 }' "$input" > "$text" || { echo "$me: $input has no \"## Windows\" part" >&2; exit 1; }
     ;;
-  man)
+  manpage)
     # -c -b -u -o: no escape sequences and no overstriking, so no bold or underline.
     groff -man -Tascii -P-c -P-b -P-u -P-o "$input" > "$text"
     ;;

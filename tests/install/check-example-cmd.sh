@@ -41,29 +41,29 @@ setup() {
   cp -R "$source/examples/demo/." "$d/"
   (cd "$d" && wine "$mkareadat" areas.txt AREA.DAT) || fail "mkareadat for $1"
 }
-# invoke TAG [NAME=VALUE...]: the .cmd on the demo copy in $d, its output in
-# $d/out.TAG and $d/err.TAG; a setting given overrides the copy's. A run
-# still going after two minutes is stopped, with exit code 124.
+# invoke SUFFIX [NAME=VALUE...]: the .cmd on the demo copy in $d, its
+# output in $d/outSUFFIX and $d/errSUFFIX; a setting given overrides the
+# copy's. A run still going after two minutes is stopped, with exit code 124.
 invoke() {
-  tag=$1
+  suffix=$1
   shift
   (cd "$d" && env VELDRO="$(win "$veldro")" VELDRO_TICCFG="$(win "$d/TIC.CFG")" VELDRO_AREADAT="$(win "$d/AREA.DAT")" \
     VELDRO_INBOUND="$(win "$d/inbound")" VELDRO_FBP="$(win "$d/FBP.bat")" VELDRO_LOG="$(win "$d/VELDRO.LOG")" \
-    VELDRO_WORK="$(win "$d/work")" "$@" timeout 120 wine cmd /c "$(win "$script")" > "$d/out.$tag" 2> "$d/err.$tag")
+    VELDRO_WORK="$(win "$d/work")" "$@" timeout 120 wine cmd /c "$(win "$script")" > "$d/out$suffix" 2> "$d/err$suffix")
 }
 # run_cmd [NAME=VALUE...]: invoke in the foreground; sets $status, output in
 # $d/out and $d/err.
 run_cmd() {
   status=0
-  invoke run "$@" || status=$?
+  invoke "" "$@" || status=$?
   [ "$status" -ne 124 ] || fail "a run with $* was still going after two minutes"
-  mv "$d/out.run" "$d/out"
-  mv "$d/err.run" "$d/err"
 }
-# run_background TAG [NAME=VALUE...]: invoke, its exit code into $d/status.TAG.
+# run_background TAG [NAME=VALUE...]: invoke, output in $d/out.TAG and
+# $d/err.TAG, its exit code into $d/status.TAG.
 run_background() {
   tag=$1
-  (status=0; invoke "$@" || status=$?; echo "$status" > "$d/status.$tag") &
+  shift
+  (status=0; invoke ".$tag" "$@" || status=$?; echo "$status" > "$d/status.$tag") &
 }
 # wait_for NAME FILE LINE: FILE gets LINE within a minute.
 wait_for() {
@@ -151,7 +151,8 @@ the_lock_is_gone "a run that updates no area"
 # The folders have blanks and are given with a trailing backslash, an area
 # name has a blank, and a .TIC file's name holds blanks, & and %.
 setup blanks
-mv "$d/inbound" "$d/in bound"
+cp -R "$d/inbound" "$d/in bound"
+rm -rf "$d/inbound"
 mkdir "$d/my work"
 sed 's/^Pascal|/Pascal Sources|/' "$source/examples/demo/areas.txt" > "$d/areas.txt"
 (cd "$d" && wine "$mkareadat" areas.txt AREA.DAT) || fail "mkareadat for blanks"

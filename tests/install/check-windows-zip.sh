@@ -60,8 +60,8 @@ while read -r name kind from; do
   cmp -s "$scratch/fresh" "$file" || fail "$name is not the text of $from as it is now"
 done <<'END'
 README.TXT readme README.md
-VELDRO.TXT man docs/VELDRO.1
-VELDRO-CHECK.TXT man docs/veldro-check.1
+VELDRO.TXT manpage docs/VELDRO.1
+VELDRO-CHECK.TXT manpage docs/veldro-check.1
 LICENSE.TXT text LICENSE
 examples/TIC.CFG text examples/windows/TIC.CFG
 examples/veldro-after-session.cmd text examples/veldro-after-session.cmd
@@ -95,7 +95,7 @@ grep -q '^AREA C:\\' "$kit/examples/TIC.CFG" || fail "the example TIC.CFG has no
 # The .zip unpacked into C:\ puts VELDRO.exe where the .cmd looks for it, and
 # the log and the work folder it names are inside the .zip's folder.
 setting() { tr -d '\r' < "$kit/examples/veldro-after-session.cmd" | sed -n "s/^if not defined $1 set \"$1=\\(.*\\)\"\$/\\1/p"; }
-top=$(head -n 1 "$scratch/zip.list" | cut -d/ -f1)
+top=$(head -n 1 "$scratch/zip.list" | sed 's|/.*||')
 veldro=$(setting VELDRO)
 [ "$veldro" = "C:\\$top\\VELDRO.exe" ] || fail "the .cmd looks for VELDRO at $veldro, the .zip unpacks it to C:\\$top\\VELDRO.exe"
 for name in VELDRO_LOG VELDRO_WORK; do

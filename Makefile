@@ -7,8 +7,6 @@ PRESET ?= default
 WERROR ?= ON
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
-# The one version, as CMake's project() sets it.
-VERSION := $(shell sed -n '/^project/s/.*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DEMO := build/demo
 
 .PHONY: all build test test-windows demo bench install package tidy format format-check fuzz clean
@@ -25,7 +23,7 @@ CONFIGURE = cmake --preset $(PRESET) --log-level=WARNING -DVELDRO_WARNINGS_AS_ER
 # Everything, the test suites included. Configured each time, so that WERROR
 # counts, and a build folder that make demo set up gets its tests.
 build:
-	$(ENSURE) base tests
+	$(ENSURE) base tests $(if $(filter windows,$(PRESET)),windows)
 	$(CONFIGURE) -DVELDRO_BUILD_TESTS=ON
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
@@ -47,8 +45,6 @@ test: build
 # service a test started would hold that test's ctest pipe open for good.
 WINE_ENV := WINEPREFIX=$(CURDIR)/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 WINE_RUN := $(WINE_ENV) setarch -R
-# The examples the .zip holds beside the programs.
-ZIP_EXAMPLES := $(filter-out examples/demo,$(wildcard examples/*))
 test-windows:
 	$(ENSURE) windows
 	cmake --preset windows -DVELDRO_WARNINGS_AS_ERRORS=$(WERROR)
@@ -57,10 +53,6 @@ test-windows:
 	$(WINE_RUN) wineserver -p
 	$(WINE_RUN) wine wineboot -i >/dev/null 2>&1
 	$(WINE_RUN) ctest --preset windows -j $(JOBS); status=$$?; $(WINE_ENV) wineserver -k; exit $$status
-	cd build/windows && cpack -G ZIP >/dev/null && cmake -E tar tf veldro-$(VERSION)-windows-x86_64.zip > zip.list
-	for f in VELDRO.exe veldro-check.exe README.md LICENSE $(ZIP_EXAMPLES); do grep -qx "veldro-$(VERSION)-windows-x86_64/$$f" build/windows/zip.list || \
-	  { echo "not in the Windows .zip: $$f"; exit 1; }; done
-	@echo "Windows .zip: VELDRO.exe, veldro-check.exe, README.md, LICENSE, $(ZIP_EXAMPLES)"
 
 # VELDRO and mkareadat alone; a new build folder is set up without the test
 # suites (VELDRO_BUILD_TESTS=OFF), so the demo needs no GoogleTest. The demo
@@ -89,7 +81,8 @@ bench: build
 
 # make install PREFIX=/usr DESTDIR=$HOME/stage: the static programs, the
 # lower-case link, the man page, the documents and the examples. make package:
-# the .tar.gz with the same, and the .deb with dynamically linked programs.
+# the .tar.gz with the same, and the .deb with dynamically linked programs;
+# make package PRESET=windows: the Windows .zip.
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

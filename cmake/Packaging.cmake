@@ -110,11 +110,43 @@ function(veldro_install_link target link)
 endfunction()
 
 if(WIN32)
-  # The .zip holds the programs with their documents and the examples, ready
-  # to unpack beside the BBS.
+  # The .zip holds the programs, their documents as text for Windows (ASCII,
+  # CR LF), the post-session .cmd and a TIC.CFG with Windows paths; none of
+  # the examples for Linux. The documents are made at build time, from the
+  # README's Windows part, the man pages and the license, so that they
+  # never drift from them. Kind, source and name in the .zip:
+  set(windows_texts
+      readme README.md README.TXT
+      manpage docs/VELDRO.1 VELDRO.TXT
+      manpage docs/veldro-check.1 VELDRO-CHECK.TXT
+      text LICENSE LICENSE.TXT
+      text examples/veldro-after-session.cmd examples/veldro-after-session.cmd
+      text examples/windows/TIC.CFG examples/TIC.CFG)
+  find_program(VELDRO_GROFF groff)
+  mark_as_advanced(VELDRO_GROFF)
+  if(NOT VELDRO_GROFF)
+    message(FATAL_ERROR "groff was not found: install the Debian package groff-base.")
+  endif()
+  set(windows_dir ${veldro_package_dir}/windows)
+  set(windows_files "")
+  while(windows_texts)
+    list(POP_FRONT windows_texts kind source name)
+    cmake_path(GET name PARENT_PATH folder)
+    if(NOT folder)
+      set(folder .)
+    endif()
+    add_custom_command(OUTPUT ${windows_dir}/${name}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${windows_dir}/${folder}
+                       COMMAND sh ${PROJECT_SOURCE_DIR}/tools/windows-text.sh ${kind}
+                               ${PROJECT_SOURCE_DIR}/${source} ${windows_dir}/${name}
+                               "VELDRO ${PROJECT_VERSION} on Windows"
+                       DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/tools/windows-text.sh
+                       VERBATIM)
+    list(APPEND windows_files ${windows_dir}/${name})
+    install(FILES ${windows_dir}/${name} DESTINATION ${folder})
+  endwhile()
+  add_custom_target(veldro_windows_texts ALL DEPENDS ${windows_files})
   install(TARGETS ${veldro_programs} RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
-  install(FILES ${veldro_examples} DESTINATION examples)
 else()
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/veldro)
   set(man1dir ${CMAKE_INSTALL_MANDIR}/man1)
@@ -185,6 +217,10 @@ string(TOLOWER "veldro-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYS
        CPACK_PACKAGE_FILE_NAME)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  # One folder, VELDRO, whatever the .zip's name: unpacked into C:\ it is
+  # the C:\VELDRO that the post-session .cmd's settings name.
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /VELDRO)
 else()
   set(CPACK_GENERATOR TGZ)
   find_program(VELDRO_DPKG dpkg)
@@ -232,6 +268,10 @@ if(VELDRO_BUILD_TESTS)
     add_test(NAME Examples.WindowsAfterSession
              COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-example-cmd.sh $<TARGET_FILE:VELDRO>
                      $<TARGET_FILE:mkareadat> ${PROJECT_SOURCE_DIR})
+    add_test(NAME Packaging.WindowsZip
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-windows-zip.sh ${PROJECT_BINARY_DIR}
+                     ${PROJECT_SOURCE_DIR} $<TARGET_FILE:mkareadat>)
+    set_tests_properties(Packaging.WindowsZip PROPERTIES ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
   elseif(NOT WIN32)
     add_test(NAME Examples.SysopKit
              COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-examples.sh $<TARGET_FILE:VELDRO>

@@ -39,7 +39,7 @@ for group in "$@"; do
     lint) need lintian ;;
     tidy) need clang-tidy ;;
     format) need clang-format ;;
-    windows) need g++-mingw-w64-x86-64 wine64 wine googletest ;;
+    windows) need g++-mingw-w64-x86-64 wine64 wine googletest groff-base ;;
     *) echo "ensure-packages.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

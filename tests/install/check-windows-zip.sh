@@ -1,0 +1,140 @@
+#!/bin/sh
+# check-windows-zip.sh BUILD_DIR SOURCE_DIR MKAREADAT.EXE
+# The Windows .zip as cpack makes it: its one folder and its files; its
+# documents and examples ASCII text with CR LF line ends, each the text the
+# build makes of its source now; the README's part free of the Linux setup;
+# the post-session .cmd's settings naming the folder the .zip unpacks to;
+# and, under wine, its VELDRO.exe on its TIC.CFG and its veldro-check.exe.
+# WINEPREFIX comes from the test preset.
+set -eu
+build=$1
+source=$2
+mkareadat=$3
+version=${VELDRO_VERSION:?the version comes from the build}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
+win() { echo "Z:$1" | tr / '\\'; }
+# expect NAME FILE: FILE holds exactly what stdin holds.
+expect() {
+  cat > "$scratch/expected"
+  cmp -s "$scratch/expected" "$2" || { diff -u "$scratch/expected" "$2" >&2 || true; fail "$1"; }
+}
+
+cpack -G ZIP -B "$scratch/packages" --config "$build/CPackConfig.cmake" > "$scratch/cpack" 2>&1 ||
+  { cat "$scratch/cpack" >&2; fail "cpack"; }
+zip=$scratch/packages/veldro-$version-windows-x86_64.zip
+[ -f "$zip" ] || fail "no $(basename "$zip"): $(ls "$scratch/packages")"
+
+# --- the files ----------------------------------------------------------------
+# One folder, VELDRO; the programs, the documents, the Windows examples.
+cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort > "$scratch/zip.list"
+expect "the files of $(basename "$zip")" "$scratch/zip.list" <<'END'
+VELDRO/LICENSE.TXT
+VELDRO/README.TXT
+VELDRO/VELDRO-CHECK.TXT
+VELDRO/VELDRO.TXT
+VELDRO/VELDRO.exe
+VELDRO/examples/TIC.CFG
+VELDRO/examples/veldro-after-session.cmd
+VELDRO/veldro-check.exe
+END
+mkdir "$scratch/unpacked"
+(cd "$scratch/unpacked" && cmake -E tar xf "$zip")
+kit=$scratch/unpacked/VELDRO
+for program in VELDRO.exe veldro-check.exe; do
+  [ "$(head -c 2 "$kit/$program")" = MZ ] || fail "$program is no Windows program"
+done
+
+# --- the texts ----------------------------------------------------------------
+# Each is ASCII (tab, CR, LF and the printable characters), ends every line,
+# the last too, with CR LF and has no CR elsewhere, and is what the build
+# makes of its source as it is now. Table: name in the folder, kind, source.
+while read -r name kind from; do
+  file=$kit/$name
+  [ -s "$file" ] || fail "$name is empty"
+  others=$(LC_ALL=C tr -d '\11\12\15\40-\176' < "$file" | wc -c)
+  [ "$others" -eq 0 ] || fail "$name holds $others bytes outside ASCII"
+  tr -d '\r' < "$file" | sed 's/$/\r/' | cmp -s - "$file" || fail "$name has a line end other than CR LF"
+  sh "$source/tools/windows-text.sh" "$kind" "$source/$from" "$scratch/fresh" "VELDRO $version on Windows"
+  cmp -s "$scratch/fresh" "$file" || fail "$name is not the text of $from as it is now"
+done <<'END'
+README.TXT readme README.md
+VELDRO.TXT manpage docs/VELDRO.1
+VELDRO-CHECK.TXT manpage docs/veldro-check.1
+LICENSE.TXT text LICENSE
+examples/TIC.CFG text examples/windows/TIC.CFG
+examples/veldro-after-session.cmd text examples/veldro-after-session.cmd
+END
+# A character outside ASCII in a source stops the build, named with its line.
+printf '## Windows\r\nplain\r\nan em dash \342\200\224 here\r\n## Next\r\n' > "$scratch/dash.md"
+status=0
+sh "$source/tools/windows-text.sh" readme "$scratch/dash.md" "$scratch/dash.txt" Title 2> "$scratch/dash.err" || status=$?
+[ "$status" -eq 1 ] || fail "a README with an em dash gave exit code $status, not 1"
+[ ! -e "$scratch/dash.txt" ] || fail "a README with an em dash gave a README.TXT"
+expect "the message for an em dash" "$scratch/dash.err" <<END
+windows-text.sh: $scratch/dash.md: characters outside ASCII, in the text for dash.txt:
+4:an em dash $(printf '\342\200\224') here
+END
+tr -d '\r' < "$kit/README.TXT" > "$scratch/readme"
+[ "$(head -n 1 "$scratch/readme")" = "VELDRO $version on Windows" ] || fail "README.TXT begins: $(head -n 1 "$scratch/readme")"
+grep -n -e '`' -e '[*][*]' -e '](' "$scratch/readme" >&2 && fail "README.TXT keeps Markdown marks"
+grep -q '^ *schtasks /create ' "$scratch/readme" || fail "README.TXT has no schtasks line"
+grep -q 'exec "C:' "$scratch/readme" || fail "README.TXT has no exec line for binkd"
+# The sysop's Windows part names nothing of the Linux setup.
+if grep -n -i -w -E 'linux|unix|posix|systemd|systemctl|journalctl|cron|crontab|logrotate|flock|sudo|apt|apt-get|dpkg|deb|tarball|ftn|sh|wine|mingw|groff|cmake' \
+     "$scratch/readme" > "$scratch/linux"; then
+  cat "$scratch/linux" >&2
+  fail "README.TXT speaks of the Linux setup"
+fi
+grep -n -E '(/usr|/etc|/var|/bbs)/|\.sh\b' "$scratch/readme" >&2 && fail "README.TXT names a Linux path"
+grep -q '^NAME' "$scratch/unpacked/VELDRO/VELDRO.TXT" || fail "VELDRO.TXT is no manual page"
+grep -q '^AREA C:\\' "$kit/examples/TIC.CFG" || fail "the example TIC.CFG has no AREA line with a C:\\ path"
+
+# --- the .cmd and the folder it unpacks to ------------------------------------
+# The .zip unpacked into C:\ puts VELDRO.exe where the .cmd looks for it, and
+# the log and the work folder it names are inside the .zip's folder.
+setting() { tr -d '\r' < "$kit/examples/veldro-after-session.cmd" | sed -n "s/^if not defined $1 set \"$1=\\(.*\\)\"\$/\\1/p"; }
+top=$(head -n 1 "$scratch/zip.list" | sed 's|/.*||')
+veldro=$(setting VELDRO)
+[ "$veldro" = "C:\\$top\\VELDRO.exe" ] || fail "the .cmd looks for VELDRO at $veldro, the .zip unpacks it to C:\\$top\\VELDRO.exe"
+for name in VELDRO_LOG VELDRO_WORK; do
+  case $(setting "$name") in
+    "C:\\$top\\"?*) ;;
+    *) fail "the .cmd's $name is $(setting "$name"), outside C:\\$top" ;;
+  esac
+done
+
+# --- the programs under wine -----------------------------------------------------
+# VELDRO.exe reads the example TIC.CFG, every AREA line of it: the echoes
+# pair with areas written with C:\ paths in other letter cases and trailing
+# backslashes, and the one for HOLD has no area.
+d=$scratch/run
+mkdir -p "$d/inbound"
+cat > "$d/areas.txt" <<'END'
+Utilities|C:\MAX\FILES\UTIL
+Games|c:\max\files\games\
+Nodelist|C:\MAX\FILES\NODELIST
+Texts|C:\MAX\FILES\TEXT\
+END
+(cd "$d" && wine "$mkareadat" areas.txt AREA.DAT) || fail "mkareadat"
+for tag in UTILS GAMES NODELIST TEXTS HOLD; do
+  printf 'Area %s\r\nFile %s.ZIP\r\n' "$tag" "$tag" > "$d/inbound/$tag.TIC"
+done
+status=0
+(cd "$d" && wine "$kit/VELDRO.exe" "-t$(win "$kit/examples/TIC.CFG")" -iinbound -bUPDATE.CMD -l 2> err) || status=$?
+[ "$status" -eq 0 ] || fail "the .zip's VELDRO.exe on its TIC.CFG exited with $status: $(cat "$d/err")"
+grep -q Error "$d/err" && fail "VELDRO reports an error in the example TIC.CFG: $(cat "$d/err")"
+printf 'FBP AREA.DAT Games Nodelist Texts Utilities \r\n' | expect "the batch file from the example TIC.CFG" "$d/UPDATE.CMD"
+tr -d '\r' < "$d/VELDRO.LOG" | sed -n 's/^# .* VLDR New Files in Area: //p' > "$d/new-files"
+expect "the areas the example TIC.CFG pairs" "$d/new-files" <<'END'
+GAMES - Games
+NODELIST - Nodelist
+TEXTS - Texts
+UTILS - Utilities
+END
+status=0
+wine "$kit/veldro-check.exe" --version > "$d/version" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "the .zip's veldro-check.exe --version exited with $status"
+tr -d '\r' < "$d/version" | grep -qx "veldro-check $version" || fail "veldro-check.exe --version says: $(cat "$d/version")"
+echo "the Windows .zip: its files, texts, settings and programs as expected"

@@ -195,20 +195,27 @@ namespace {
 
 // .TIC files come from other systems: whatever they hold, a run reads them
 // in bounded memory and marks what the rules say.
+// Measured against the same run on a file of 1 MiB, so that what a build
+// costs of its own (the sanitizers' shadow memory) does not count.
 TEST_F(Scan, HugeFileWithoutLineEndsIsReadInBoundedMemory) {
-  {
-    // Written piecewise: the forked child must not start out holding the file.
-    std::ofstream out(Path("in/HUGE.TIC"), std::ios::binary);
-    const std::string block(std::size_t{1} << 20, 'x');
-    for (int i = 0; i < 100; ++i) out << block;
-    out << " Area UTIL\r\n";  // the tail is mid-chunk: not an Area line
-  }
   Write("in/SMALL.TIC", TicFileText("GAMES", "g.zip"));
-  const ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+  const auto runWith = [this](int mebibytes) {
+    {
+      // Written piecewise: the forked child must not start out holding the file.
+      std::ofstream out(Path("in/HUGE.TIC"), std::ios::binary | std::ios::trunc);
+      const std::string block(std::size_t{1} << 20, 'x');
+      for (int i = 0; i < mebibytes; ++i) out << block;
+      out << " Area UTIL\r\n";  // the tail is mid-chunk: not an Area line
+    }
+    const ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+    return r.peakResidentKiB;
+  };
+  const long small = runWith(1);
+  const long huge = runWith(100);
   if (!OnWindows) {  // under wine the figure is wine's own
-    EXPECT_LT(r.peakResidentKiB, 16 * 1024) << "memory grew with the file";
+    EXPECT_LT(huge, small + 8 * 1024) << "memory grew with the file: " << small << " KiB for 1 MiB";
   }
 }
 

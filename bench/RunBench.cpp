@@ -64,8 +64,11 @@ Sample Time(const std::string& workdir, const std::vector<std::string>& command)
 // reads of it and, for an inbound, the floor that also checks each file to
 // be a regular file once it is open. `ratioGoal`: the most VELDRO's median
 // ratio to the floor may be (0: no goal). `versus`: the make words of a
-// workload listed before this one; VELDRO runs there too, next to each of
-// its runs here, and the difference is what this workload costs more.
+// workload listed before this one; VELDRO and the floor run there too, next
+// to each of their runs here, and the difference of the two ratios, in the
+// floor's time here, is what this workload costs more. The ratios, not the
+// times: the same reads of two files alike can take different times, as
+// the page cache holds them.
 struct Workload {
   std::string label;
   std::vector<std::string> make;
@@ -190,9 +193,12 @@ int main(int argc, char* argv[]) {
     const std::string versusDir = versus ? WorkloadDir(workdir, workload.versus).string() : "";
     Time(dir.string(), veldroRun);  // warm the cache
     Time(dir.string(), workload.floor);
-    if (versus) Time(versusDir, veldroRun);
+    if (versus) {
+      Time(versusDir, veldroRun);
+      Time(versusDir, workload.floor);
+    }
     Series veldroSeries, floorSeries, checkedSeries;
-    std::vector<double> extra;  // each run's time over VELDRO's next to it in `versus`
+    std::vector<double> extra;  // each run's cost over the runs next to it in `versus`
     long peak = 0;
     int failed = 0;  // VELDRO's runs that did not end with exit code 0
     for (int r = 0; r < runs; ++r) {
@@ -207,7 +213,11 @@ int main(int argc, char* argv[]) {
         checkedSeries.seconds.push_back(c.seconds);
         checkedSeries.ratios.push_back(v.seconds / c.seconds);
       }
-      if (versus) extra.push_back(v.seconds - Time(versusDir, veldroRun).seconds);
+      if (versus) {
+        const double there = Time(versusDir, veldroRun).seconds;
+        extra.push_back((v.seconds / f.seconds - there / Time(versusDir, workload.floor).seconds) *
+                        f.seconds);
+      }
       peak = std::max(peak, v.peakKiB);
     }
     const auto& ratios = veldroSeries.ratios;

@@ -64,7 +64,7 @@ void WriteConfiguration(const std::filesystem::path& dir, int echoes, long other
   records.reserve(static_cast<std::size_t>(others) + static_cast<std::size_t>(echoes));
   for (long i = 0; i < others; ++i) {
     const std::string n = std::to_string(100000 + i);
-    records.push_back({"Local_" + n, othersIn + "AREA" + n});
+    records.push_back({"Local_" + n, std::string(othersIn).append("AREA").append(n)});
   }
   for (int i = 0; i < echoes; ++i) {
     const std::string n = EchoNumber(i);
@@ -186,9 +186,9 @@ int main(int argc, char* argv[]) {
     });
   } else if (kind == "longline") {
     WriteConfiguration(dir, 499, 0);
-    const std::string words = "Area TAG1000 ";
+    const std::string_view words = "Area TAG1000 ";
     WriteLines(TicPath(dir, 0), count * 1024 * 1024 / static_cast<long>(words.size()),
-               [&words](long) { return words; });
+               [words](long) { return words; });
   } else {
     std::fprintf(stderr, "make_workload: no workload kind %s\n", kind.c_str());
     return 2;

@@ -110,7 +110,7 @@ TEST(ReadOnlyFile, DeviceLinkedInAfterTheListingGivesOneBlockAtMost) {
   CountedFile counted(file);
   ChunkReader<CountedFile> reader(counted);
   std::string_view chunk;
-  constexpr std::size_t block = 128 * 1024;
+  constexpr std::size_t block = std::size_t{128} * 1024;
   // Ten blocks' worth of chunks would mean it read on.
   std::size_t chunks = 0;
   while (chunks < 10 * block / 98 && reader.Next(98, chunk)) ++chunks;

@@ -91,7 +91,7 @@ TEST(ReadTicFile, EveryAreaLineUntilReadingStops) {
 // the one in the second block too, on the listing's word or not.
 TEST(ReadTicFile, AFileOfSeveralBlocksIsReadToItsEnd) {
   veldro::testing::ScratchDir dir;
-  constexpr std::size_t block = 128 * 1024;
+  constexpr std::size_t block = std::size_t{128} * 1024;
   for (const std::size_t size : {block - 11, block, 3 * block + 5}) {
     std::string text = "Area FIRST\n";
     const std::string seenBy = "Seenby 2:280/1\n";

@@ -2,16 +2,29 @@
 // make_workload DIR long FILES
 // make_workload DIR huge MEGABYTES
 // make_workload DIR areadat RECORDS
+// make_workload DIR unpaired RECORDS there|missing
+// make_workload DIR arealines LINES
+// make_workload DIR unknowntags LINES
+// make_workload DIR longline MEGABYTES
 // Writes a TIC.CFG of ECHOES echoes (default 499), an AREA.DAT whose records
 // pair with them, and an inbound/ of .TIC files:
-//   small    FILES files of the shape a TIC processor leaves: 300 to 1,500
-//            bytes, CR LF, the Area line among the first lines, nine in ten
-//            naming a configured echo;
-//   long     FILES files of about 64 KB, a widely spread echo: 3,000 Seenby
-//            and 200 Path lines each;
-//   huge     one file of MEGABYTES MB of the same lines;
-//   areadat  no .TIC file, and an AREA.DAT of RECORDS records of 1,120
-//            bytes whose last 499 pair with the echoes.
+//   small     FILES files of the shape a TIC processor leaves: 300 to 1,500
+//             bytes, CR LF, the Area line among the first lines, nine in ten
+//             naming a configured echo;
+//   long      FILES files of about 64 KB, a widely spread echo: 3,000 Seenby
+//             and 200 Path lines each;
+//   huge      one file of MEGABYTES MB of the same lines;
+//   areadat   no .TIC file, and an AREA.DAT of RECORDS records of 1,120
+//             bytes whose last 499 pair with the echoes;
+//   unpaired  the same, but the first echo's directory is unpaired/, which
+//             no record names: it is there (a directory of its own) or
+//             missing. The other records name directories in BBS/LOCAL/,
+//             which is there, though they are not;
+//   arealines    one file of LINES lines 'Area TAG1000', LF, a configured echo;
+//   unknowntags  one file of LINES lines 'Area U0000000' and on, LF, each tag
+//                another and none configured;
+//   longline     one file of MEGABYTES MB without a line end: 'Area TAG1000 '
+//                over and over.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -41,19 +54,23 @@ void WriteFile(const std::filesystem::path& path, std::string_view text) {
 }
 
 // TIC.CFG of `echoes` echoes, and AREA.DAT: `others` records that pair with
-// nothing, then one record per echo, the last echo first.
-void WriteConfiguration(const std::filesystem::path& dir, int echoes, long others) {
+// nothing, their paths in `othersIn`, then one record per echo, the last
+// echo first. With `firstEchoIn`, the first echo's directory is that one.
+void WriteConfiguration(const std::filesystem::path& dir, int echoes, long others,
+                        const std::string& othersIn = "/BBS/LOCAL/",
+                        const std::string& firstEchoIn = "") {
   std::string cfg = "; benchmark TIC.CFG\r\nNET 280\r\nNODE 1\r\nZONE 2\r\n";
   std::vector<veldro::tools::AreaDatRecordText> records;
   records.reserve(static_cast<std::size_t>(others) + static_cast<std::size_t>(echoes));
   for (long i = 0; i < others; ++i) {
     const std::string n = std::to_string(100000 + i);
-    records.push_back({"Local_" + n, "/BBS/LOCAL/AREA" + n});
+    records.push_back({"Local_" + n, std::string(othersIn).append("AREA").append(n)});
   }
   for (int i = 0; i < echoes; ++i) {
     const std::string n = EchoNumber(i);
-    cfg.append("AREA /bbs/files/echo").append(n).append("/ TAG").append(n);
-    cfg.append(" Echo number ").append(n).append("\r\n");
+    cfg.append("AREA ").append(i == 0 && !firstEchoIn.empty() ? firstEchoIn
+                                                              : "/bbs/files/echo" + n + "/");
+    cfg.append(" TAG").append(n).append(" Echo number ").append(n).append("\r\n");
   }
   // The BBS writes the paths in its own case.
   for (int i = echoes - 1; i >= 0; --i) {
@@ -115,13 +132,21 @@ std::string LongTic(const std::string& tag, long file, long seenBy, long paths) 
   return text;
 }
 
+// One .TIC file of `lines` lines, each what `line` makes of its number.
+template <typename Line>
+void WriteLines(const std::filesystem::path& path, long lines, Line&& line) {
+  std::ofstream out(path, std::ios::binary);
+  for (long l = 0; l < lines; ++l) out << line(l);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: make_workload DIR small FILES [ECHOES] | long FILES | huge MEGABYTES |"
-                 " areadat RECORDS\n");
+                 " areadat RECORDS | unpaired RECORDS there|missing | arealines LINES |"
+                 " unknowntags LINES | longline MEGABYTES\n");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
@@ -144,6 +169,26 @@ int main(int argc, char* argv[]) {
     WriteFile(TicPath(dir, 0), LongTic("TAG1000", 0, count * 1024 * 1024 / 18, 200));
   } else if (kind == "areadat") {
     WriteConfiguration(dir, 499, count - 499);
+  } else if (kind == "unpaired" && argc > 4) {
+    const bool there = std::string_view(argv[4]) == "there";
+    WriteConfiguration(dir, 499, count - 499, "BBS/LOCAL/", "unpaired/");
+    std::filesystem::create_directories(dir / "BBS" / "LOCAL");
+    if (there) std::filesystem::create_directories(dir / "unpaired");
+  } else if (kind == "arealines") {
+    WriteConfiguration(dir, 499, 0);
+    WriteLines(TicPath(dir, 0), count, [](long) { return "Area TAG1000\n"; });
+  } else if (kind == "unknowntags") {
+    WriteConfiguration(dir, 499, 0);
+    WriteLines(TicPath(dir, 0), count, [](long l) {
+      char line[32];
+      std::snprintf(line, sizeof line, "Area U%07ld\n", l);
+      return std::string(line);
+    });
+  } else if (kind == "longline") {
+    WriteConfiguration(dir, 499, 0);
+    const std::string_view words = "Area TAG1000 ";
+    WriteLines(TicPath(dir, 0), count * 1024 * 1024 / static_cast<long>(words.size()),
+               [words](long) { return words; });
   } else {
     std::fprintf(stderr, "make_workload: no workload kind %s\n", kind.c_str());
     return 2;

@@ -31,6 +31,12 @@ class FileSearch {
   // directory, EACCES: not readable), or 0: a directory without a match, or
   // one read to its end, is no error.
   int Error() const;
+  // The name last found was reported as a regular file by the listing
+  // itself, or as a link that the search followed to one: its open need
+  // not ask again before the first block. False when the listing gave no
+  // type and the search had to look it up, and on Windows, where the open
+  // always asks.
+  bool ListedRegular() const;
 
  private:
   struct State;

@@ -12,6 +12,7 @@ struct FileSearch::State {
   std::string prefix;    // the directory part of the pattern, separator included
   std::string wildcard;  // the name part of the pattern
   int error = 0;
+  bool listedRegular = false;  // the last name's type came with the listing
 };
 
 FileSearch::FileSearch() : state_(std::make_unique<State>()) {}
@@ -51,6 +52,7 @@ bool FileSearch::FindNext(std::string& name) {
       const std::string path = state_->prefix + entry->d_name;
       if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     }
+    state_->listedRegular = entry->d_type != DT_UNKNOWN;
     name.assign(candidate);
     return true;
   }
@@ -58,6 +60,10 @@ bool FileSearch::FindNext(std::string& name) {
 
 int FileSearch::Error() const {
   return state_->error;
+}
+
+bool FileSearch::ListedRegular() const {
+  return state_->listedRegular;
 }
 
 }  // namespace veldro

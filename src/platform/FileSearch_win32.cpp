@@ -84,4 +84,8 @@ int FileSearch::Error() const {
   return state_->error;
 }
 
+bool FileSearch::ListedRegular() const {
+  return false;
+}
+
 }  // namespace veldro

@@ -29,6 +29,15 @@ class ReadOnlyFile final : public ByteSource {
   // regular one ends at its first short read, which saves the read that
   // would only report the end.
   bool OpenRegular(const std::string& path, bool& regular);
+  // Opens a file that the directory listing reported as a regular one,
+  // without waiting on it and, where the listing's word is taken, without
+  // asking again: its first block is read on that word, and the type is
+  // checked before a second block is read or a failed first read is
+  // reported. What turns out to be no regular file then reads as ended, so
+  // a FIFO put in the file's place gives at most what its writer already
+  // wrote, and a device at most one block. False (errno set) when it cannot
+  // be opened.
+  bool OpenListedRegular(const std::string& path);
   bool IsDirectory() const;
   // The size the file has now; none when it cannot be told.
   std::optional<std::uint64_t> Size() const;
@@ -37,9 +46,13 @@ class ReadOnlyFile final : public ByteSource {
 
  private:
   long ReadSome(char* buffer, std::size_t size);
+  bool IsRegular() const;
+  bool StillRegular();
 
   std::intptr_t handle_ = -1;
   bool knownRegular_ = false;
+  bool typeUnchecked_ = false;  // opened on the listing's word; checked before a second read
+  bool readOnce_ = false;
   bool atEnd_ = false;
 };
 

@@ -22,15 +22,29 @@ bool ReadOnlyFile::Open(const std::string& path) {
 bool ReadOnlyFile::OpenRegular(const std::string& path, bool& regular) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
-  struct stat info {};
-  regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  handle_ = fd;
+  regular = IsRegular();
   if (!regular) {
     ::close(fd);
+    handle_ = -1;
     return true;
   }
-  handle_ = fd;
   knownRegular_ = true;
   return true;
+}
+
+bool ReadOnlyFile::OpenListedRegular(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  handle_ = fd;
+  knownRegular_ = true;
+  typeUnchecked_ = true;
+  return true;
+}
+
+bool ReadOnlyFile::IsRegular() const {
+  struct stat info {};
+  return ::fstat(static_cast<int>(handle_), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool ReadOnlyFile::IsDirectory() const {

@@ -32,15 +32,28 @@ bool ReadOnlyFile::OpenRegular(const std::string& path, bool& regular) {
     errno = cause;
     return false;
   }
-  struct _stat64 info {};
-  regular = ::_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+  handle_ = fd;
+  regular = IsRegular();
   if (!regular) {
     ::_close(fd);
+    handle_ = -1;
     return true;
   }
-  handle_ = fd;
   knownRegular_ = true;
   return true;
+}
+
+// The listing's word is not taken here: the open checks, as OpenRegular's does.
+bool ReadOnlyFile::OpenListedRegular(const std::string& path) {
+  bool regular = false;
+  if (!OpenRegular(path, regular)) return false;
+  atEnd_ = !regular;
+  return true;
+}
+
+bool ReadOnlyFile::IsRegular() const {
+  struct _stat64 info {};
+  return ::_fstat64(static_cast<int>(handle_), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
 }
 
 bool ReadOnlyFile::IsDirectory() const {

@@ -33,15 +33,16 @@ ScanResult ScanIncoming(const RunSettings& settings, AreaTables& tables, ScanWat
       kept = &scan.files.emplace_back();
       kept->name = name;
     }
-    const TicFileResult file = ReadTicFile(path, [&tags, &tables, kept](std::string_view tag) {
+    const auto mark = [&tags, &tables, kept](std::string_view tag) {
       const auto found = tags.find(tag);
       AreaInfoEntry* area = found == tags.end() ? nullptr : tables.areaInfo[found->second].get();
       if (area != nullptr) area->hasNewFiles = 1;
       if (kept != nullptr) {
-        kept->tags.push_back({std::string(tag), area != nullptr ? std::optional(area->name)
-                                                                : std::nullopt});
+        kept->tags.push_back(
+            {std::string(tag), area != nullptr ? std::optional(area->name) : std::nullopt});
       }
-    });
+    };
+    const TicFileResult file = ReadTicFile(path, search.ListedRegular(), mark);
     if (kept != nullptr) kept->result = file;
     if (!file.Whole()) {
       ++scan.unreadable;

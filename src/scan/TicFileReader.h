@@ -54,12 +54,14 @@ struct TicFileResult {
 // Reads the .TIC file at `path`, handing each Area line's tag to `onTag`.
 // The search yields regular files only; anything put in one's place since
 // (a FIFO, a directory) is passed over as the search would have, silently.
+// `listedRegular`: the search's listing gave the type, so the open takes
+// its word for the first block (ReadOnlyFile::OpenListedRegular).
 template <typename OnTag>
-TicFileResult ReadTicFile(const std::string& path, OnTag&& onTag) {
+TicFileResult ReadTicFile(const std::string& path, bool listedRegular, OnTag&& onTag) {
   TicFileResult result;
   ReadOnlyFile file;
-  bool regular = false;
-  result.opened = file.OpenRegular(path, regular);
+  bool regular = true;
+  result.opened = listedRegular ? file.OpenListedRegular(path) : file.OpenRegular(path, regular);
   if (!result.opened) {
     result.error = errno;
     return result;

@@ -3,12 +3,18 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "Scratch.h"
+#include "base/ChunkReader.h"
+#include "platform/FileSearch.h"
 #include "platform/Files.h"
 
 namespace veldro {
@@ -51,6 +57,72 @@ TEST(ReadOnlyFile, InterruptedReadIsRetried) {
   EXPECT_TRUE(interrupted);
   ASSERT_EQ(got, 10);
   EXPECT_EQ(std::string(buffer, 10), "Area UTIL\n");
+}
+
+// The listing gives each entry's type: a regular file, and a link that the
+// search follows to one, are taken on its word.
+TEST(FileSearch, SaysWhenTheListingGaveARegularFile) {
+  veldro::testing::ScratchDir dir;
+  veldro::testing::WriteFile(dir / "PLAIN.TIC", "");
+  std::filesystem::create_symlink(dir / "PLAIN.TIC", dir.path() / "LINK.TIC");
+  FileSearch search;
+  std::string name;
+  std::vector<std::string> listed;
+  for (bool more = search.FindFirst(dir / "*.TIC", name); more; more = search.FindNext(name)) {
+    if (search.ListedRegular()) listed.push_back(name);
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"LINK.TIC", "PLAIN.TIC"}));
+}
+
+// Counts the bytes each read delivers.
+class CountedFile {
+ public:
+  explicit CountedFile(ReadOnlyFile& file) : file_(file) {}
+  long Read(char* buffer, std::size_t size) {
+    const long got = file_.Read(buffer, size);
+    if (got > 0) bytes += static_cast<std::size_t>(got);
+    return got;
+  }
+  std::size_t bytes = 0;
+
+ private:
+  ReadOnlyFile& file_;
+};
+
+// A link to /dev/zero renamed over a .TIC file after the listing: the open
+// on the listing's word reads one block of it at most, as the scan's
+// reader asks for blocks, and then reads on no more. Checked at the open,
+// it is no regular file.
+TEST(ReadOnlyFile, DeviceLinkedInAfterTheListingGivesOneBlockAtMost) {
+  veldro::testing::ScratchDir dir;
+  const std::string path = dir / "x.TIC";
+  veldro::testing::WriteFile(path, "Area UTIL\r\n");
+  FileSearch search;
+  std::string name;
+  ASSERT_TRUE(search.FindFirst(dir / "*.TIC", name));
+  ASSERT_TRUE(search.ListedRegular());
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero");
+  std::filesystem::rename(dir.path() / "zero", path);
+
+  ReadOnlyFile file;
+  ASSERT_TRUE(file.OpenListedRegular(path));
+  CountedFile counted(file);
+  ChunkReader<CountedFile> reader(counted);
+  std::string_view chunk;
+  constexpr std::size_t block = std::size_t{128} * 1024;
+  // Ten blocks' worth of chunks would mean it read on.
+  std::size_t chunks = 0;
+  while (chunks < 10 * block / 98 && reader.Next(98, chunk)) ++chunks;
+  EXPECT_FALSE(reader.Failed());
+  EXPECT_GT(counted.bytes, 0u);
+  EXPECT_LE(counted.bytes, block);
+  EXPECT_LT(chunks, 10 * block / 98) << "it read on past the first block";
+
+  ReadOnlyFile checked;
+  bool regular = true;
+  ASSERT_TRUE(checked.OpenRegular(path, regular));
+  EXPECT_FALSE(regular);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,30 +55,60 @@ struct TagsRead {
   std::vector<std::string> tags;
 };
 
-TagsRead ReadTags(const std::string& path) {
+TagsRead ReadTags(const std::string& path, bool listedRegular = false) {
   TagsRead read;
-  read.result = ReadTicFile(path, [&read](std::string_view tag) { read.tags.emplace_back(tag); });
+  read.result = ReadTicFile(path, listedRegular,
+                            [&read](std::string_view tag) { read.tags.emplace_back(tag); });
   return read;
 }
+
+// Each way of opening: on the listing's word, and checked at the open.
+constexpr bool ListedOrNot[] = {false, true};
 
 TEST(ReadTicFile, EveryAreaLineUntilReadingStops) {
   veldro::testing::ScratchDir dir;
   veldro::testing::WriteFile(
       dir / "A.TIC", "File a.zip\r\nArea ONE\r\n    \r\nArea two\r\nArea \r\nArea THREE\r\n");
-  TagsRead read = ReadTags(dir / "A.TIC");
-  EXPECT_TRUE(read.result.Whole());
-  EXPECT_EQ(read.tags, (std::vector<std::string>{"ONE", "two"}));
-  EXPECT_TRUE(read.result.stoppedEarly);
-
   veldro::testing::WriteFile(dir / "B.TIC", "Area LAST");
-  read = ReadTags(dir / "B.TIC");
-  EXPECT_EQ(read.tags, std::vector<std::string>{"LAST"});
-  EXPECT_FALSE(read.result.stoppedEarly);
+  for (const bool listed : ListedOrNot) {
+    TagsRead read = ReadTags(dir / "A.TIC", listed);
+    EXPECT_TRUE(read.result.Whole()) << listed;
+    EXPECT_EQ(read.tags, (std::vector<std::string>{"ONE", "two"})) << listed;
+    EXPECT_TRUE(read.result.stoppedEarly) << listed;
 
-  read = ReadTags(dir / "GONE.TIC");
-  EXPECT_FALSE(read.result.opened);
-  EXPECT_NE(read.result.error, 0);
-  EXPECT_TRUE(read.tags.empty());
+    read = ReadTags(dir / "B.TIC", listed);
+    EXPECT_EQ(read.tags, std::vector<std::string>{"LAST"}) << listed;
+    EXPECT_FALSE(read.result.stoppedEarly) << listed;
+
+    read = ReadTags(dir / "GONE.TIC", listed);
+    EXPECT_FALSE(read.result.opened) << listed;
+    EXPECT_EQ(read.result.error, ENOENT) << listed;
+    EXPECT_TRUE(read.tags.empty()) << listed;
+  }
+}
+
+// Files of more than one block, and of exactly one: every Area line counts,
+// the one in the second block too, on the listing's word or not.
+TEST(ReadTicFile, AFileOfSeveralBlocksIsReadToItsEnd) {
+  veldro::testing::ScratchDir dir;
+  constexpr std::size_t block = std::size_t{128} * 1024;
+  for (const std::size_t size : {block - 11, block, 3 * block + 5}) {
+    std::string text = "Area FIRST\n";
+    const std::string seenBy = "Seenby 2:280/1\n";
+    while (text.size() + seenBy.size() + 11 <= size) text += seenBy;
+    // Whole lines to the last one, which is an Area line.
+    const std::size_t rest = size - 11 - text.size();
+    if (rest > 0) text += std::string(rest - 1, 'x') + "\n";
+    text += "Area LAST\r\n";
+    ASSERT_EQ(text.size(), size);
+    const std::string path = dir / ("F" + std::to_string(size) + ".TIC");
+    veldro::testing::WriteFile(path, text);
+    for (const bool listed : ListedOrNot) {
+      const TagsRead read = ReadTags(path, listed);
+      EXPECT_TRUE(read.result.Whole()) << size << " " << listed;
+      EXPECT_EQ(read.tags, (std::vector<std::string>{"FIRST", "LAST"})) << size << " " << listed;
+    }
+  }
 }
 
 // The search saw a regular file; what the name holds by the time it is
@@ -85,11 +116,13 @@ TEST(ReadTicFile, EveryAreaLineUntilReadingStops) {
 TEST(ReadTicFile, WhatIsNoLongerARegularFileReadsAsEmpty) {
   veldro::testing::ScratchDir dir;
   std::filesystem::create_directory(dir / "DIR.TIC");
-  const TagsRead read = ReadTags(dir / "DIR.TIC");
-  EXPECT_TRUE(read.result.Whole());
-  EXPECT_EQ(read.result.error, 0);
-  EXPECT_TRUE(read.tags.empty());
-  EXPECT_FALSE(read.result.stoppedEarly);
+  for (const bool listed : ListedOrNot) {
+    const TagsRead read = ReadTags(dir / "DIR.TIC", listed);
+    EXPECT_TRUE(read.result.Whole()) << listed;
+    EXPECT_EQ(read.result.error, 0) << listed;
+    EXPECT_TRUE(read.tags.empty()) << listed;
+    EXPECT_FALSE(read.result.stoppedEarly) << listed;
+  }
 }
 
 #if !defined(_WIN32)
@@ -98,15 +131,72 @@ TEST(ReadTicFile, WhatIsNoLongerARegularFileReadsAsEmpty) {
 TEST(ReadTicFile, FifoPutInPlaceOfTheFileDoesNotHoldTheOpen) {
   veldro::testing::ScratchDir dir;
   const std::string path = dir / "x.TIC";
-  veldro::testing::WriteFile(path, "Area UTIL\r\n");
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-  std::filesystem::rename(dir / "fifo", path);
-  TagsRead read;
-  EXPECT_TRUE(veldro::testing::EndsSoon([&] { read = ReadTags(path); },
-                                        [&] { ::close(::open(path.c_str(), O_WRONLY)); }))
-      << "the open waited for a writer";
-  EXPECT_TRUE(read.result.opened);
-  EXPECT_TRUE(read.tags.empty());
+  for (const bool listed : ListedOrNot) {
+    std::filesystem::remove(path);  // the FIFO of the case before
+    veldro::testing::WriteFile(path, "Area UTIL\r\n");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    std::filesystem::rename(dir / "fifo", path);
+    TagsRead read;
+    EXPECT_TRUE(veldro::testing::EndsSoon([&] { read = ReadTags(path, listed); },
+                                          [&] { ::close(::open(path.c_str(), O_WRONLY)); }))
+        << "the open waited for a writer " << listed;
+    EXPECT_TRUE(read.result.Whole()) << listed;
+    EXPECT_TRUE(read.tags.empty()) << listed;
+  }
+}
+
+// A FIFO with a writer, put in the file's place after the listing: taken on
+// the listing's word it gives what the writer already wrote and ends there;
+// one whose writer wrote nothing yet reads as empty, no error. Checked at
+// the open, neither is read.
+TEST(ReadTicFile, FifoWithAWriterGivesWhatIsWrittenAndNoMore) {
+  veldro::testing::ScratchDir dir;
+  const std::string path = dir / "x.TIC";
+  struct Case {
+    std::string written;
+    bool listed;
+    std::vector<std::string> tags;
+  };
+  const std::vector<Case> cases = {
+      {"Area UTIL\r\nArea GAMES\r\n", true, {"UTIL", "GAMES"}},
+      {"Area UTIL\r\nArea GAMES\r\n", false, {}},
+      {"", true, {}},
+      {"", false, {}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    // Read and write at once: a writer that never blocks and stays.
+    const int writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, c.written.data(), c.written.size()),
+              static_cast<ssize_t>(c.written.size()));
+    TagsRead read;
+    EXPECT_TRUE(veldro::testing::EndsSoon([&] { read = ReadTags(path, c.listed); },
+                                          [&] { ::close(writer); }))
+        << "the read waited for the writer: " << c.written << c.listed;
+    EXPECT_TRUE(read.result.Whole()) << c.written << c.listed;
+    EXPECT_EQ(read.result.error, 0) << c.written << c.listed;
+    EXPECT_EQ(read.tags, c.tags) << c.written << c.listed;
+    ::close(writer);
+    std::filesystem::remove(path);
+  }
+}
+
+// A regular file whose first read fails (this process's memory, read from
+// address 0) is unreadable, on the listing's word or not: only what is no
+// regular file may end silently at a failed read.
+TEST(ReadTicFile, ARegularFileWhoseReadFailsIsUnreadable) {
+  const std::string path = "/proc/self/mem";
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    GTEST_SKIP() << "no " << path << " that is a regular file";
+  for (const bool listed : ListedOrNot) {
+    const TagsRead read = ReadTags(path, listed);
+    EXPECT_TRUE(read.result.opened) << listed;
+    EXPECT_TRUE(read.result.readFailed) << listed;
+    EXPECT_EQ(read.result.error, EIO) << listed;
+    EXPECT_TRUE(read.tags.empty()) << listed;
+  }
 }
 #endif
 

@@ -11,4 +11,9 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
                       static_cast<std::uint64_t>(info.st_ino)};
 }
 
+bool NamesALink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 }  // namespace veldro

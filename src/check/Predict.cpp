@@ -71,6 +71,9 @@ class DryReplaceSteps final : public ReplaceSteps {
     errno = MayWrite(path) ? 0 : EACCES;
     return errno == 0;
   }
+  bool Lock(std::intptr_t) override { return true; }
+  void Unlock(std::intptr_t) override {}
+  bool Cut(std::intptr_t) override { return true; }
   bool Write(std::intptr_t, std::string_view) override { return true; }
   bool Flush(std::intptr_t) override { return true; }
   bool SetPermissions(std::intptr_t, unsigned) override { return true; }

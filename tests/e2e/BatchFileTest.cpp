@@ -1,15 +1,19 @@
 // The batch file is replaced whole, never written through a link, and
 // never one of the files the run reads or logs to.
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #endif
 
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VeldroRun.h"
@@ -200,9 +204,10 @@ TEST_F(BatchFile, AReaderOfTheOldFileKeepsReadingItWhole) {
   EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \n");
 }
 
-// A run killed by the file size limit in the middle of a long batch line:
-// the old batch file is still whole.
-TEST_F(BatchFile, RunKilledMidLineLeavesTheOldFileWhole) {
+// A file size limit in the middle of a long batch line: the write fails
+// (VELDRO ignores SIGXFSZ), the old batch file is still whole, no new file
+// stays, and the run says so and ends with 1.
+TEST_F(BatchFile, FileSizeLimitMidLineLeavesTheOldFileWhole) {
   std::string cfg;
   std::vector<tools::AreaDatRecordText> records;
   for (int i = 0; i < 450; ++i) {
@@ -219,11 +224,18 @@ TEST_F(BatchFile, RunKilledMidLineLeavesTheOldFileWhole) {
   ASSERT_EQ(r.exitCode, 0);
   ASSERT_GT(Read("WHOLE.BAT").size(), 16000u);
 
+  Remove("WHOLE.BAT");
+  const std::set<std::string> before = Names();
   ProgramOptions options = InDirectory(dir.path().string());
   options.fileSizeLimit = 4096;
   r = RunProgram(VELDRO_BINARY, {"-iin", "-bUPDATE.BAT"}, options);
-  EXPECT_EQ(r.signal, SIGXFSZ);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, Banner +
+                       "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n"
+                       "Error: Unable to write batch file UPDATE.BAT\n");
   EXPECT_EQ(Read("UPDATE.BAT"), "old command\n");
+  EXPECT_EQ(Names(), before) << "a file left behind";
 }
 
 // A writable batch file in a folder that takes no new file is rewritten in
@@ -265,6 +277,42 @@ TEST_F(BatchFile, WritableFileInAReadOnlyFolder) {
   r = run("ro/NEW.BAT");  // no file to rewrite
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Names("ro"), (std::set<std::string>{"UPDATE.BAT", "LINK.BAT", "target.txt"}));
+}
+
+// Runs at once in a folder that takes no new file take turns: an in-place
+// write, made as nobody, waits while another process holds the batch file's
+// lock, and then writes its line alone.
+TEST_F(BatchFile, InPlaceWriteWaitsWhileAnotherHoldsTheLock) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root: the run is made as nobody, in a folder nobody cannot write";
+  }
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  MakeDir("ro");
+  Write("ro/UPDATE.BAT", "an old command that is longer than the new one\n");
+  ::chmod(Path("ro/UPDATE.BAT").c_str(), 0666);
+  ::chmod(Path("ro").c_str(), 0555);
+  const int other = ::open(Path("ro/UPDATE.BAT").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+
+  RunningProgram veldro = StartProgram("/usr/bin/setpriv",
+                                       {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                        VELDRO_BINARY, "-iin", "-bro/UPDATE.BAT"},
+                                       InDirectory(dir.path().string()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(Read("ro/UPDATE.BAT"), "an old command that is longer than the new one\n")
+      << "written while another held the lock";
+  // Still there, waiting: not a process that has ended.
+  std::ifstream stat("/proc/" + std::to_string(veldro.Id()) + "/stat");
+  std::string pid, command, state;
+  stat >> pid >> command >> state;
+  EXPECT_EQ(state, "S") << "VELDRO is not waiting";
+  ::close(other);
+
+  const ProgramResult r = veldro.Finish();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("ro/UPDATE.BAT"), "FBP AREA.DAT Games \n");
+  EXPECT_EQ(Names("ro"), (std::set<std::string>{"UPDATE.BAT"}));
 }
 #endif
 

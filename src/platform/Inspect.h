@@ -38,6 +38,13 @@ OthersWrite WhoElseMayWrite(const std::string& path);
 // name has none (the current directory), "/" for a file in the root.
 std::string DirectoryOf(const std::string& path);
 
+// The name part of a file path: what follows DirectoryOf and its separator.
+inline std::string FileNameOf(const std::string& path) {
+  std::string name = path.substr(DirectoryOf(path).size());
+  const std::size_t start = name.find_first_not_of("/\\");
+  return start == std::string::npos ? std::string() : name.substr(start);
+}
+
 // Where file names keep their case: `path` with the letter case of each
 // component that exists on disk in another case, when that makes a path that
 // exists; else empty. Where names ignore case, always empty.

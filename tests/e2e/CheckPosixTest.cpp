@@ -162,12 +162,31 @@ TEST_F(CheckPosix, BatchPathsVeldroLeavesAlone) {
       {"-bLINK.SH", "! LINK.SH is not a plain file of its own (a link, FIFO or device), which"},
       {"-b./AREA.DAT", "! ./AREA.DAT is AREA.DAT, which VELDRO never overwrites: VELDRO says"},
       {"-bTIC.CFG", "! TIC.CFG is TIC.CFG, which VELDRO never overwrites: VELDRO says"},
+      {"-bin/G.TIC", "! in/G.TIC is a .TIC file of the inbound, which VELDRO never overwrites:"},
   };
   for (const auto& [argument, problem] : cases) {
     const ProgramResult r = Check({"-iin", argument, "-f/bin/sh"});
     EXPECT_EQ(r.exitCode, 1) << argument;
     EXPECT_NE(Part(r.out, "The run").find(problem), std::string::npos) << r.out;
   }
+  EXPECT_EQ(Read("target.sh"), "echo old\n");
+
+  // The program the start would find, and a log that is a link.
+  WriteScript(Path("FBP"), "exit 0\n");
+  ProgramResult r = Check({"-iin", "-b./FBP", "-f./FBP"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(
+      Part(r.out, "The run")
+          .find("! ./FBP is the file-base program, which VELDRO never overwrites: VELDRO says\n"),
+      std::string::npos)
+      << r.out;
+  r = Check({"-iin", "-f./FBP", "-lLINK.SH"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(
+      Part(r.out, "The run")
+          .find("! the log LINK.SH is a symbolic link, which VELDRO never follows for its log:\n"),
+      std::string::npos)
+      << r.out;
   EXPECT_EQ(Read("target.sh"), "echo old\n");
 }
 

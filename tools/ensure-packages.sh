@@ -21,7 +21,7 @@ need() {
 for group in "$@"; do
   case $group in
     base) need cmake g++ make ;;
-    tests) need libgtest-dev groff-base dpkg-dev logrotate ;;
+    tests) need libgtest-dev groff-base dpkg-dev logrotate strace ;;
     lint) need lintian ;;
     tidy) need clang-tidy ;;
     windows) need g++-mingw-w64-x86-64 wine64 wine googletest ;;

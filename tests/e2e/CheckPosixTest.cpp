@@ -180,6 +180,12 @@ TEST_F(CheckPosix, BatchPathsVeldroLeavesAlone) {
           .find("! ./FBP is the file-base program, which VELDRO never overwrites: VELDRO says\n"),
       std::string::npos)
       << r.out;
+  // A run that ends before the batch file: the check asks the same question.
+  r = Check({"-iin", "-f./FBP", "-lAREA.DAT", "-bin/G.TIC"});
+  EXPECT_NE(Part(r.out, "The run")
+                .find("! in/G.TIC is a .TIC file of the inbound, which VELDRO never overwrites:"),
+            std::string::npos)
+      << r.out;
   r = Check({"-iin", "-f./FBP", "-lLINK.SH"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(

@@ -178,7 +178,8 @@ const PredictionCase Cases[] = {
     {"BatchFileThatIsTheProgramOnThePath",
      {"-l", "-iin", "-bbin/FBP" + ExeSuffix},
      [](Prediction& t) {
-       OneArea(t);
+       // Only there: on Windows the current directory is searched first.
+       t.WriteOneMarkedArea();
        t.MakeDir("bin");
        t.WriteStandIn("bin/FBP");
        return t.Path("bin");

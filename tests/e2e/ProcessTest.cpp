@@ -213,51 +213,64 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
   return children;
 }
 
-// SIGTERM while the new batch file is being flushed, the flush slowed down
+// A stop while the new batch file is being flushed, the flush slowed down
 // by strace: the stop waits for the replacement, so the new file is whole
 // and no file of VELDRO's own stays; the Create and End lines are logged,
-// and VELDRO then dies of SIGTERM.
+// and VELDRO then dies of the stop. One that was ignored at the start
+// (nohup) stays ignored.
 TEST_F(Process, StopDuringTheBatchWriteWaitsForAWholeFile) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   if (RunProgram("/usr/bin/strace", {"-o", "/dev/null", "/bin/true"}, Options()).exitCode != 0) {
     GTEST_SKIP() << "strace cannot trace here (ptrace not allowed)";
   }
-  Write("UPDATE.SH", "old command\n");
-  // Only the first fsync, the new file's, waits one and a half seconds.
-  RunningProgram strace = StartProgram(
-      "/usr/bin/strace",
-      {"-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-       "inject=fsync:delay_enter=1500000:when=1", VELDRO_BINARY, "-iin", "-l", "-bUPDATE.SH"},
-      Options());
-  // The new file appears before it is written and flushed.
-  bool appeared = false;
-  for (int i = 0; i < 1000 && !appeared; ++i) {
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      if (entry.path().filename().string().rfind("UPDATE.SH.", 0) == 0) appeared = true;
+  struct Case {
+    int stop;
+    bool ignored;
+  };
+  for (const Case& c : {Case{SIGTERM, false}, Case{SIGHUP, true}}) {
+    Remove("VELDRO.LOG");
+    Write("UPDATE.SH", "old command\n");
+    ProgramOptions options = Options();
+    if (c.ignored) options.ignoredSignals = {c.stop};
+    // Only the first fsync, the new file's, waits one and a half seconds.
+    RunningProgram strace = StartProgram(
+        "/usr/bin/strace",
+        {"-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+         "inject=fsync:delay_enter=1500000:when=1", VELDRO_BINARY, "-iin", "-l", "-bUPDATE.SH"},
+        options);
+    // The new file appears before it is written and flushed.
+    bool appeared = false;
+    for (int i = 0; i < 1000 && !appeared; ++i) {
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().rfind("UPDATE.SH.", 0) == 0) appeared = true;
+      }
+      if (!appeared) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (!appeared) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(appeared) << "no new batch file appeared";
+    const std::vector<pid_t> traced = ChildrenOf(static_cast<pid_t>(strace.Id()));
+    ASSERT_EQ(traced.size(), 1u);
+    ASSERT_EQ(::kill(traced.front(), c.stop), 0);
+    const ProgramResult r = strace.Finish();
+    // strace ends the way the program it traced ended.
+    EXPECT_EQ(r.signal, c.ignored ? 0 : c.stop) << c.stop << r.err;
+    EXPECT_EQ(r.exitCode, c.ignored ? 0 : -1) << c.stop;
+    EXPECT_EQ(Read("UPDATE.SH"), "FBP AREA.DAT Games \n") << c.stop;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"AREA.DAT", "TIC.CFG", "UPDATE.SH", "VELDRO.LOG", "in"}))
+        << c.stop;
+    EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                     "\n"
+                     "# <time> VLDR Search for in/*.TIC.\n"
+                     "# <time> VLDR New Files in Area: GAMES - Games\n"
+                     "# <time> VLDR Create Bat/Cmd file: UPDATE.SH.\n"
+                     "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n")
+        << c.stop;
   }
-  ASSERT_TRUE(appeared) << "no new batch file appeared";
-  const std::vector<pid_t> traced = ChildrenOf(static_cast<pid_t>(strace.Id()));
-  ASSERT_EQ(traced.size(), 1u);
-  ASSERT_EQ(::kill(traced.front(), SIGTERM), 0);
-  const ProgramResult r = strace.Finish();
-  // strace ends the way the program it traced ended.
-  EXPECT_EQ(r.signal, SIGTERM) << r.err;
-  EXPECT_EQ(Read("UPDATE.SH"), "FBP AREA.DAT Games \n");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"AREA.DAT", "TIC.CFG", "UPDATE.SH", "VELDRO.LOG", "in"}));
-  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
-                   "\n"
-                   "# <time> VLDR Search for in/*.TIC.\n"
-                   "# <time> VLDR New Files in Area: GAMES - Games\n"
-                   "# <time> VLDR Create Bat/Cmd file: UPDATE.SH.\n"
-                   "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }
 
 }  // namespace

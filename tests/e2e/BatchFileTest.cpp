@@ -64,19 +64,21 @@ TEST_F(BatchFile, NewFileAndNoOtherFileLeftBehind) {
   EXPECT_EQ(Names(), expected);
 }
 
-// TIC.CFG, AREA.DAT and the open log, by whatever name: the run ends as
-// for a batch file that cannot be written, and each input is as it was.
-TEST_F(BatchFile, InputsAndTheLogAreNeverTheBatchFile) {
+// TIC.CFG, AREA.DAT and the open log, by whatever name, the program the
+// start would find, and a .TIC file of the inbound, there or not: the run
+// ends as for a batch file that cannot be written, and each is as it was.
+TEST_F(BatchFile, InputsTheLogAndTheProgramAreNeverTheBatchFile) {
   MakeDir("sub");
   std::filesystem::create_hard_link(Path("AREA.DAT"), Path("sub/LINKED.DAT"));
-  const std::string cfg = Read("TIC.CFG");
-  const std::string dat = Read("AREA.DAT");
+  WriteStandIn("FBP");
   struct Case {
     std::string batch;
     std::string ticCfg = "TIC.CFG";
     std::string areaDat = "AREA.DAT";
     std::string log = "VELDRO.LOG";
+    std::string program = "FBP";  // FBP is found along PATH, in the scratch directory
   };
+  const std::string program = "." + Sep + "FBP" + ExeSuffix;
   const std::string up = "sub" + Sep + ".." + Sep;
   std::vector<Case> cases = {
       {"AREA.DAT"},
@@ -88,6 +90,10 @@ TEST_F(BatchFile, InputsAndTheLogAreNeverTheBatchFile) {
       {"TIC.CFG", up + "TIC.CFG"},
       {"VELDRO.LOG"},
       {"." + Sep + "run.log", "TIC.CFG", "AREA.DAT", "run.log"},
+      {program, "TIC.CFG", "AREA.DAT", "VELDRO.LOG", program},
+      {Path("FBP" + ExeSuffix)},
+      {"in" + Sep + "G.TIC"},
+      {"in" + Sep + "next.tic"},
   };
   if (OnWindows) {  // names that differ only in case are one file there
     cases.push_back({"area.dat"});
@@ -95,8 +101,9 @@ TEST_F(BatchFile, InputsAndTheLogAreNeverTheBatchFile) {
   }
   for (const Case& c : cases) {
     std::filesystem::remove(Path(c.log));
-    const ProgramResult r =
-        Run({"-iin", "-b" + c.batch, "-t" + c.ticCfg, "-a" + c.areaDat, "-l" + c.log});
+    const std::vector<std::string> before = Listing(dir.path());
+    const ProgramResult r = Run({"-iin", "-b" + c.batch, "-t" + c.ticCfg, "-a" + c.areaDat,
+                                 "-l" + c.log, "-f" + c.program});
     EXPECT_EQ(r.err, Banner + "\nReading " + c.ticCfg + " . . .\n\nSearching for in" + Sep +
                          "*.TIC . . .\nError: Unable to write batch file " + c.batch + "\n")
         << c.batch;
@@ -112,8 +119,8 @@ TEST_F(BatchFile, InputsAndTheLogAreNeverTheBatchFile) {
                               "!\n"
                               "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n")
         << c.batch;
-    EXPECT_EQ(Read("TIC.CFG"), cfg) << c.batch;
-    EXPECT_EQ(Read("AREA.DAT"), dat) << c.batch;
+    Remove(c.log);
+    EXPECT_EQ(Listing(dir.path()), before) << c.batch;
   }
 }
 

@@ -1,6 +1,7 @@
-// VELDRO writes only its own files: the log and the batch file never land
-// on a file the run reads or runs, the log follows no link, and what the
-// console and the log show of the data carries no control byte.
+// VELDRO writes only its own files: the log never lands on a file the run
+// reads and follows no link, and what the console and the log show of the
+// data carries no control byte. (The batch file's refusals are with the
+// batch file's tests.)
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,48 +92,6 @@ TEST_F(OwnFiles, LogBesideTheFilesTheRunReadsIsWritten) {
     const ProgramResult r = Run({"-l" + log, "-iin"});
     EXPECT_EQ(r.exitCode, 0) << log << r.out;
     EXPECT_EQ(Log(log), SpawnLog("Games")) << log;
-  }
-}
-
-// The batch file is never the program the start would find, nor a .TIC
-// file of the inbound, existing or not; each is left as it was.
-TEST_F(OwnFiles, BatchFileThatIsTheProgramOrATicFileIsRefused) {
-  const std::string program = "." + Sep + "FBP" + ExeSuffix;
-  const std::vector<std::string> before = Listing(dir.path());
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string batch;
-  };
-  const std::vector<Case> cases = {
-      {{"-b" + program, "-f" + program}, program},
-      // No -f: FBP is found along PATH, in the scratch directory.
-      {{"-b" + Path("FBP" + ExeSuffix)}, Path("FBP" + ExeSuffix)},
-      {{"-bin" + Sep + "G.TIC"}, "in" + Sep + "G.TIC"},
-      {{"-bin" + Sep + "next.tic"}, "in" + Sep + "next.tic"},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> arguments = c.arguments;
-    arguments.insert(arguments.end(), {"-iin", "-lrun.log"});
-    Remove("run.log");
-    const ProgramResult r = Run(arguments);
-    EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in" + Sep +
-                         "*.TIC . . .\nError: Unable to write batch file " + c.batch + "\n")
-        << c.batch;
-    EXPECT_EQ(r.out, "") << c.batch;
-    EXPECT_EQ(r.exitCode, 1) << c.batch;
-    EXPECT_EQ(Log("run.log"), "# <time> VLDR Begin Veldro " VELDRO_VERSION
-                              "\n"
-                              "# <time> VLDR Search for in" +
-                                  Sep +
-                                  "*.TIC.\n"
-                                  "# <time> VLDR New Files in Area: GAMES - Games\n"
-                                  "# <time> VLDR Unable to write " +
-                                  c.batch +
-                                  "!\n"
-                                  "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n")
-        << c.batch;
-    Remove("run.log");
-    EXPECT_EQ(Listing(dir.path()), before) << c.batch;
   }
 }
 

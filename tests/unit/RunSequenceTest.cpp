@@ -16,6 +16,9 @@
 namespace veldro {
 namespace {
 
+const std::string BeginLine = "Begin Veldro " VELDRO_VERSION "\n";
+const std::string EndLine = "End Veldro " VELDRO_VERSION "\n\n";
+
 // A log whose writes fail on the lines with the given numbers (from 0),
 // and whose close fails when told; everything else succeeds.
 class FailingLog final : public RunEffects {
@@ -94,8 +97,8 @@ TEST_F(LogFailures, AFailedLineFailsTheRunAndTheLaterOnesAreStillTried) {
     EXPECT_EQ(effects.ended, c.exitCode) << name;
     EXPECT_EQ(record.exitCode, c.exitCode) << name;
     ASSERT_FALSE(effects.tried.empty()) << name;
-    EXPECT_EQ(effects.tried.front(), "Begin Veldro " VELDRO_VERSION "\n") << name;
-    EXPECT_EQ(effects.tried.back(), "End Veldro " VELDRO_VERSION "\n\n") << name;
+    EXPECT_EQ(effects.tried.front(), BeginLine) << name;
+    EXPECT_EQ(effects.tried.back(), EndLine) << name;
   }
   // Every line of a batch run is tried, whichever fail.
   for (const std::set<int>& failing : {std::set<int>{}, std::set<int>{0, 1, 2, 3}}) {
@@ -104,10 +107,9 @@ TEST_F(LogFailures, AFailedLineFailsTheRunAndTheLaterOnesAreStillTried) {
     RunRecord record;
     RunSequence(4, argv, effects, record);
     EXPECT_EQ(effects.tried,
-              (std::vector<std::string>{
-                  "Begin Veldro " VELDRO_VERSION "\n", "Search for in" + testing::Sep + "*.TIC.\n",
-                  "New Files in Area: GAMES - Games\n", "Create Bat/Cmd file: OUT.SH.\n",
-                  "End Veldro " VELDRO_VERSION "\n\n"}));
+              (std::vector<std::string>{BeginLine, "Search for in" + testing::Sep + "*.TIC.\n",
+                                        "New Files in Area: GAMES - Games\n",
+                                        "Create Bat/Cmd file: OUT.SH.\n", EndLine}));
   }
 }
 

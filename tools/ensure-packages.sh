@@ -35,7 +35,7 @@ need() {
 for group in "$@"; do
   case $group in
     base) need cmake g++ make ;;
-    tests) need libgtest-dev groff-base dpkg-dev logrotate file binutils binkd ;;
+    tests) need libgtest-dev groff-base dpkg-dev logrotate file binutils binkd strace ;;
     lint) need lintian ;;
     tidy) need clang-tidy ;;
     format) need clang-format ;;

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "base/Text.h"
+#include "core/WriteGuard.h"
 #include "platform/Inspect.h"
 #include "platform/Paths.h"
 #include "platform/ProgramSearch.h"
@@ -14,26 +14,9 @@ namespace {
 // The log that a run would create has no identity yet: it gets one of its own.
 constexpr FileIdentity LogToBe{~std::uint64_t{0}, ~std::uint64_t{0}};
 
-std::string NameOf(const std::string& path) {
-  std::string name = path.substr(DirectoryOf(path).size());
-  const std::size_t start = name.find_first_not_of("/\\");
-  return start == std::string::npos ? std::string() : name.substr(start);
-}
-
 std::string FolderOfPath(const std::string& path) {
   const std::string folder = DirectoryOf(path);
   return folder.empty() ? std::string(".") : folder;
-}
-
-// Whether two paths name one entry of one folder, neither of which need exist.
-bool SamePlace(const std::string& left, const std::string& right) {
-  const std::string leftName = NameOf(left);
-  const std::string rightName = NameOf(right);
-  const bool sameName = FileNamesIgnoreCase ? EqualsIgnoringCase(leftName, rightName)
-                                            : leftName == rightName;
-  if (!sameName || leftName.empty()) return false;
-  const std::optional<FileIdentity> leftFolder = IdentityOf(FolderOfPath(left));
-  return leftFolder && leftFolder == IdentityOf(FolderOfPath(right));
 }
 
 // 0 when this user may create a file in the folder of `path`, else why not.
@@ -71,6 +54,9 @@ class DryReplaceSteps final : public ReplaceSteps {
     errno = MayWrite(path) ? 0 : EACCES;
     return errno == 0;
   }
+  bool Lock(std::intptr_t) override { return true; }
+  void Unlock(std::intptr_t) override {}
+  bool Cut(std::intptr_t) override { return true; }
   bool Write(std::intptr_t, std::string_view) override { return true; }
   bool Flush(std::intptr_t) override { return true; }
   bool SetPermissions(std::intptr_t, unsigned) override { return true; }
@@ -89,6 +75,9 @@ class PredictedEffects final : public RunEffects {
   void Show(Stream stream, std::string_view text) override {
     (stream == Stream::Out ? run_.out : run_.err).append(text);
   }
+  // The run's refusals come first, in the sequence. A FIFO opens only while
+  // something reads it, which cannot be told without opening it: the
+  // prediction takes it to have no reader.
   bool OpenLog(const std::string& name) override {
     const PathFacts facts = InspectPath(name);
     if (facts.kind == PathKind::File) {
@@ -102,9 +91,13 @@ class PredictedEffects final : public RunEffects {
     identity_ = LogToBe;
     return true;
   }
-  void WriteLog(std::string_view line) override { run_.log.append(line); }
+  // The prediction takes every write to succeed.
+  bool WriteLog(std::string_view line) override {
+    run_.log.append(line);
+    return true;
+  }
   std::optional<FileIdentity> LogIdentity() override { return identity_; }
-  void CloseLog() override {}
+  bool CloseLog() override { return true; }
   ReplaceOutcome WriteBatch(const std::string& path, std::string_view text,
                             std::span<const FileIdentity> inputs) override {
     const ReplaceOutcome outcome = PredictReplace(path, inputs, createdLog_);

@@ -917,7 +917,26 @@ void LogEntry(const RunFacts& run, ReportSection& section) {
   const std::string& log = *run.logFileName;
   const std::string fails = ": VELDRO says \"" + Said(message::LogOpenFailed, log.c_str()) +
                             "\" and ends with exit code 1 before it reads anything.";
-  if (run.logOnDisk.kind == PathKind::File) {
+  const char* refused = nullptr;
+  switch (run.logRefusal) {
+    case LogRefusal::None:
+      break;
+    case LogRefusal::Link:
+      refused = " is a symbolic link, which VELDRO never follows for its log";
+      break;
+    case LogRefusal::TicCfg:
+      refused = " is TIC.CFG, which VELDRO only reads";
+      break;
+    case LogRefusal::AreaDat:
+      refused = " is AREA.DAT, which VELDRO only reads";
+      break;
+    case LogRefusal::TicFile:
+      refused = " is in the inbound and named like a .TIC file, which VELDRO only reads";
+      break;
+  }
+  if (refused != nullptr) {
+    section.entries.push_back(Problem({Kind::Log}, "the log " + log + refused + fails));
+  } else if (run.logOnDisk.kind == PathKind::File) {
     section.entries.push_back(
         run.logWritable
             ? Info("the log " + log + " can be appended to.")

@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "core/AreaTables.h"
 #include "core/Switches.h"
+#include "core/WriteGuard.h"
 #include "platform/Paths.h"
 #include "platform/ReplaceWhole.h"
 #include "scan/ScanIncoming.h"
@@ -195,9 +196,16 @@ void GatherInbound(const ScanResult& scan, SetupFacts& facts) {
 
 // Which of the run's inputs the batch file is, when the run refuses it as one.
 std::string InputNamed(const RunFacts& run) {
-  const std::optional<FileIdentity> batch = IdentityOf(run.settings.batchFileName);
+  const std::string& path = run.settings.batchFileName;
+  if (IsTicFileOfInbound(path, run.settings.incomingDirectory)) {
+    return "a .TIC file of the inbound";
+  }
+  const std::optional<FileIdentity> batch = IdentityOf(path);
   if (batch && batch == IdentityOf(run.settings.ticCfgPath)) return "TIC.CFG";
   if (batch && batch == IdentityOf(run.settings.areaDatPath)) return "AREA.DAT";
+  if (batch && !run.program.path.empty() && batch == IdentityOf(run.program.path)) {
+    return "the file-base program";
+  }
   return "the log";
 }
 
@@ -227,7 +235,9 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
           facts.predicted.logCreated ? run.logFileName : std::nullopt;
       const std::optional<FileIdentity> log =
           run.logFileName ? IdentityOf(*run.logFileName) : std::nullopt;
-      run.batchOutcome = PredictReplace(batch, BatchInputs(run.settings, log), createdLog);
+      run.batchOutcome = IsTicFileOfInbound(batch, run.settings.incomingDirectory)
+                             ? ReplaceOutcome{ReplaceOutcome::Kind::IsAnInput}
+                             : PredictReplace(batch, BatchInputs(run.settings, log), createdLog);
     }
     if (run.batchOutcome.kind == ReplaceOutcome::Kind::IsAnInput) run.batchIsInput = InputNamed(run);
   }
@@ -240,6 +250,7 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
     run.logFolderOnDisk = InspectPath(folder);
     run.logFolderWritable = MayWrite(folder);
     run.logOpens = record.logOpened;
+    run.logRefusal = record.logRefusal;
   }
 }
 

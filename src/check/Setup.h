@@ -14,6 +14,7 @@
 #include "check/Arguments.h"
 #include "check/Predict.h"
 #include "core/RunSettings.h"
+#include "core/WriteGuard.h"
 #include "load/AreaDatReader.h"
 #include "load/TicCfgReader.h"
 #include "platform/Inspect.h"
@@ -110,10 +111,11 @@ struct RunFacts {
   OthersWrite batchFileOthers;
   // What the run's replacement of the batch file does, as the run decides it.
   ReplaceOutcome batchOutcome{ReplaceOutcome::Kind::Replaced};
-  std::string batchIsInput;  // "TIC.CFG", "AREA.DAT" or "the log" when it is that file
+  std::string batchIsInput;  // "TIC.CFG", "AREA.DAT", "the log" ... when it is that file
   // -l
   std::optional<std::string> logFileName;
   bool logOpens = false;  // as the run would find it
+  LogRefusal logRefusal = LogRefusal::None;
   PathFacts logOnDisk;
   bool logWritable = false;
   std::string logFolder;

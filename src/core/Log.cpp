@@ -73,8 +73,8 @@ std::optional<FileIdentity> LogFileIdentity() {
   return logFile.Identity();
 }
 
-void CloseLogFile() {
-  logFile.Close();
+bool CloseLogFile() {
+  return logFile.Close();
 }
 
 void Terminate(int code) {

@@ -47,7 +47,8 @@ bool OpenLogFile(const std::string& name);
 bool WriteLogFile(std::string_view line);
 // Which file the open log is, so that no other file VELDRO writes is it.
 std::optional<FileIdentity> LogFileIdentity();
-void CloseLogFile();
+// False when the close reported an error.
+bool CloseLogFile();
 
 // Writes the End line and closes the log when it is still open, then ends
 // the process with `code` (or by a stop kept while the file-base program ran).

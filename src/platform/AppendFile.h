@@ -21,13 +21,15 @@ class AppendFile {
   AppendFile& operator=(const AppendFile&) = delete;
 
   // Created when missing, earlier content kept. False (errno set) when it
-  // cannot be opened for writing, a directory among them.
+  // cannot be opened for writing: a directory, a symbolic link as the last
+  // part of the path (Windows: a reparse point), a FIFO that nobody reads.
   bool Open(const std::string& path);
   bool IsOpen() const { return handle_ != -1; }
   // `text` ends in "\n"; false when it was not written whole.
   bool Write(std::string_view text);
   std::optional<FileIdentity> Identity() const;
-  void Close();
+  // False (errno set) when the system reports an error in closing.
+  bool Close();
 
  private:
   std::intptr_t handle_ = -1;

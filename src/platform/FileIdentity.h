@@ -18,4 +18,8 @@ struct FileIdentity {
 // no such file or it cannot be told.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// Whether the last part of `path` is a symbolic link (Windows: a reparse
+// point, a link or junction), which is looked at itself, not followed.
+bool NamesALink(const std::string& path);
+
 }  // namespace veldro

@@ -12,4 +12,9 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return IdentityFromStat(info);
 }
 
+bool NamesALink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 }  // namespace veldro

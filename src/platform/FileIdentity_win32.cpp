@@ -18,4 +18,9 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return identity;
 }
 
+bool NamesALink(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 }  // namespace veldro

@@ -16,6 +16,13 @@ void AppendDirSeparator(std::string& directory);
 // directory part.
 std::string DirectoryOf(const std::string& path);
 
+// The name part of a file path: what follows DirectoryOf and its separator.
+inline std::string FileNameOf(const std::string& path) {
+  std::string name = path.substr(DirectoryOf(path).size());
+  const std::size_t start = name.find_first_not_of("/\\:");
+  return start == std::string::npos ? std::string() : name.substr(start);
+}
+
 // Whether the platform's file names ignore letter case: then two spellings
 // that differ only in case name one directory, and neither is preferred.
 extern const bool FileNamesIgnoreCase;

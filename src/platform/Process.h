@@ -8,7 +8,23 @@ namespace veldro {
 // opened on the null device, so that no file VELDRO opens takes its number
 // and the started program finds all three. SIGPIPE is ignored: console text
 // is best-effort, and a console whose reader has gone costs only that text.
+// SIGXFSZ is ignored too, so that a write past a file size limit fails with
+// EFBIG and is reported, and SIGCHLD is set to its default, so that the
+// started program's status can be waited for whatever VELDRO inherited.
+// The started program gets all three at their defaults.
 void PrepareProcess();
+
+// While one lives, a stop (SIGINT, SIGTERM, SIGHUP; on Windows Ctrl-C and
+// Ctrl-Break) waits, so that what is being written is finished as a whole;
+// one that came is kept for EndProcess. A stop that is ignored stays ignored,
+// and one that was blocked already stays blocked.
+class StopsHeld {
+ public:
+  StopsHeld();
+  ~StopsHeld();
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+};
 
 // Keeps a stop that came while a started program was waited for (a signal
 // number; on Windows SIGINT for Ctrl-C and SIGBREAK for Ctrl-Break), for

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,11 @@ namespace {
 
 volatile std::sig_atomic_t keptStop = 0;
 
+constexpr int HeldStops[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The stops a StopsHeld blocked; StopsHeld is never nested.
+sigset_t heldStops;
+
 }  // namespace
 
 void PrepareProcess() {
@@ -27,6 +33,28 @@ void PrepareProcess() {
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGCHLD, SIG_DFL);
+}
+
+StopsHeld::StopsHeld() {
+  sigset_t blocked;
+  sigemptyset(&heldStops);
+  ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  for (const int stop : HeldStops) {
+    struct sigaction current {};
+    if (::sigaction(stop, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    if (sigismember(&blocked, stop) == 1) continue;
+    sigaddset(&heldStops, stop);
+  }
+  ::sigprocmask(SIG_BLOCK, &heldStops, nullptr);
+}
+
+StopsHeld::~StopsHeld() {
+  // Each stop that came meanwhile is taken, not delivered, and kept.
+  const struct timespec now {};
+  for (int stop; (stop = ::sigtimedwait(&heldStops, nullptr, &now)) > 0;) KeepStop(stop);
+  ::sigprocmask(SIG_UNBLOCK, &heldStops, nullptr);
 }
 
 void KeepStop(int stop) noexcept {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/ConsoleStop_win32.h"
 #include "platform/Process.h"
 
 namespace veldro {
@@ -21,6 +22,27 @@ constexpr UINT StoppedByControlC = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 // that is all. The log and the batch file have handles of their own, never
 // a standard stream's number, so a closed standard stream leaks into neither.
 void PrepareProcess() {}
+
+BOOL WINAPI KeepConsoleStop(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      KeepStop(SIGINT);
+      return TRUE;
+    case CTRL_BREAK_EVENT:
+      KeepStop(SIGBREAK);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// A stop that comes while a file is written is kept, so the writing ends as
+// a whole; the handler stays, as it does for the started program.
+StopsHeld::StopsHeld() {
+  ::SetConsoleCtrlHandler(KeepConsoleStop, TRUE);
+}
+
+StopsHeld::~StopsHeld() = default;
 
 void KeepStop(int stop) noexcept {
   if (keptStop == 0) keptStop = stop;

@@ -46,8 +46,12 @@ ReplaceOutcome RewriteInPlace(const std::string& path, const FileIdentity& ident
   if (!steps.OpenInPlace(path, identity, handle)) {
     return Outcome(ReplaceOutcome::Kind::Failed, errno);
   }
-  bool written = steps.Write(handle, text) && steps.Flush(handle);
+  // Another run at once waits for this one's whole line, and the file never
+  // holds a part of each.
+  const bool locked = steps.Lock(handle);
+  bool written = locked && steps.Write(handle, text) && steps.Cut(handle) && steps.Flush(handle);
   int error = written ? 0 : errno;
+  if (locked) steps.Unlock(handle);
   if (!steps.Close(handle) && written) {
     written = false;
     error = errno;

@@ -34,10 +34,16 @@ class ReplaceSteps {
   // its own, which goes to `newPath`.
   virtual bool CreateBeside(const std::string& path, std::string& newPath,
                             std::intptr_t& handle) = 0;
-  // `path` itself, opened for writing without following a link, checked to
-  // be still the regular file `identity`, and emptied.
+  // `path` itself, opened for writing without following a link and checked
+  // to be still the regular file `identity`; what it holds stays for now.
   virtual bool OpenInPlace(const std::string& path, const FileIdentity& identity,
                            std::intptr_t& handle) = 0;
+  // The whole file locked for this process alone, waiting while another
+  // holds it (POSIX: flock LOCK_EX; Windows: LockFileEx); Unlock ends it.
+  virtual bool Lock(std::intptr_t handle) = 0;
+  virtual void Unlock(std::intptr_t handle) = 0;
+  // The file ends where the writing ended.
+  virtual bool Cut(std::intptr_t handle) = 0;
   // All of `text`, its "\n" line ends in the platform's text form.
   virtual bool Write(std::intptr_t handle, std::string_view text) = 0;
   // What was written, to the disk.
@@ -72,8 +78,10 @@ struct ReplaceOutcome {
 // over the path; when any step fails, the old file is as it was and the new
 // one is removed. A path that is not a regular file, or that is the same
 // file as one of `inputs`, is left alone. When the folder takes no new file
-// (EACCES, EROFS, EPERM) but the file is there, it is rewritten in place;
-// a write that fails there leaves what it wrote.
+// (EACCES, EROFS, EPERM) but the file is there, it is rewritten in place,
+// locked for the whole write so that runs at once take turns: written from
+// its start, cut to what was written, flushed, unlocked. A write that fails
+// there leaves what it wrote.
 ReplaceOutcome ReplaceWhole(const std::string& path, std::string_view text,
                             std::span<const FileIdentity> inputs,
                             ReplaceSteps& steps = SystemReplaceSteps());

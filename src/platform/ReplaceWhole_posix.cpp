@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,7 +54,7 @@ class SystemSteps final : public ReplaceSteps {
     int cause = 0;
     if (looked && (!S_ISREG(info.st_mode) || !(IdentityFromStat(info) == identity))) {
       cause = EAGAIN;  // not the file that was looked at
-    } else if (!looked || ::ftruncate(fd, 0) != 0) {
+    } else if (!looked) {
       cause = errno;
     }
     if (cause != 0) {
@@ -63,6 +64,21 @@ class SystemSteps final : public ReplaceSteps {
     }
     handle = fd;
     return true;
+  }
+
+  bool Lock(std::intptr_t handle) override {
+    int locked = 0;
+    do {
+      locked = ::flock(Descriptor(handle), LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    return locked == 0;
+  }
+
+  void Unlock(std::intptr_t handle) override { ::flock(Descriptor(handle), LOCK_UN); }
+
+  bool Cut(std::intptr_t handle) override {
+    const off_t end = ::lseek(Descriptor(handle), 0, SEEK_CUR);
+    return end >= 0 && ::ftruncate(Descriptor(handle), end) == 0;
   }
 
   bool Write(std::intptr_t handle, std::string_view text) override {

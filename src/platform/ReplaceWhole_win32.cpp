@@ -74,13 +74,25 @@ class SystemSteps final : public ReplaceSteps {
       errno = EAGAIN;  // not the file that was looked at
       return false;
     }
-    if (!::SetEndOfFile(file)) {
-      const bool failed = FailedWithLastError();
-      ::CloseHandle(file);
-      return failed;
-    }
     handle = HeldHandle(file);
     return true;
+  }
+
+  // The range from 0 to the largest offset covers the file whatever it grows to.
+  bool Lock(std::intptr_t handle) override {
+    OVERLAPPED start{};
+    return ::LockFileEx(HandleOf(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &start) ||
+           FailedWithLastError();
+  }
+
+  void Unlock(std::intptr_t handle) override {
+    OVERLAPPED start{};
+    ::UnlockFileEx(HandleOf(handle), 0, MAXDWORD, MAXDWORD, &start);
+  }
+
+  // SetEndOfFile ends the file at the file pointer, where the writing ended.
+  bool Cut(std::intptr_t handle) override {
+    return ::SetEndOfFile(HandleOf(handle)) || FailedWithLastError();
   }
 
   bool Write(std::intptr_t handle, std::string_view text) override {

@@ -52,14 +52,16 @@ void CatchStops() {
   }
 }
 
-// The program starts with the signal mask VELDRO had and with SIGPIPE back
-// at its default, which VELDRO ignores for itself.
+// The program starts with the signal mask VELDRO had and with SIGPIPE and
+// SIGXFSZ back at their defaults, which VELDRO ignores for itself; SIGCHLD
+// is at its default already (PrepareProcess).
 int Start(pid_t& child, const char* program, char* const argv[], const sigset_t& mask) {
   posix_spawnattr_t attributes;
   if (const int failure = ::posix_spawnattr_init(&attributes); failure != 0) return failure;
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   int failure = ::posix_spawnattr_setsigdefault(&attributes, &defaults);
   if (failure == 0) failure = ::posix_spawnattr_setsigmask(&attributes, &mask);
   if (failure == 0) {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <vector>
 
+#include "platform/ConsoleStop_win32.h"
 #include "platform/Process.h"
 #include "platform/ProgramSearch_win32.h"
 #include "platform/Spawn.h"
@@ -86,24 +87,6 @@ int ErrnoFor(DWORD error) {
   }
 }
 
-// Ctrl-C and Ctrl-Break at the console reach every program on it, the one
-// started as well: VELDRO keeps the stop and waits on, so the program ends
-// as it chooses and its return code and the End line reach the log. The
-// handler stays to the end of the run; EndProcess then ends VELDRO as the
-// stop would have. A console whose Ctrl-C is ignored never calls it.
-BOOL WINAPI KeepConsoleStop(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-      KeepStop(SIGINT);
-      return TRUE;
-    case CTRL_BREAK_EVENT:
-      KeepStop(SIGBREAK);
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-
 }  // namespace
 
 bool InterpreterTakesWord(const std::string& word) {
@@ -152,6 +135,9 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
   PROCESS_INFORMATION process{};
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
+  // Ctrl-C and Ctrl-Break at the console reach every program on it, the one
+  // started as well: VELDRO keeps the stop and waits on, so the program ends
+  // as it chooses and its return code and the End line reach the log.
   ::SetConsoleCtrlHandler(KeepConsoleStop, TRUE);
   if (!::CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                         nullptr, &startup, &process)) {

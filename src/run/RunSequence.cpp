@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Text.h"
 #include "core/Limits.h"
 #include "core/Log.h"
 #include "core/Messages.h"
@@ -54,8 +55,9 @@ class Run final : public ScanWatcher {
   }
 
   void Unreadable(const std::string& path, int /*error*/) override {
-    Say(Stream::Err, message::TicFileUnopened, path.c_str());
-    Log(message::LogTicFileUnopened, path.c_str());
+    const std::string shown = DisplayText(path);
+    Say(Stream::Err, message::TicFileUnopened, shown.c_str());
+    Log(message::LogTicFileUnopened, shown.c_str());
   }
 
  private:
@@ -65,10 +67,12 @@ class Run final : public ScanWatcher {
   void Terminate(int code) {
     if (logOpen_) {
       Log(message::LogEnd, VersionText);
-      // Log write errors are not reported: the run's outcome stands as it is.
-      effects_.CloseLog();
+      if (!effects_.CloseLog()) logFailed_ = true;
       logOpen_ = false;
     }
+    // A log that lost a line fails the run, so that a script does not take
+    // its record for whole; a worse end keeps its own code.
+    if (logFailed_ && code == 0) code = 1;
     record_.exitCode = code;
     effects_.End(code, true);
   }
@@ -108,10 +112,15 @@ class Run final : public ScanWatcher {
     return true;
   }
 
+  // The log never lands on a file the run reads: that is decided against
+  // the files the defaults name too, before anything is created.
   bool OpenLog(const std::string& name) {
-    if (!effects_.OpenLog(name)) {
+    RunSettings reads = record_.settings;
+    ApplyDefaults(reads);
+    record_.logRefusal = RefuseLog(name, reads);
+    if (record_.logRefusal != LogRefusal::None || !effects_.OpenLog(name)) {
       // The one end that does not pass through Terminate: there is no log to close.
-      Say(Stream::Out, message::LogOpenFailed, name.c_str());
+      Say(Stream::Out, message::LogOpenFailed, DisplayText(name).c_str());
       record_.exitCode = 1;
       effects_.End(1, false);
       return false;
@@ -139,7 +148,8 @@ class Run final : public ScanWatcher {
     }
     const RunSettings& settings = record_.settings;
     const TicCfgResult& ticCfg = record_.ticCfg.emplace(ReadTicCfg(settings.ticCfgPath, tables));
-    const char* path = settings.ticCfgPath.c_str();
+    const std::string shownPath = DisplayText(settings.ticCfgPath);
+    const char* path = shownPath.c_str();
     if (options_.keepDetail) {
       for (std::size_t q = 0; q < ticCfg.echoes; ++q) record_.echoes.push_back(*tables.ticInfo[q]);
     }
@@ -188,7 +198,7 @@ class Run final : public ScanWatcher {
   }
 
   void Scan(bool& clean) {
-    const std::string pattern = record_.settings.incomingDirectory + TicPattern;
+    const std::string pattern = DisplayText(record_.settings.incomingDirectory + TicPattern);
     Log(message::LogSearching, pattern.c_str());
     Say(Stream::Err, message::Searching, pattern.c_str());
     const ScanResult& scan = record_.scan.emplace(
@@ -204,7 +214,7 @@ class Run final : public ScanWatcher {
     const RunSettings& settings = record_.settings;
     const UpdatePlan& plan = record_.plan.emplace(PlanUpdate(settings, record_.tables));
     for (const MarkedArea& area : plan.marked) {
-      Log(message::LogNewFiles, area.tag.c_str(), area.name.c_str());
+      Log(message::LogNewFiles, DisplayText(area.tag).c_str(), DisplayText(area.name).c_str());
     }
     const UpdateCommand& command = plan.command;
     if (!settings.batchFileName.empty()) return WriteBatchFile(plan);
@@ -213,9 +223,11 @@ class Run final : public ScanWatcher {
       Say(Stream::Err, message::NothingToDo);
       return true;
     }
-    Log(message::LogSpawnCommand, command.programPart.c_str(), command.argumentPart.c_str());
-    Say(Stream::Out, message::SpawnCommand, command.programPart.c_str(),
-        command.argumentPart.c_str());
+    // The program gets its words as they are; only what is shown is made safe.
+    const std::string program = DisplayText(command.programPart);
+    const std::string arguments = DisplayText(command.argumentPart);
+    Log(message::LogSpawnCommand, program.c_str(), arguments.c_str());
+    Say(Stream::Out, message::SpawnCommand, program.c_str(), arguments.c_str());
     const SpawnResult& result =
         record_.spawn.emplace(effects_.Spawn(command.programPart, command.words));
     Log(message::LogSpawnReturn, result.rc, result.error);
@@ -228,21 +240,25 @@ class Run final : public ScanWatcher {
 
   // The batch file is what a script runs next: it is replaced whole, so a
   // file that was not written whole never passes for one that was, and a
-  // path that is not a plain file of its own is left alone.
+  // path that is not a plain file of its own is left alone. It is never a
+  // file the run reads, its log, the program or a .TIC file of the inbound.
   bool WriteBatchFile(const UpdatePlan& plan) {
     const std::string& path = record_.settings.batchFileName;
     if (plan.batchText) {
-      const std::vector<FileIdentity> inputs =
-          BatchInputs(record_.settings, logOpen_ ? effects_.LogIdentity() : std::nullopt);
-      const ReplaceOutcome& outcome =
-          record_.batch.emplace(effects_.WriteBatch(path, *plan.batchText, inputs));
+      const ReplaceOutcome& outcome = record_.batch.emplace(
+          IsTicFileOfInbound(path, record_.settings.incomingDirectory)
+              ? ReplaceOutcome{ReplaceOutcome::Kind::IsAnInput}
+              : effects_.WriteBatch(path, *plan.batchText,
+                                    BatchInputs(record_.settings,
+                                                logOpen_ ? effects_.LogIdentity() : std::nullopt)));
       if (outcome.Written()) {
-        Log(message::LogBatchCreated, path.c_str());
+        Log(message::LogBatchCreated, DisplayText(path).c_str());
         return true;
       }
     }
-    Say(Stream::Err, message::BatchUnwritable, path.c_str());
-    Log(message::LogBatchUnwritable, path.c_str());
+    const std::string shown = DisplayText(path);
+    Say(Stream::Err, message::BatchUnwritable, shown.c_str());
+    Log(message::LogBatchUnwritable, shown.c_str());
     Terminate(1);
     return false;
   }
@@ -251,6 +267,7 @@ class Run final : public ScanWatcher {
   RunRecord& record_;
   RunOptions options_;
   bool logOpen_ = false;
+  bool logFailed_ = false;  // a line did not reach the log whole
 };
 
 // C-variadic on purpose: the format attribute lets the compiler check each
@@ -284,7 +301,9 @@ void Run::Log(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   va_start(values, format);
   const LogLineText line(TimeStamp(), format, values);
   va_end(values);
-  effects_.WriteLog(line.Text());
+  // The run goes on, and later lines are still tried: a full disk may
+  // have room again, and each line that gets there is one more fact kept.
+  if (!effects_.WriteLog(line.Text())) logFailed_ = true;
 }
 
 }  // namespace
@@ -304,11 +323,14 @@ class SystemEffects final : public RunEffects {
     std::fwrite(text.data(), 1, text.size(), stream == Stream::Out ? stdout : stderr);
   }
   bool OpenLog(const std::string& name) override { return OpenLogFile(name); }
-  void WriteLog(std::string_view line) override { WriteLogFile(line); }
+  bool WriteLog(std::string_view line) override { return WriteLogFile(line); }
   std::optional<FileIdentity> LogIdentity() override { return LogFileIdentity(); }
-  void CloseLog() override { CloseLogFile(); }
+  bool CloseLog() override { return CloseLogFile(); }
   ReplaceOutcome WriteBatch(const std::string& path, std::string_view text,
                             std::span<const FileIdentity> inputs) override {
+    // A stop waits for the replacement's end, so it leaves the new file
+    // whole or the old one, and no file of its own behind.
+    const StopsHeld held;
     return ReplaceWhole(path, text, inputs);
   }
   SpawnResult Spawn(const std::string& program, const std::vector<std::string>& words) override {

@@ -13,6 +13,7 @@
 #include "core/AreaTables.h"
 #include "core/RunSettings.h"
 #include "core/Switches.h"
+#include "core/WriteGuard.h"
 #include "load/LoadConfiguration.h"
 #include "load/TicCfgReader.h"
 #include "platform/FileIdentity.h"
@@ -29,11 +30,12 @@ class RunEffects {
  public:
   virtual ~RunEffects() = default;
   virtual void Show(Stream stream, std::string_view text) = 0;
-  // The log: opened for appending; each line written whole.
+  // The log: opened for appending; each line written whole. A write or a
+  // close answers false when the line did not reach the file whole.
   virtual bool OpenLog(const std::string& name) = 0;
-  virtual void WriteLog(std::string_view line) = 0;
+  virtual bool WriteLog(std::string_view line) = 0;
   virtual std::optional<FileIdentity> LogIdentity() = 0;
-  virtual void CloseLog() = 0;
+  virtual bool CloseLog() = 0;
   virtual ReplaceOutcome WriteBatch(const std::string& path, std::string_view text,
                                     std::span<const FileIdentity> inputs) = 0;
   virtual SpawnResult Spawn(const std::string& program, const std::vector<std::string>& words) = 0;
@@ -45,7 +47,8 @@ class RunEffects {
 // What each stage of a run found, as far as the run got.
 struct RunRecord {
   SwitchOutcome switches;
-  RunSettings settings;  // with the defaults applied
+  RunSettings settings;                      // with the defaults applied
+  LogRefusal logRefusal = LogRefusal::None;  // why the log was not opened, when it was refused
   bool logOpened = false;
   std::optional<TicCfgResult> ticCfg;
   std::vector<TicInfoEntry> echoes;  // with `keepDetail`: what TIC.CFG gave, before the pairing

@@ -47,7 +47,8 @@ UpdatePlan PlanUpdate(const RunSettings& settings, const AreaTables& tables);
 // word cannot be written safely.
 std::optional<std::string> BatchLine(const UpdateCommand& command);
 
-// The files a run reads, and its log: the batch file is never one of them.
+// The files a run reads, its log, and the file-base program as its start
+// would find it: the batch file is never one of them.
 std::vector<FileIdentity> BatchInputs(const RunSettings& settings,
                                       const std::optional<FileIdentity>& log);
 

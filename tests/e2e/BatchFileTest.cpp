@@ -1,15 +1,19 @@
 // The batch file is replaced whole, never written through a link, and
 // never one of the files the run reads or logs to.
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #endif
 
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VeldroRun.h"
@@ -72,19 +76,21 @@ TEST_F(BatchFile, NewFileAndNoOtherFileLeftBehind) {
   EXPECT_EQ(Names(), expected);
 }
 
-// TIC.CFG, AREA.DAT and the open log, by whatever name: the run ends as
-// for a batch file that cannot be written, and each input is as it was.
-TEST_F(BatchFile, InputsAndTheLogAreNeverTheBatchFile) {
+// TIC.CFG, AREA.DAT and the open log, by whatever name, the program the
+// start would find, and a .TIC file of the inbound, there or not: the run
+// ends as for a batch file that cannot be written, and each is as it was.
+TEST_F(BatchFile, InputsTheLogAndTheProgramAreNeverTheBatchFile) {
   MakeDir("sub");
   std::filesystem::create_hard_link(Path("AREA.DAT"), Path("sub/LINKED.DAT"));
-  const std::string cfg = Read("TIC.CFG");
-  const std::string dat = Read("AREA.DAT");
+  WriteStandIn("FBP");
   struct Case {
     std::string batch;
     std::string ticCfg = "TIC.CFG";
     std::string areaDat = "AREA.DAT";
     std::string log = "VELDRO.LOG";
+    std::string program = "FBP";  // FBP is found along PATH, in the scratch directory
   };
+  const std::string program = "." + Sep + "FBP" + ExeSuffix;
   const std::string up = "sub" + Sep + ".." + Sep;
   std::vector<Case> cases = {
       {"AREA.DAT"},
@@ -96,6 +102,10 @@ TEST_F(BatchFile, InputsAndTheLogAreNeverTheBatchFile) {
       {"TIC.CFG", up + "TIC.CFG"},
       {"VELDRO.LOG"},
       {"." + Sep + "run.log", "TIC.CFG", "AREA.DAT", "run.log"},
+      {program, "TIC.CFG", "AREA.DAT", "VELDRO.LOG", program},
+      {Path("FBP" + ExeSuffix)},
+      {"in" + Sep + "G.TIC"},
+      {"in" + Sep + "next.tic"},
   };
   if (OnWindows) {  // names that differ only in case are one file there
     cases.push_back({"area.dat"});
@@ -103,8 +113,9 @@ TEST_F(BatchFile, InputsAndTheLogAreNeverTheBatchFile) {
   }
   for (const Case& c : cases) {
     std::filesystem::remove(Path(c.log));
-    const ProgramResult r =
-        Run({"-iin", "-b" + c.batch, "-t" + c.ticCfg, "-a" + c.areaDat, "-l" + c.log});
+    const std::vector<std::string> before = Listing(dir.path());
+    const ProgramResult r = Run({"-iin", "-b" + c.batch, "-t" + c.ticCfg, "-a" + c.areaDat,
+                                 "-l" + c.log, "-f" + c.program});
     EXPECT_EQ(r.err, Banner + "\nReading " + c.ticCfg + " . . .\n\nSearching for in" + Sep +
                          "*.TIC . . .\nError: Unable to write batch file " + c.batch + "\n")
         << c.batch;
@@ -120,8 +131,8 @@ TEST_F(BatchFile, InputsAndTheLogAreNeverTheBatchFile) {
                               "!\n"
                               "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n")
         << c.batch;
-    EXPECT_EQ(Read("TIC.CFG"), cfg) << c.batch;
-    EXPECT_EQ(Read("AREA.DAT"), dat) << c.batch;
+    Remove(c.log);
+    EXPECT_EQ(Listing(dir.path()), before) << c.batch;
   }
 }
 
@@ -212,9 +223,10 @@ TEST_F(BatchFile, AReaderOfTheOldFileKeepsReadingItWhole) {
   EXPECT_EQ(Read("UPDATE.BAT"), "FBP AREA.DAT Games \n");
 }
 
-// A run killed by the file size limit in the middle of a long batch line:
-// the old batch file is still whole.
-TEST_F(BatchFile, RunKilledMidLineLeavesTheOldFileWhole) {
+// A file size limit in the middle of a long batch line: the write fails
+// (VELDRO ignores SIGXFSZ), the old batch file is still whole, no new file
+// stays, and the run says so and ends with 1.
+TEST_F(BatchFile, FileSizeLimitMidLineLeavesTheOldFileWhole) {
   std::string cfg;
   std::vector<tools::AreaDatRecordText> records;
   for (int i = 0; i < 450; ++i) {
@@ -231,11 +243,18 @@ TEST_F(BatchFile, RunKilledMidLineLeavesTheOldFileWhole) {
   ASSERT_EQ(r.exitCode, 0);
   ASSERT_GT(Read("WHOLE.BAT").size(), 16000u);
 
+  Remove("WHOLE.BAT");
+  const std::set<std::string> before = Names();
   ProgramOptions options = InDirectory(dir.path().string());
   options.fileSizeLimit = 4096;
   r = RunProgram(VELDRO_BINARY, {"-iin", "-bUPDATE.BAT"}, options);
-  EXPECT_EQ(r.signal, SIGXFSZ);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, Banner +
+                       "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n"
+                       "Error: Unable to write batch file UPDATE.BAT\n");
   EXPECT_EQ(Read("UPDATE.BAT"), "old command\n");
+  EXPECT_EQ(Names(), before) << "a file left behind";
 }
 
 // A writable batch file in a folder that takes no new file is rewritten in
@@ -277,6 +296,42 @@ TEST_F(BatchFile, WritableFileInAReadOnlyFolder) {
   r = run("ro/NEW.BAT");  // no file to rewrite
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Names("ro"), (std::set<std::string>{"UPDATE.BAT", "LINK.BAT", "target.txt"}));
+}
+
+// Runs at once in a folder that takes no new file take turns: an in-place
+// write, made as nobody, waits while another process holds the batch file's
+// lock, and then writes its line alone.
+TEST_F(BatchFile, InPlaceWriteWaitsWhileAnotherHoldsTheLock) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root: the run is made as nobody, in a folder nobody cannot write";
+  }
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  MakeDir("ro");
+  Write("ro/UPDATE.BAT", "an old command that is longer than the new one\n");
+  ::chmod(Path("ro/UPDATE.BAT").c_str(), 0666);
+  ::chmod(Path("ro").c_str(), 0555);
+  const int other = ::open(Path("ro/UPDATE.BAT").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+
+  RunningProgram veldro = StartProgram("/usr/bin/setpriv",
+                                       {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                        VELDRO_BINARY, "-iin", "-bro/UPDATE.BAT"},
+                                       InDirectory(dir.path().string()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(Read("ro/UPDATE.BAT"), "an old command that is longer than the new one\n")
+      << "written while another held the lock";
+  // Still there, waiting: not a process that has ended.
+  std::ifstream stat("/proc/" + std::to_string(veldro.Id()) + "/stat");
+  std::string pid, command, state;
+  stat >> pid >> command >> state;
+  EXPECT_EQ(state, "S") << "VELDRO is not waiting";
+  ::close(other);
+
+  const ProgramResult r = veldro.Finish();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Read("ro/UPDATE.BAT"), "FBP AREA.DAT Games \n");
+  EXPECT_EQ(Names("ro"), (std::set<std::string>{"UPDATE.BAT"}));
 }
 #endif
 

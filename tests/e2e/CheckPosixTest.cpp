@@ -149,19 +149,31 @@ TEST_F(CheckPosix, BatchLineIsWrittenForSh) {
   EXPECT_FALSE(FileExists(Path("pwned")));
 }
 
-// The batch paths VELDRO refuses to write: a link, and one of its inputs.
-TEST_F(CheckPosix, BatchPathsVeldroLeavesAlone) {
+// The paths VELDRO refuses to write: a link, one of its inputs, the
+// program the start would find, a .TIC file of the inbound; for the log, a
+// link. A run that ends at the log before the batch file: the check asks
+// the batch file's question all the same.
+TEST_F(CheckPosix, PathsVeldroLeavesAlone) {
   OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
   Write("target.sh", "echo old\n");
   ::symlink("target.sh", Path("LINK.SH").c_str());
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"-bLINK.SH", "! LINK.SH is not a plain file of its own (a link, FIFO or device), which"},
-      {"-b./AREA.DAT", "! ./AREA.DAT is AREA.DAT, which VELDRO never overwrites: VELDRO says"},
-      {"-bTIC.CFG", "! TIC.CFG is TIC.CFG, which VELDRO never overwrites: VELDRO says"},
+  WriteScript(Path("FBP"), "exit 0\n");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-bLINK.SH"}, "! LINK.SH is not a plain file of its own (a link, FIFO or device), which"},
+      {{"-b./AREA.DAT"}, "! ./AREA.DAT is AREA.DAT, which VELDRO never overwrites: VELDRO says"},
+      {{"-bTIC.CFG"}, "! TIC.CFG is TIC.CFG, which VELDRO never overwrites: VELDRO says"},
+      {{"-bin/G.TIC"}, "! in/G.TIC is a .TIC file of the inbound, which VELDRO never overwrites:"},
+      {{"-b./FBP"}, "! ./FBP is the file-base program, which VELDRO never overwrites: VELDRO says"},
+      {{"-lAREA.DAT", "-bin/G.TIC"},
+       "! in/G.TIC is a .TIC file of the inbound, which VELDRO never overwrites:"},
+      {{"-lLINK.SH"},
+       "! the log LINK.SH is a symbolic link, which VELDRO never follows for its log:"},
   };
-  for (const auto& [argument, problem] : cases) {
-    const ProgramResult r = Check({"-iin", argument, "-f/bin/sh"});
-    EXPECT_EQ(r.exitCode, 1) << argument;
+  for (const auto& [more, problem] : cases) {
+    std::vector<std::string> arguments = {"-iin", "-f./FBP"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    const ProgramResult r = Check(arguments);
+    EXPECT_EQ(r.exitCode, 1) << more.back();
     EXPECT_NE(Part(r.out, "The run").find(problem), std::string::npos) << r.out;
   }
   EXPECT_EQ(Read("target.sh"), "echo old\n");

@@ -803,7 +803,15 @@ TEST_F(CheckSetup, LogThatCanBeAppendedTo) {
             "    ends with exit code 1 before it reads anything.\n"},
            {"-lnone/V.LOG",
             "! the log's folder none does not exist: VELDRO says \"Error opening logfile\n"
-            "    none/V.LOG\" and ends with exit code 1 before it reads anything.\n"}}) {
+            "    none/V.LOG\" and ends with exit code 1 before it reads anything.\n"},
+           {"-lAREA.DAT",
+            "! the log AREA.DAT is AREA.DAT, which VELDRO only reads: VELDRO says \"Error\n"
+            "    opening logfile AREA.DAT\" and ends with exit code 1 before it reads\n"
+            "    anything.\n"},
+           {"-lin/run.tic",
+            "! the log in/run.tic is in the inbound and named like a .TIC file, which VELDRO\n"
+            "    only reads: VELDRO says \"Error opening logfile in/run.tic\" and ends with\n"
+            "    exit code 1 before it reads anything.\n"}}) {
     const ProgramResult r = Check({"-iin", "-bUPDATE.BAT", log});
     const std::string run = Part(r.out, "The run");
     EXPECT_EQ(run.substr(run.find("can be written (VELDRO creates it).\n") + 36), says) << log;

@@ -169,8 +169,9 @@ TEST_F(Dispatch, AwkwardNamesReachTheProgramAsTheyAre) {
   MarkAreasNamed(names);
   WriteStandIn("FBP");
   const ProgramResult r = Run({"-iin"});
+  // The console shows the tab as \x09; the program gets it as it is.
   std::string text;
-  for (const std::string& name : names) text += name + " ";
+  for (const std::string& name : names) text += (name == "tab\there" ? "tab\\x09here" : name) + " ";
   EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT " + text + "\nstand-in ran with 16 arguments\n");
   EXPECT_EQ(r.exitCode, 0);
   std::vector<std::string> expected = {"AREA.DAT"};

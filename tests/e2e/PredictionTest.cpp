@@ -3,7 +3,6 @@
 // runs in this process, in the scratch directory, before the real run.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "check/Predict.h"
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -51,19 +51,6 @@ class PredictionScope {
   bool hadPath_ = false;
 };
 
-// Every file under `root` with its bytes, so a test can see that the
-// prediction changed nothing.
-std::vector<std::string> Listing(const std::filesystem::path& root) {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    std::string line = std::filesystem::relative(entry.path(), root).string();
-    if (entry.is_regular_file()) line += " " + ReadFile(entry.path().string());
-    files.push_back(line);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 // The stand-in's own line on standard output: the prediction cannot know it.
 std::string WithoutStandIn(std::string out) {
   for (std::size_t at; (at = out.find("stand-in ran with ")) != std::string::npos;) {
@@ -92,6 +79,7 @@ class Prediction : public CheckRun, public ::testing::WithParamInterface<Predict
   using CheckRun::MakeDir;
   using CheckRun::Path;
   using CheckRun::Write;
+  using CheckRun::WriteAreaDat;
   using CheckRun::WriteOneMarkedArea;
   using CheckRun::WriteStandIn;
   const ScratchDir& Dir() const { return dir; }
@@ -176,7 +164,58 @@ const PredictionCase Cases[] = {
     {"AreaDatMissing", {"-l", "-iin", "-aNONE.DAT"}, OneArea, 1},
     {"UnknownSwitchAndUsage", {"-x", "-h"}, OneArea, 1},
     {"BatchFolderMissing", {"-l", "-iin", "-bnowhere/out.bat"}, OneArea, 1},
+    // The log is refused before anything is made: a file the run reads, a
+    // missing one it would become, a name the scan reads.
+    {"LogThatIsAreaDat", {"-lAREA.DAT", "-iin"}, OneArea, 1},
+    {"LogThatIsTheDefaultTicCfg", {"-l./TIC.CFG", "-iin"}, OneArea, 1},
+    {"LogInThePlaceOfAMissingTicCfg", {"-lNEW.CFG", "-tNEW.CFG", "-iin"}, OneArea, 1},
+    {"LogThatIsATicFileOfTheInbound", {"-lin/run.tic", "-iin"}, OneArea, 1},
+    // The batch file is never the program the start would find, nor a .TIC file.
+    {"BatchFileThatIsTheProgram",
+     {"-l", "-iin", "-b./FBP" + ExeSuffix, "-f./FBP" + ExeSuffix},
+     OneArea,
+     1},
+    {"BatchFileThatIsTheProgramOnThePath",
+     {"-l", "-iin", "-bbin/FBP" + ExeSuffix},
+     [](Prediction& t) {
+       // Only there: on Windows the current directory is searched first.
+       t.WriteOneMarkedArea();
+       t.MakeDir("bin");
+       t.WriteStandIn("bin/FBP");
+       return t.Path("bin");
+     },
+     1},
+    {"BatchFileThatIsATicFileOfTheInbound", {"-l", "-iin", "-bin/G.TIC"}, OneArea, 1},
+    {"ControlBytesInAnAreaName",
+     {"-l", "-iin"},
+     [](Prediction& t) {
+       OneArea(t);
+       t.WriteAreaDat(
+           {{"Ga\x1b"
+             "m\x07"
+             "es",
+             "/bbs/games"}});
+       return std::string();
+     },
+     0},
 #if !defined(_WIN32)
+    {"LogThatIsALink",
+     {"-llink.log", "-iin"},
+     [](Prediction& t) {
+       OneArea(t);
+       t.Write("target.log", "");
+       std::filesystem::create_symlink("target.log", t.Path("link.log"));
+       return std::string();
+     },
+     1},
+    {"LogThatIsAFifoWithoutAReader",
+     {"-lpipe.log", "-iin"},
+     [](Prediction& t) {
+       OneArea(t);
+       ::mkfifo(t.Path("pipe.log").c_str(), 0600);
+       return std::string();
+     },
+     1},
     // The first FBP on PATH is a script whose interpreter is missing: the start
     // passes over it, as a search passes over a file that is not there.
     {"PathWalkPassesOverAScriptWithoutItsInterpreter",

@@ -3,7 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +167,111 @@ TEST_F(Process, StopThatWasIgnoredAtTheStartStaysIgnored) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_FALSE(FileExists(Path("TOLD")));
   EXPECT_EQ(Log(), SpawnLog(0));
+}
+
+// Started with SIGCHLD ignored (a hook from a Perl script that set
+// $SIG{CHLD}='IGNORE'): the program's status is still read, since VELDRO
+// sets SIGCHLD back to its default.
+TEST_F(Process, ProgramStatusIsReadWhenSigchldWasIgnored) {
+  for (const int code : {0, 3}) {
+    Remove("VELDRO.LOG");
+    WriteStandIn("FBP", code);
+    ProgramOptions options = Options();
+    options.ignoredSignals = {SIGCHLD};
+    const ProgramResult r = RunProgram(VELDRO_BINARY, {"-iin", "-l"}, options);
+    EXPECT_EQ(r.exitCode, code == 0 ? 0 : 1) << code;  // a program that failed fails the run
+    EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT Games \nstand-in ran with 2 arguments\n" +
+                         (code == 0 ? std::string()
+                                    : "\nReturn Code = " + std::to_string(code) + "\nErrno = 0"))
+        << code;
+    EXPECT_EQ(Log(), SpawnLog(code)) << code;
+  }
+}
+
+// What VELDRO sets for itself the program gets back at its default: a
+// program that writes past a size limit dies of SIGXFSZ as it would have
+// without VELDRO, and one that starts its own children can wait for them.
+TEST_F(Process, ProgramStartsWithTheSignalsVeldroSetsAtTheirDefaults) {
+  WriteScript(Path("FBP"), "grep '^SigIgn:' /proc/$$/status > SIGIGN\n");
+  ProgramOptions options = Options();
+  options.ignoredSignals = {SIGCHLD, SIGXFSZ, SIGPIPE};
+  const ProgramResult r = RunProgram(VELDRO_BINARY, {"-iin"}, options);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string line = Read("SIGIGN");
+  ASSERT_EQ(line.compare(0, 8, "SigIgn:\t"), 0) << line;
+  const unsigned long long ignored = std::stoull(line.substr(8), nullptr, 16);
+  for (const int signal : {SIGCHLD, SIGXFSZ, SIGPIPE}) {
+    EXPECT_EQ(ignored & (1ull << (signal - 1)), 0u) << "signal " << signal << " ignored: " << line;
+  }
+}
+
+// The pids of the processes that `parent` started, from /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                     "/children");
+  for (pid_t child; list >> child;) children.push_back(child);
+  return children;
+}
+
+// A stop while the new batch file is being flushed, the flush slowed down
+// by strace: the stop waits for the replacement, so the new file is whole
+// and no file of VELDRO's own stays; the Create and End lines are logged,
+// and VELDRO then dies of the stop. One that was ignored at the start
+// (nohup) stays ignored.
+TEST_F(Process, StopDuringTheBatchWriteWaitsForAWholeFile) {
+  if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  if (RunProgram("/usr/bin/strace", {"-o", "/dev/null", "/bin/true"}, Options()).exitCode != 0) {
+    GTEST_SKIP() << "strace cannot trace here (ptrace not allowed)";
+  }
+  struct Case {
+    int stop;
+    bool ignored;
+  };
+  for (const Case& c : {Case{SIGTERM, false}, Case{SIGHUP, true}}) {
+    Remove("VELDRO.LOG");
+    Write("UPDATE.SH", "old command\n");
+    ProgramOptions options = Options();
+    if (c.ignored) options.ignoredSignals = {c.stop};
+    // Only the first fsync, the new file's, waits one and a half seconds.
+    RunningProgram strace = StartProgram(
+        "/usr/bin/strace",
+        {"-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+         "inject=fsync:delay_enter=1500000:when=1", VELDRO_BINARY, "-iin", "-l", "-bUPDATE.SH"},
+        options);
+    // The new file appears before it is written and flushed.
+    bool appeared = false;
+    for (int i = 0; i < 1000 && !appeared; ++i) {
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().rfind("UPDATE.SH.", 0) == 0) appeared = true;
+      }
+      if (!appeared) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(appeared) << "no new batch file appeared";
+    const std::vector<pid_t> traced = ChildrenOf(static_cast<pid_t>(strace.Id()));
+    ASSERT_EQ(traced.size(), 1u);
+    ASSERT_EQ(::kill(traced.front(), c.stop), 0);
+    const ProgramResult r = strace.Finish();
+    // strace ends the way the program it traced ended.
+    EXPECT_EQ(r.signal, c.ignored ? 0 : c.stop) << c.stop << r.err;
+    EXPECT_EQ(r.exitCode, c.ignored ? 0 : -1) << c.stop;
+    EXPECT_EQ(Read("UPDATE.SH"), "FBP AREA.DAT Games \n") << c.stop;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"AREA.DAT", "TIC.CFG", "UPDATE.SH", "VELDRO.LOG", "in"}))
+        << c.stop;
+    EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
+                     "\n"
+                     "# <time> VLDR Search for in/*.TIC.\n"
+                     "# <time> VLDR New Files in Area: GAMES - Games\n"
+                     "# <time> VLDR Create Bat/Cmd file: UPDATE.SH.\n"
+                     "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n")
+        << c.stop;
+  }
 }
 
 }  // namespace

@@ -190,11 +190,13 @@ TEST_F(RunControl, LogThatCannotBeOpenedEndsTheRunOnStandardOutput) {
 }
 
 #if !defined(_WIN32)
-TEST_F(RunControl, LogWriteErrorsAreNotReportedAndTheRunCompletes) {
+// Every line fails on a full device: the run goes on to its end, says
+// nothing more, and ends with 1 so that its lost record is no success.
+TEST_F(RunControl, LogWriteErrorsEndTheRunWith1) {
   const ProgramResult r = Run({"-l/dev/full"});
   EXPECT_EQ(r.err, Banner + QuietRun);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
 }
 #endif
 

@@ -175,6 +175,8 @@ TEST_F(WindowsStart, SeparatorsOfCmdReachABatchProgramWhole) {
 // is not written, and the run says so and fails.
 TEST_F(WindowsStart, NameThatCmdCannotBeGivenLeavesTheBatchFileUnwritten) {
   for (const std::string name : {"say \"hi\"", "tab\there"}) {
+    // The log shows the tab as \x09.
+    const std::string shown = name == "tab\there" ? "tab\\x09here" : name;
     MarkAreasNamed({"Games", name});
     Write("UPDATE.BAT", "old line\r\n");
     Remove("VELDRO.LOG");
@@ -189,7 +191,7 @@ TEST_F(WindowsStart, NameThatCmdCannotBeGivenLeavesTheBatchFileUnwritten) {
                      "# <time> VLDR Search for in\\*.TIC.\n"
                      "# <time> VLDR New Files in Area: A0 - Games\n"
                      "# <time> VLDR New Files in Area: A1 - " +
-                         name +
+                         shown +
                          "\n"
                          "# <time> VLDR Unable to write UPDATE.BAT!\n"
                          "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n")
@@ -210,7 +212,9 @@ TEST_F(WindowsStart, BatchFileProgramIsNotGivenWhatCmdWouldRun) {
     MarkAreasNamed({name});
     Remove("VELDRO.LOG");
     const ProgramResult r = Run({"-iin", "-fFB", "-l"});
-    EXPECT_EQ(r.out, "Spawn Command: FB AREA.DAT " + name + " \n\nReturn Code = -1\nErrno = 22")
+    // The console shows the tab as \x09.
+    const std::string shown = name == "a\tb" ? "a\\x09b" : name;
+    EXPECT_EQ(r.out, "Spawn Command: FB AREA.DAT " + shown + " \n\nReturn Code = -1\nErrno = 22")
         << name;
     EXPECT_EQ(r.exitCode, 1) << name;
     EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (-1), errno (22)\n"), std::string::npos)

@@ -57,13 +57,14 @@ class ShortAfterBegin final : public RunEffects {
     std::fwrite(text.data(), 1, text.size(), stderr);
   }
   bool OpenLog(const std::string& name) override { return OpenLogFile(name); }
-  void WriteLog(std::string_view line) override {
-    WriteLogFile(line);
+  bool WriteLog(std::string_view line) override {
+    const bool written = WriteLogFile(line);
     if (!armed_) FailAllocationAfter(allocations_);
     armed_ = true;
+    return written;
   }
   std::optional<FileIdentity> LogIdentity() override { return LogFileIdentity(); }
-  void CloseLog() override { CloseLogFile(); }
+  bool CloseLog() override { return CloseLogFile(); }
   ReplaceOutcome WriteBatch(const std::string&, std::string_view,
                             std::span<const FileIdentity>) override {
     return {};

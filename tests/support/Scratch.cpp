@@ -1,5 +1,6 @@
 #include "Scratch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -90,6 +91,22 @@ std::string TicFileText(const std::string& area, const std::string& file) {
          "Path 2:280/1 1766400000 Mon Dec 21 12:00:00 2026 UTC\r\n"
          "Seenby 2:280/1\r\n"
          "Pw SECRET\r\n";
+}
+
+std::vector<std::string> Listing(const std::filesystem::path& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string line = std::filesystem::relative(entry.path(), root).string();
+    // A link is listed as itself, not as what it points at.
+    if (entry.is_symlink()) {
+      line += " -> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      line += " " + ReadFile(entry.path().string());
+    }
+    files.push_back(line);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 bool EndsSoon(const std::function<void()>& work, const std::function<void()>& release) {

@@ -31,6 +31,10 @@ void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// Every entry under `root`, each regular file with its bytes, in order: two
+// listings are equal when nothing was changed, created or removed.
+std::vector<std::string> Listing(const std::filesystem::path& root);
+
 // A shell script that is executable.
 void WriteScript(const std::string& path, const std::string& body);
 

@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "Platform.h"
@@ -30,7 +37,18 @@ using testing::TextLines;
 using testing::WriteFile;
 using Kind = ReplaceOutcome::Kind;
 
-enum class Step { Inspect, CreateBeside, OpenInPlace, Write, Flush, SetPermissions, Close, Rename };
+enum class Step {
+  Inspect,
+  CreateBeside,
+  OpenInPlace,
+  Lock,
+  Write,
+  Cut,
+  Flush,
+  SetPermissions,
+  Close,
+  Rename
+};
 
 // The system's steps, with some of them failing, each with its errno: a
 // failing write writes half first, as a disk that fills up does, and a
@@ -51,6 +69,16 @@ class FailingSteps final : public ReplaceSteps {
                    std::intptr_t& handle) override {
     return !Fails(Step::OpenInPlace) && real_.OpenInPlace(path, identity, handle);
   }
+  bool Lock(std::intptr_t handle) override {
+    const bool locked = !Fails(Step::Lock) && real_.Lock(handle);
+    if (locked) ++locks;
+    return locked;
+  }
+  void Unlock(std::intptr_t handle) override {
+    --locks;
+    real_.Unlock(handle);
+  }
+  bool Cut(std::intptr_t handle) override { return !Fails(Step::Cut) && real_.Cut(handle); }
   bool Write(std::intptr_t handle, std::string_view text) override {
     if (failing_.count(Step::Write) != 0) real_.Write(handle, text.substr(0, text.size() / 2));
     return !Fails(Step::Write) && real_.Write(handle, text);
@@ -73,6 +101,7 @@ class FailingSteps final : public ReplaceSteps {
 
   std::function<void()> meanwhile;
   std::vector<std::string> removed;
+  int locks = 0;  // taken and not yet given back
 
  private:
   bool Fails(Step step) {
@@ -223,6 +252,89 @@ TEST_F(Replace, InPlaceWriteRefusesAFileSwappedInMeanwhile) {
   const ReplaceOutcome outcome = ReplaceWhole(path, newText, {}, steps);
   EXPECT_EQ(outcome.kind, Kind::Failed);
   EXPECT_EQ(ReadFile(path), "another file\n");
+}
+
+// Another process's lock on the file, as the system keeps it: flock on
+// POSIX, LockFileEx on Windows, each on an open file of its own.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) {
+#if defined(_WIN32)
+    file_ = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED start{};
+    held_ = file_ != INVALID_HANDLE_VALUE &&
+            ::LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &start);
+#else
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+#endif
+  }
+  ~HeldLock() {
+    Release();
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool Held() const {
+    return held_;
+  }
+  void Release() {
+#if defined(_WIN32)
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    OVERLAPPED start{};
+    if (held_) ::UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &start);
+    ::CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+#else
+    if (fd_ < 0) return;
+    ::close(fd_);  // the lock goes with the last descriptor of the open file
+    fd_ = -1;
+#endif
+    held_ = false;
+  }
+
+ private:
+#if defined(_WIN32)
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+#else
+  int fd_ = -1;
+#endif
+  bool held_ = false;
+};
+
+// In place, runs at once take turns: the write waits while another holds
+// the file's lock, and then the file holds its text alone.
+TEST_F(Replace, InPlaceWriteWaitsForTheLockOfAnother) {
+  WriteFile(path, oldText);
+  HeldLock other(path);
+  ASSERT_TRUE(other.Held());
+  FailingSteps steps({{Step::CreateBeside, EACCES}});
+  ReplaceOutcome outcome;
+  std::thread writer([&] { outcome = ReplaceWhole(path, newText, {}, steps); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(ReadFile(path), oldText) << "written while another held the lock";
+  other.Release();
+  writer.join();
+  EXPECT_EQ(outcome.kind, Kind::RewrittenInPlace);
+  EXPECT_EQ(Text(), newText);
+  EXPECT_EQ(steps.locks, 0) << "the lock was not given back";
+}
+
+// A lock that cannot be had, or a cut that fails: the file as it was, or
+// what was written, never a mix past the new text's end.
+TEST_F(Replace, InPlaceLockOrCutThatFails) {
+  WriteFile(path, oldText);
+  FailingSteps lockFails({{Step::CreateBeside, EACCES}, {Step::Lock, ENOLCK}});
+  ReplaceOutcome outcome = ReplaceWhole(path, newText, {}, lockFails);
+  EXPECT_EQ(outcome.kind, Kind::Failed);
+  EXPECT_EQ(outcome.error, ENOLCK);
+  EXPECT_EQ(ReadFile(path), oldText);
+
+  FailingSteps cutFails({{Step::CreateBeside, EACCES}, {Step::Cut, EIO}});
+  outcome = ReplaceWhole(path, newText, {}, cutFails);
+  EXPECT_EQ(outcome.kind, Kind::Failed);
+  EXPECT_EQ(outcome.error, EIO);
+  EXPECT_EQ(cutFails.locks, 0) << "the lock was not given back";
 }
 
 #if !defined(_WIN32)

@@ -20,11 +20,11 @@ need() {
 }
 for group in "$@"; do
   case $group in
-    base) need cmake g++ make ;;
-    tests) need libgtest-dev groff-base dpkg-dev logrotate ;;
+    base) need cmake g++ make nlohmann-json3-dev ;;
+    tests) need libgtest-dev groff-base dpkg-dev logrotate python3-jsonschema ;;
     lint) need lintian ;;
     tidy) need clang-tidy ;;
-    windows) need g++-mingw-w64-x86-64 wine64 wine googletest ;;
+    windows) need g++-mingw-w64-x86-64 wine64 wine googletest nlohmann-json3-dev ;;
     *) echo "ensure-packages.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

@@ -29,8 +29,8 @@ std::string FolderOfPath(const std::string& path) {
 bool SamePlace(const std::string& left, const std::string& right) {
   const std::string leftName = NameOf(left);
   const std::string rightName = NameOf(right);
-  const bool sameName = FileNamesIgnoreCase ? EqualsIgnoringCase(leftName, rightName)
-                                            : leftName == rightName;
+  const bool sameName =
+      FileNamesIgnoreCase ? EqualsIgnoringCase(leftName, rightName) : leftName == rightName;
   if (!sameName || leftName.empty()) return false;
   const std::optional<FileIdentity> leftFolder = IdentityOf(FolderOfPath(left));
   return leftFolder && leftFolder == IdentityOf(FolderOfPath(right));
@@ -87,12 +87,35 @@ class PredictedEffects final : public RunEffects {
   explicit PredictedEffects(PredictedRun& run) : run_(run) {}
 
   void Show(Stream stream, std::string_view text) override {
+    if (run_.stall) return;
     (stream == Stream::Out ? run_.out : run_.err).append(text);
+  }
+  bool GoesOnToRead(const std::string& path) override {
+    const PathFacts facts = InspectPath(path);
+    if (!ReadStalls(facts)) return true;
+    Stop(path == run_.record.settings.ticCfgPath && !run_.record.ticCfg ? Stall::Where::TicCfg
+                                                                        : Stall::Where::AreaDat,
+         path, facts.other);
+    return false;
   }
   bool OpenLog(const std::string& name) override {
     const PathFacts facts = InspectPath(name);
     if (facts.kind == PathKind::File) {
       if (!MayWrite(name)) return false;
+      identity_ = IdentityOf(name);
+      return true;
+    }
+    if (facts.kind == PathKind::Other) {
+      // The run opens the log for appending and waits there: a FIFO's open
+      // returns only once a program reads it. (A run that opens its log
+      // without waiting refuses a FIFO with no reader instead.) Looking for
+      // a reader would mean opening it, which a reader would notice.
+      if (facts.other == OtherKind::Fifo) {
+        Stop(Stall::Where::Log, name, facts.other);
+        return false;
+      }
+      // A device takes the log's lines; a socket cannot be opened.
+      if (facts.other == OtherKind::Socket || !MayWrite(name)) return false;
       identity_ = IdentityOf(name);
       return true;
     }
@@ -102,7 +125,9 @@ class PredictedEffects final : public RunEffects {
     identity_ = LogToBe;
     return true;
   }
-  void WriteLog(std::string_view line) override { run_.log.append(line); }
+  void WriteLog(std::string_view line) override {
+    if (!run_.stall) run_.log.append(line);
+  }
   std::optional<FileIdentity> LogIdentity() override { return identity_; }
   void CloseLog() override {}
   ReplaceOutcome WriteBatch(const std::string& path, std::string_view text,
@@ -123,15 +148,27 @@ class PredictedEffects final : public RunEffects {
     result.rc = result.error == 0 ? 0 : -1;
     return result;
   }
-  void End(int code, bool) override { run_.exitCode = code; }
+  void End(int code, bool) override {
+    if (!run_.stall) run_.exitCode = code;
+  }
 
  private:
+  // From here on the run shows and logs nothing more: it waits.
+  void Stop(Stall::Where where, const std::string& path, OtherKind kind) {
+    run_.stall = Stall{where, path, kind};
+  }
+
   PredictedRun& run_;
   std::optional<std::string> createdLog_;
   std::optional<FileIdentity> identity_;
 };
 
 }  // namespace
+
+bool ReadStalls(const PathFacts& facts) {
+  return facts.kind == PathKind::Other &&
+         (facts.other == OtherKind::Fifo || facts.other == OtherKind::Device);
+}
 
 ReplaceOutcome PredictReplace(const std::string& path, std::span<const FileIdentity> inputs,
                               const std::optional<std::string>& createdLog) {

@@ -123,6 +123,7 @@ class Run final : public ScanWatcher {
         return MaxInfoOutOfMemory();
     }
     const RunSettings& settings = record_.settings;
+    if (!effects_.GoesOnToRead(settings.ticCfgPath)) return false;
     const TicCfgResult& ticCfg = record_.ticCfg.emplace(ReadTicCfg(settings.ticCfgPath, tables));
     const char* path = settings.ticCfgPath.c_str();
     if (options_.keepDetail) {
@@ -149,6 +150,7 @@ class Run final : public ScanWatcher {
       default:
         break;
     }
+    if (!effects_.GoesOnToRead(settings.areaDatPath)) return false;
     const PairingResult& pairing = record_.pairing.emplace(
         PairAreas(settings.areaDatPath, ticCfg.echoes, tables, options_.keepDetail));
     switch (pairing.outcome) {

@@ -25,7 +25,7 @@ TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
   const std::string fileBase = OnWindows ? "FBP.bat" : "./FBP";
   const ProgramResult r = Check({"-l", "-iinbound", "-f" + fileBase});
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 0);  // HOLD is a pass-through echo: a note
   const std::string in = "inbound" + Sep;
   const std::string utilsCase =
       OnWindows ? "            AREA.DAT writes it /BBS/FILES/UTIL: the same, as names here ignore\n"
@@ -57,31 +57,33 @@ TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
             "AREA.DAT: AREA.DAT\n  record length 1120, 7 records, 6 with a file path.\n");
   EXPECT_EQ(Part(r.out, "Pairing"),
             "Pairing: each echo and the file area with its directory\n"
-            "  UTILS     /bbs/files/util\n"
+            "  UTILS     /bbs/files/util/\n"
             "            -> Utilities (record 1)\n" +
                 utilsCase +
                 "  GAMES     /bbs/files/games\n"
                 "            -> Games (record 2)\n"
-                "  NODELIST  /bbs/files/nodelist\n"
+                "  NODELIST  /bbs/files/nodelist/\n"
                 "            -> Nodelist (record 3)\n"
                 "  TEXTS     /bbs/files/text\n"
                 "            -> Texts (record 4)\n"
-                "  PASCAL    /bbs/files/pascal\n"
+                "  PASCAL    /bbs/files/pascal/\n"
                 "            -> Pascal (record 5)\n"
-                "! HOLD      /bbs/files/hold\n"
+                "* HOLD      /bbs/files/hold\n"
                 "            -> no file area\n"
                 "            no AREA.DAT path is near it.\n"
+                "            a pass-through echo, as a hub has them: its files wait in the\n"
+                "              inbound, and VELDRO updates no file area for them.\n"
                 "            fix: to have VELDRO update a file area for it, give a file area the\n"
                 "              path /bbs/files/hold in AREA.DAT.\n"
                 "  file areas no echo feeds (information):\n"
                 "    Upload (record 0): /bbs/files/upload\n"
                 "    record 6: no file path, so it never pairs\n"
                 "  echo directories that are not on disk:\n"
-                "    UTILS: /bbs/files/util\n"
+                "    UTILS: /bbs/files/util/\n"
                 "    GAMES: /bbs/files/games\n"
-                "    NODELIST: /bbs/files/nodelist\n"
+                "    NODELIST: /bbs/files/nodelist/\n"
                 "    TEXTS: /bbs/files/text\n"
-                "    PASCAL: /bbs/files/pascal\n"
+                "    PASCAL: /bbs/files/pascal/\n"
                 "    HOLD: /bbs/files/hold\n");
   EXPECT_EQ(Part(r.out, "Inbound"),
             "Inbound: " + in + " (VELDRO searches " + in +
@@ -89,7 +91,7 @@ TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
                 "  4 .TIC files.\n"
                 "  tag       files  what VELDRO does\n"
                 "  GAMES         1  the area it updates: Games\n"
-                "! HOLD          1  not updated: the echo has no file area\n"
+                "  HOLD          1  not updated: the echo has no file area\n"
                 "                   no file area has its directory, "
                 "/bbs/files/hold: see\n"
                 "                     Pairing.\n"
@@ -107,7 +109,7 @@ TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
   EXPECT_NE(run.find("  the file-base program " + fileBase + " is found as "), std::string::npos)
       << run;
   EXPECT_NE(run.find("  the log VELDRO.LOG can be created.\n"), std::string::npos) << run;
-  EXPECT_EQ(LastLine(r.out), "1 problem\n");
+  EXPECT_EQ(LastLine(r.out), "no problems, 1 note\n");
   EXPECT_EQ(r.out.rfind("veldro-check " VELDRO_VERSION ": what VELDRO would do, and why\n\n", 0),
             0u);
   for (const std::string& line : SplitLines(r.out)) EXPECT_LE(line.size(), 79u) << line;
@@ -143,15 +145,15 @@ TEST_F(CheckSetup, EachNearMissNamesTheAreaPathWhatDiffersAndTheFix) {
        "            the same directory written another way: TIC.CFG ends it with a\n"
        "              second separator.\n"
        "            fix: in TIC.CFG line 1, write the directory /bbs/files/games, or\n"
-       "              give the file area Games (record 0) the path /bbs/files/games/ in\n"
-       "              AREA.DAT.\n"},
+       "              give the file area Games (record 0) the path /bbs/files/games//\n"
+       "              in AREA.DAT.\n"},
       {"second trailing separator in AREA.DAT", "/bbs/files/games", "/bbs/files/games//",
-       "            nearest AREA.DAT path: /bbs/files/games/ (record 0, Games)\n"
+       "            nearest AREA.DAT path: /bbs/files/games// (record 0, Games)\n"
        "            the same directory written another way: AREA.DAT ends it with a\n"
        "              second separator.\n"
        "            fix: give the file area Games (record 0) the path /bbs/files/games\n"
        "              in AREA.DAT, or in TIC.CFG line 1, write the directory\n"
-       "              /bbs/files/games/.\n"},
+       "              /bbs/files/games//.\n"},
       {"/ against \\", "\\bbs\\files\\games", "/bbs/files/games",
        "            nearest AREA.DAT path: /bbs/files/games (record 0, Games)\n"
        "            the same directory written another way: one writes '/' where the\n"
@@ -177,36 +179,38 @@ TEST_F(CheckSetup, EachNearMissNamesTheAreaPathWhatDiffersAndTheFix) {
        "              games.\n"
        "            fix: if that is a typing error, in TIC.CFG line 1, write the\n"
        "              directory /bbs/files/games.\n"},
+      // With no near miss, an echo whose files wait is a pass-through echo: a note.
       {"nothing near", "/srv/incoming/games", "/bbs/files/games",
        "            no AREA.DAT path is near it.\n"
+       "            a pass-through echo, as a hub has them: its files wait in the\n"
+       "              inbound, and VELDRO updates no file area for them.\n"
        "            fix: to have VELDRO update a file area for it, give a file area the\n"
        "              path /srv/incoming/games in AREA.DAT.\n"},
   };
   for (const NearMissCase& c : cases) {
     OneEcho(c.echoDir, c.areaPath);
     const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-    EXPECT_EQ(r.exitCode, 1) << c.kind;
-    std::string stored = c.echoDir;  // as VELDRO keeps it: one trailing separator less
-    if (stored.back() == '/') stored.pop_back();
-    std::string storedArea = c.areaPath;
-    if (storedArea.back() == '/') storedArea.pop_back();
-    EXPECT_EQ(Part(r.out, "Pairing"),
-              "Pairing: each echo and the file area with its directory\n"
-              "! GAMES     " +
-                  stored + "\n            -> no file area\n" + c.hint +
-                  "  file areas no echo feeds (information):\n"
-                  "    Games (record 0): " +
-                  storedArea +
-                  "\n"
-                  "  echo directories that are not on disk:\n"
-                  "    GAMES: " +
-                  stored + "\n")
+    const bool note = c.hint.find("no AREA.DAT path is near it") != std::string::npos;
+    EXPECT_EQ(r.exitCode, note ? 0 : 1) << c.kind;
+    // Each path as written in its file.
+    const std::string& stored = c.echoDir;
+    const std::string& storedArea = c.areaPath;
+    EXPECT_EQ(Part(r.out, "Pairing"), "Pairing: each echo and the file area with its directory\n" +
+                                          std::string(note ? "* " : "! ") + "GAMES     " + stored +
+                                          "\n            -> no file area\n" + c.hint +
+                                          "  file areas no echo feeds (information):\n"
+                                          "    Games (record 0): " +
+                                          storedArea +
+                                          "\n"
+                                          "  echo directories that are not on disk:\n"
+                                          "    GAMES: " +
+                                          stored + "\n")
         << c.kind;
-    // The same problem in the inbound, counted once.
-    EXPECT_NE(r.out.find("! GAMES         1  not updated: the echo has no file area\n"),
+    // The same problem in the inbound, counted once, in Pairing.
+    EXPECT_NE(r.out.find("\n  GAMES         1  not updated: the echo has no file area\n"),
               std::string::npos)
         << c.kind;
-    EXPECT_EQ(LastLine(r.out), "1 problem\n") << c.kind;
+    EXPECT_EQ(LastLine(r.out), note ? "no problems, 1 note\n" : "1 problem\n") << c.kind;
   }
 }
 
@@ -235,6 +239,7 @@ TEST_F(CheckSetup, DuplicateTagNamesTheAreaThatIsNeverUpdated) {
   Write("TIC.CFG", "AREA /bbs/games GAMES\r\nAREA /bbs/more GAMES\r\n");
   WriteAreaDat({{"Games", "/bbs/games"}, {"More", "/bbs/more"}});
   MakeDir("in");
+  WriteStandIn("FBP");
   const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Part(r.out, "TIC.CFG"),
@@ -251,6 +256,7 @@ TEST_F(CheckSetup, LineInErrorInsideALongLineNamesBothLineNumbers) {
   const std::string comment = "; " + std::string(116, '-') + "AREA /bbs/x\r\n";
   Write("TIC.CFG", "AREA /bbs/games GAMES\r\n" + comment + "AREA /bbs/util UTIL\r\n");
   WriteAreaDat({{"Games", "/bbs/games"}});
+  WriteStandIn("FBP");
   MakeDir("in");
   Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
   const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
@@ -272,7 +278,8 @@ TEST_F(CheckSetup, LineInErrorInsideALongLineNamesBothLineNumbers) {
   EXPECT_EQ(Part(r.out, "Pairing"),
             "Pairing: each echo and the file area with its directory\n"
             "  VELDRO pairs no echo this run: it stops at TIC.CFG line 2.\n");
-  EXPECT_NE(r.out.find("! GAMES         1  not updated: TIC.CFG line 2 is in error\n"),
+  // Counted once, in TIC.CFG.
+  EXPECT_NE(r.out.find("\n  GAMES         1  not updated: TIC.CFG line 2 is in error\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(LastLine(r.out), "1 problem\n");
@@ -341,8 +348,9 @@ TEST_F(CheckSetup, FiveHundredthAreaLineEndsTheRun) {
   EXPECT_EQ(Part(r.out, "The run"),
             "The run VELDRO would make\n"
             "  none: VELDRO ends at TIC.CFG line 500 with exit code 1, before the inbound.\n"
-            "  the file-base program FBP is not found. (In batch mode VELDRO does not start\n"
-            "    it; the script that runs the batch file must find it.)\n"
+            "! the file-base program FBP is not found. In batch mode VELDRO does not start\n"
+            "    it, but the script that runs the batch file must find it, and there it\n"
+            "    fails the same way.\n"
             "    fix: give its full path with -f, or put its folder on PATH.\n"
             "  the batch file UPDATE.BAT can be written (VELDRO creates it).\n");
 }
@@ -399,6 +407,7 @@ struct ArgumentCase {
 TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
   Write("TIC.CFG", "AREA /bbs/games GAMES\r\n");
   WriteAreaDat({{"Games", "/bbs/games"}});
+  WriteStandIn("FBP");
   const std::string tooLong(128, 'x');
   const std::vector<ArgumentCase> cases = {
       {{"-a", "/bbs/AREA.DAT"},
@@ -443,15 +452,8 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
        "! --verbose          --: no such switch\n"
        "                     VELDRO has no long options: it reads the second '-' as the\n"
        "                       letter, says \"Error: - is not a valid option\" and goes\n"
-       "                       on without it. (--help and --version are veldro-check's\n"
-       "                       own.)\n",
-       2},
-      {{"/?", "-tX"},
-       "! /?                 /?: the usage text\n"
-       "                     VELDRO shows its usage text here and ends with exit code\n"
-       "                       1; it reads no further argument and does nothing else.\n"
-       "                       (veldro-check --help shows this program's own help.)\n"
-       "  -tX                not read: VELDRO has ended before it\n",
+       "                       on without it. (--help, --json and --version are\n"
+       "                       veldro-check's own.)\n",
        2},
       {{"-b" + tooLong},
        "! -b" + tooLong +
@@ -627,12 +629,12 @@ TEST_F(CheckSetup, BatchFolderThatDoesNotExist) {
   EXPECT_EQ(Part(r.out, "The run"),
             "The run VELDRO would make\n"
             "  batch mode: VELDRO writes this line to spool/UPDATE.BAT:\n"
-            "    FBP AREA.DAT Games \n"
-            "  the file-base program FBP is not found. (In batch mode VELDRO does not start\n"
-            "    it; the script that runs the batch file must find it.)\n"
-            "    fix: give its full path with -f, or put its folder on PATH.\n"
-            "! the batch folder spool does not exist: VELDRO says \"Error: Unable to write\n"
-            "    batch file spool/UPDATE.BAT\" and ends with exit code 1.\n");
+            "    FBP AREA.DAT Games \n" +
+                Wrapped("the file-base program FBP is found as " + Path("FBP") + ExeSuffix +
+                            ", and can be started.",
+                        2) +
+                "! the batch folder spool does not exist: VELDRO says \"Error: Unable to write\n"
+                "    batch file spool/UPDATE.BAT\" and ends with exit code 1.\n");
 }
 
 TEST_F(CheckSetup, LogThatCanBeAppendedTo) {
@@ -699,21 +701,15 @@ TEST_F(CheckSetup, QuietShowsOnlyTheProblems) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out,
             "Pairing: each echo and the file area with its directory\n"
-            "! GAMES     /bbs/games/\n"
+            "! GAMES     /bbs/games//\n"
             "            -> no file area\n"
             "            nearest AREA.DAT path: /bbs/games (record 0, Games)\n"
             "            the same directory written another way: TIC.CFG ends it with a\n"
             "              second separator.\n"
             "            fix: in TIC.CFG line 1, write the directory /bbs/games, or give the\n"
-            "              file area Games (record 0) the path /bbs/games/ in AREA.DAT.\n"
+            "              file area Games (record 0) the path /bbs/games// in AREA.DAT.\n"
             "\n"
-            "Inbound: in" +
-                Sep + " (VELDRO searches in" + Sep +
-                "*.TIC)\n"
-                "! GAMES         1  not updated: the echo has no file area\n"
-                "                   no file area has its directory, /bbs/games/: see Pairing.\n"
-                "\n"
-                "1 problem\n");
+            "1 problem\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -728,11 +724,17 @@ TEST_F(CheckSetup, HelpAndVersion) {
   ProgramResult r = Check({"--version"});
   EXPECT_EQ(r.out, "veldro-check " VELDRO_VERSION "\n");
   EXPECT_EQ(r.exitCode, 0);
-  r = Check({"-tX", "--help"});
-  EXPECT_EQ(r.out.rfind("Usage: veldro-check [-q] [VELDRO's switches]\n", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("VELDRO itself has no --help"), std::string::npos);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, "");
+  // VELDRO's own help switches, which only show its usage text, are asking
+  // for help here.
+  for (const char* help : {"--help", "-h", "-?", "/?"}) {
+    r = Check({"-tX", help});
+    EXPECT_EQ(r.out.rfind("Usage: veldro-check [-q | --json] [VELDRO's switches]\n", 0), 0u)
+        << help << "\n"
+        << r.out;
+    EXPECT_NE(r.out.find("  --help     this text; so do -h, -? and /?"), std::string::npos);
+    EXPECT_EQ(r.exitCode, 0) << help;
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 }  // namespace

@@ -65,10 +65,11 @@ run_veldro() {
 }
 run_veldro "$root/bin/VELDRO"
 
-# run_check BIN: veldro-check finds no problem in the run above's setup.
+# run_check BIN: veldro-check finds no problem in the run above's setup, with a
+# file-base program the batch file's script finds.
 run_check() {
   status=0
-  (cd "$scratch/run" && "$1" -q -bUPDATE.BAT >"$scratch/check") || status=$?
+  (cd "$scratch/run" && "$1" -q -bUPDATE.BAT -f/bin/true >"$scratch/check") || status=$?
   [ "$status" -eq 0 ] || fail "$1 exited with $status: $(cat "$scratch/check")"
   [ "$(cat "$scratch/check")" = "no problems" ] || fail "$1 said: $(cat "$scratch/check")"
 }

@@ -630,8 +630,9 @@ TEST_F(CheckSetup, BatchFolderThatDoesNotExist) {
             "The run VELDRO would make\n"
             "  batch mode: VELDRO writes this line to spool/UPDATE.BAT:\n"
             "    FBP AREA.DAT Games \n" +
-                Wrapped("the file-base program FBP is found as " + Path("FBP") + ExeSuffix +
-                            ", and can be started.",
+                // Windows tries the name as written first, in the current directory.
+                Wrapped("the file-base program FBP is found as " +
+                            (OnWindows ? "FBP.exe" : Path("FBP")) + ", and can be started.",
                         2) +
                 "! the batch folder spool does not exist: VELDRO says \"Error: Unable to write\n"
                 "    batch file spool/UPDATE.BAT\" and ends with exit code 1.\n");

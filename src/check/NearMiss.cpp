@@ -74,6 +74,7 @@ NearMissFinder::NearMissFinder(const std::vector<std::string>& dirs,
     byWhole_.emplace(Joined(keys, keys.size()), e);
     for (std::size_t n = 1; n < keys.size(); ++n) byPrefix_.emplace(Joined(keys, n), e);
     if (keys.size() > 1) byParent_.emplace(Joined(keys, keys.size() - 1), e);
+    lastKeys_.push_back(keys.empty() ? std::string() : keys.back());
     const PathFacts& facts = onDisk_[e];
     if (facts.kind == PathKind::Directory && facts.known)
       byIdentity_.emplace_back(facts.identity, e);
@@ -83,7 +84,7 @@ NearMissFinder::NearMissFinder(const std::vector<std::string>& dirs,
 void NearMissFinder::Offer(const RecordFacts& record) {
   considered_.clear();
   const std::vector<std::string> keys = Keys(record.path);
-  const auto consider = [this, &record](const auto& range) {
+  const auto consider = [this](const auto& range) {
     for (auto it = range.first; it != range.second; ++it) considered_.push_back(it->second);
   };
   // The same spelling, and the record's path inside the echo's directory.
@@ -91,7 +92,20 @@ void NearMissFinder::Offer(const RecordFacts& record) {
   for (std::size_t n = 1; n < keys.size(); ++n) consider(byWhole_.equal_range(Joined(keys, n)));
   // The echo's directory inside the record's path.
   consider(byPrefix_.equal_range(Joined(keys, keys.size())));
-  if (keys.size() > 1) consider(byParent_.equal_range(Joined(keys, keys.size() - 1)));
+  // A sibling only when its last part is a few edits away: in a folder of
+  // many areas, most are not, and the edits are cheaper than the comparison.
+  if (keys.size() > 1) {
+    const auto siblings = byParent_.equal_range(Joined(keys, keys.size() - 1));
+    for (auto it = siblings.first; it != siblings.second; ++it) {
+      const std::string& last = lastKeys_[it->second];
+      const std::size_t longer = std::max(last.size(), keys.back().size());
+      const std::size_t shorter = std::min(last.size(), keys.back().size());
+      const std::size_t most = std::max<std::size_t>(2, longer / 3);
+      if (longer - shorter <= most && EditDistance(last, keys.back()) <= most) {
+        considered_.push_back(it->second);
+      }
+    }
+  }
   // The same directory on disk, looked up only when an echo's is there.
   std::vector<std::size_t> sameOnDisk;
   if (!byIdentity_.empty()) {

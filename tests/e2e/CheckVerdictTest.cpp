@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,56 @@ TEST_F(CheckVerdict, MistypedProgramPathNamesTheFileBesideIt) {
   EXPECT_NE(r.out.find(Wrapped("fix: if that is the program, give -f" + nearest + ".", 4)),
             std::string::npos)
       << r.out;
+}
+
+// The check keeps what the report names, not what the files hold: its
+// memory stays the same for a large AREA.DAT, a sparse one, a large .TIC
+// file and many .TIC files.
+TEST_F(CheckVerdict, MemoryStaysFlat) {
+  if (OnWindows) GTEST_SKIP() << "under wine the figure is wine's own";
+  Write("TIC.CFG", "AREA /bbs/files/area7 SEVEN\r\nAREA /bbs/files/arae9 TYPO\r\n");
+  WriteStandIn("FBP");
+  MakeDir("in");
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+  };
+  const std::vector<Case> cases = {
+      {"60,000 records",
+       [this] {
+         std::vector<tools::AreaDatRecordText> records;
+         for (int i = 0; i < 60000; ++i) {
+           records.push_back({"Area" + std::to_string(i), "/bbs/files/area" + std::to_string(i)});
+         }
+         WriteAreaDat(records);
+       }},
+      {"a sparse GiB",
+       [this] {
+         WriteAreaDat({{"Seven", "/bbs/files/area7"}});
+         std::filesystem::resize_file(Path("AREA.DAT"), std::uintmax_t{1} << 30);
+       }},
+      {"a .TIC file of 30 MB",
+       [this] {
+         WriteAreaDat({{"Seven", "/bbs/files/area7"}});
+         std::string lines;
+         while (lines.size() < 30u * 1024 * 1024) lines += "Area SEVEN\r\nFile a.zip\r\nArea NEW\r\n";
+         Write("in/BIG.TIC", lines);
+       }},
+      {"5,000 .TIC files",
+       [this] {
+         Remove("in/BIG.TIC");
+         for (int i = 0; i < 5000; ++i) {
+           Write("in/" + std::to_string(i) + ".TIC",
+                 "Area T" + std::to_string(i) + "\r\nFile f.zip\r\n");
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    c.setup();
+    const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << c.what << "\n" << r.out;
+    EXPECT_LT(r.peakResidentKiB, 8 * 1024) << c.what;
+  }
 }
 
 }  // namespace

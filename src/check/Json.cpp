@@ -181,7 +181,14 @@ std::string EntryText(const ReportEntry& entry) {
     if (!text.empty()) text += ' ';
     text.append(part.substr(start));
   };
-  for (const std::string& row : entry.rows) add(row);
+  // A row's columns are blanks for the eye: one is enough here.
+  for (const std::string& row : entry.rows) {
+    std::string single;
+    for (const char c : row) {
+      if (c != ' ' || single.empty() || single.back() != ' ') single += c;
+    }
+    add(single);
+  }
   for (const std::string& detail : entry.details) add(detail);
   return text;
 }

@@ -30,6 +30,7 @@ dynamic() { readelf -l "$1" | grep -q 'Requesting program interpreter'; }
   echo bin/veldro
   echo share/man/man1/veldro.1.gz
   echo share/doc/veldro/README.md
+  echo share/doc/veldro/veldro-check.schema.json
   for e in TIC.CFG veldro-after-session.sh veldro-after-session.cmd veldro.service veldro.timer \
            veldro.logrotate veldro.cron; do
     echo "share/doc/veldro/examples/$e"

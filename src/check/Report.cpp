@@ -899,7 +899,8 @@ ReportSection InboundSection(const SetupFacts& facts) {
   if (inbound.onDisk.kind == PathKind::Missing) {
     section.entries.push_back(
         Problem("inbound-missing", inbound.directory,
-                inbound.onDisk.error == ENOENT || inbound.onDisk.error == 0
+                inbound.onDisk.error == ENOTDIR ? "is not a directory: " + noFiles
+                : inbound.onDisk.error == ENOENT || inbound.onDisk.error == 0
                     ? "does not exist: " + noFiles
                     : "cannot be reached: " + ErrorText(inbound.onDisk.error) + ". " + noFiles));
     return section;
@@ -1042,6 +1043,11 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
     } else {
       entry.fix = "give its full path with -f, or put its folder on PATH.";
     }
+  } else if (lookup.error == EACCES && !run.programIsFile) {
+    MakeProblem(entry, "program-not-executable", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", but cannot be started: it is not a plain file." + outcome;
+    entry.fix = "name the program itself with -f.";
   } else if (lookup.error == EACCES) {
     MakeProblem(entry, "program-not-executable", run.settings.fileBaseProgram);
     entry.text = what + " is found as " + found +
@@ -1147,7 +1153,9 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
              (run.batchFileOnDisk.kind == PathKind::Missing ? "creates it)." : "replaces it).")));
   }
   FolderRisks(run.batchRisks, batch, true, section);
-  if (run.batchFileOthers.everyone || run.batchFileOthers.group) {
+  // Only a plain file is the batch file: VELDRO leaves anything else alone.
+  if (run.batchFileOnDisk.kind == PathKind::File &&
+      (run.batchFileOthers.everyone || run.batchFileOthers.group)) {
     ReportEntry entry = Problem(
         "batch-file-open", batch,
         shown + " may be written by " +
@@ -1218,8 +1226,9 @@ ReportSection RunSection(const SetupFacts& facts) {
     ReportEntry entry =
         Info("spawn mode: VELDRO prints this line, then starts " + Shown(run.command.programPart) +
              " with the words after it and waits:");
-    entry.rows.push_back("  " + Shown(Said(message::SpawnCommand, run.command.programPart.c_str(),
-                                           run.command.argumentPart.c_str())));
+    entry.rows.push_back("  " +
+                         DisplayText(Said(message::SpawnCommand, run.command.programPart.c_str(),
+                                          run.command.argumentPart.c_str())));
     section.entries.push_back(std::move(entry));
   } else if (spawn) {
     section.entries.push_back(Info("spawn mode, nothing to do: VELDRO says \"" +
@@ -1229,7 +1238,7 @@ ReportSection RunSection(const SetupFacts& facts) {
     if (written) {
       ReportEntry entry =
           Info("batch mode: VELDRO writes this line to " + Shown(run.settings.batchFileName) + ":");
-      entry.rows.push_back("  " + Shown(*written));
+      entry.rows.push_back("  " + DisplayText(*written));
       section.entries.push_back(std::move(entry));
     } else {
       ReportEntry entry =
@@ -1238,7 +1247,7 @@ ReportSection RunSection(const SetupFacts& facts) {
                   "interpreter (a \" or a control character), so VELDRO says \"" +
                       Shown(Said(message::BatchUnwritable, run.settings.batchFileName.c_str())) +
                       "\", leaves the file as it is and ends with exit code 1:");
-      entry.rows.push_back("  " + Shown(line));
+      entry.rows.push_back("  " + DisplayText(line));
       entry.fix = "rename the area in AREA.DAT.";
       section.entries.push_back(std::move(entry));
     }

@@ -415,6 +415,7 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   const RunRecord& record = facts.predicted.record;
   run.command = record.plan ? record.plan->command : PlanUpdate(run.settings, tables).command;
   run.program = LookUpProgram(run.settings.fileBaseProgram);
+  run.programIsFile = InspectPath(run.program.path).kind == PathKind::File;
   if (run.program.error == ENOENT && run.program.script.empty()) {
     run.nearestProgram = NearestFileBeside(run.settings.fileBaseProgram);
   }

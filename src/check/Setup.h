@@ -152,6 +152,7 @@ struct RunFacts {
   RunSettings settings;  // with the defaults applied
   UpdateCommand command;
   ProgramLookup program;
+  bool programIsFile = false;  // what the look-up found is a plain file
   std::string nearestProgram;  // a program path that is not there: the nearest file beside it
   // Batch mode
   std::string batchFolder;  // DirectoryOf the batch file: empty for the current one

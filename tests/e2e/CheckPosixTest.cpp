@@ -261,6 +261,28 @@ TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
                 "    fix: begin the script with a line such as #!/bin/sh.\n");
 }
 
+// A script with CR LF line ends names "/bin/sh\r" as its interpreter, which
+// the start does not find.
+TEST_F(CheckPosix, ScriptWithCrLfLineEndsIsAProblem) {
+  OneEcho("/bbs/games", "/bbs/games");
+  Write("CRLF", "#!/bin/sh\r\nexit 0\r\n");
+  std::filesystem::permissions(Path("CRLF"), std::filesystem::perms::owner_all);
+  for (const char* mode : {"-l", "-bUPDATE.SH"}) {
+    const ProgramResult r = Check({"-iin", "-f./CRLF", mode});
+    EXPECT_EQ(r.exitCode, 1) << mode;
+    const std::string run = Part(r.out, "The run");
+    const std::string start =
+        "! the file-base program ./CRLF is found as ./CRLF, a script whose '#!' line\n"
+        "    names the interpreter /bin/sh\\x0D, which is not there: the line ends in a\n"
+        "    carriage return (CR LF line ends), and the start takes it as part of the\n"
+        "    name.";
+    EXPECT_NE(run.find(start), std::string::npos) << run;
+    EXPECT_NE(run.find("    fix: give the script LF line ends (sed -i 's/\\r$//' ./CRLF).\n"),
+              std::string::npos)
+        << run;
+  }
+}
+
 TEST_F(CheckPosix, TicFileThatCannotBeOpened) {
   OneEcho("/bbs/games", "/bbs/games");
   Write("in/LOCKED.TIC", TicFileText("GAMES", "l.zip"));

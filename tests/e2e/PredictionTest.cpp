@@ -138,7 +138,9 @@ TEST_P(Prediction, EqualsWhatTheRunDoes) {
 
   EXPECT_EQ(predicted.stall.has_value(), c.waits);
   if (c.waits) {
+#if !defined(_WIN32)
     EXPECT_EQ(run.signal, SIGKILL) << "the run ended by itself: " << run.err;
+#endif
   } else {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_EQ(predicted.exitCode, run.exitCode);

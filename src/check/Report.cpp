@@ -1064,48 +1064,48 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
   return entry;
 }
 
-// The folders another user may write, each a problem: such a user can put
-// a file of their own where VELDRO's is, or change it.
-void FolderRisks(const std::vector<FolderRisk>& risks, const std::string& file, bool batch,
-                 ReportSection& section) {
+// A folder another user may write, as a problem: such a user can put a
+// file of their own where VELDRO's is, or change it.
+ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batch) {
   const std::string kind = batch ? "the batch file" : "the log";
+  const std::string folder = Shown(risk.folder);
+  std::string who;
+  std::string fix;
+  if (risk.others.otherOwner) {
+    who = "belongs to another user (user " + std::to_string(risk.others.owner) +
+          "), who may change it at will";
+    fix = "run VELDRO and this check as user " + std::to_string(risk.others.owner) +
+          ", who owns the folder, or keep " + kind + " in a folder of VELDRO's user's own.";
+  } else if (risk.others.everyone && risk.others.sticky) {
+    who =
+        "may be written by every user (a shared folder, as /tmp is: its sticky bit keeps "
+        "others from replacing a file, not from making it first)";
+    fix = "keep " + kind +
+          " in a folder of its own that only VELDRO's user may write, such as /var/lib/veldro "
+          "for the batch file and /var/log/veldro for the log (see the README's layout); leave " +
+          folder + " as it is.";
+  } else if (risk.others.everyone) {
+    who = "may be written by every user";
+    fix =
+        "chmod o-w " + folder + ", or keep " + kind + " in a folder only VELDRO's user may write.";
+  } else {
+    who = "may be written by the members of its group";
+    fix =
+        "chmod g-w " + folder + ", or keep " + kind + " in a folder only VELDRO's user may write.";
+  }
   const std::string harm =
       batch ? " can put a command of their own into " + Shown(file) + " before the script runs it."
             : " can put another file, or a link, in the log's place.";
-  for (const FolderRisk& risk : risks) {
-    const std::string folder = Shown(risk.folder);
-    std::string who;
-    std::string fix;
-    if (risk.others.otherOwner) {
-      who = "belongs to another user (user " + std::to_string(risk.others.owner) +
-            "), who may change it at will";
-      fix = "run VELDRO and this check as user " + std::to_string(risk.others.owner) +
-            ", who owns the folder, or keep " + kind + " in a folder of VELDRO's user's own.";
-    } else if (risk.others.everyone && risk.others.sticky) {
-      who =
-          "may be written by every user (a shared folder, as /tmp is: its sticky bit keeps "
-          "others from replacing a file, not from making it first)";
-      fix = "keep " + kind +
-            " in a folder of its own that only VELDRO's user may write, such "
-            "as /var/lib/veldro for the batch file and /var/log/veldro for the log (see the "
-            "README's layout); leave " +
-            folder + " as it is.";
-    } else if (risk.others.everyone) {
-      who = "may be written by every user";
-      fix = "chmod o-w " + folder + ", or keep " + kind +
-            " in a folder only VELDRO's user may write.";
-    } else {
-      who = "may be written by the members of its group";
-      fix = "chmod g-w " + folder + ", or keep " + kind +
-            " in a folder only VELDRO's user may write.";
-    }
-    ReportEntry entry =
-        Problem(batch ? "batch-folder-open" : "log-folder-open", risk.folder,
-                "the folder " + folder + " on the way to " + kind + " " + who + ": " +
-                    (risk.others.otherOwner ? "that user" : "another user") + harm);
-    entry.fix = fix;
-    section.entries.push_back(std::move(entry));
-  }
+  ReportEntry entry = Problem(batch ? "batch-folder-open" : "log-folder-open", risk.folder,
+                              "the folder " + folder + " on the way to " + kind + " " + who + ": " +
+                                  (risk.others.otherOwner ? "that user" : "another user") + harm);
+  entry.fix = std::move(fix);
+  return entry;
+}
+
+void FolderRisks(const std::vector<FolderRisk>& risks, const std::string& file, bool batch,
+                 ReportSection& section) {
+  for (const FolderRisk& risk : risks) section.entries.push_back(RiskEntry(risk, file, batch));
 }
 
 void BatchEntries(const RunFacts& run, ReportSection& section) {

@@ -152,28 +152,28 @@ struct RunFacts {
   RunSettings settings;  // with the defaults applied
   UpdateCommand command;
   ProgramLookup program;
-  bool programIsFile = false;  // what the look-up found is a plain file
   std::string nearestProgram;  // a program path that is not there: the nearest file beside it
   // Batch mode
   std::string batchFolder;  // DirectoryOf the batch file: empty for the current one
   PathFacts batchFolderOnDisk;
-  bool batchFolderWritable = false;
   std::vector<FolderRisk> batchRisks;
   PathFacts batchFileOnDisk;
-  bool batchFileWritable = false;
   OthersWrite batchFileOthers;
   // What the run's replacement of the batch file does, as the run decides it.
   ReplaceOutcome batchOutcome{ReplaceOutcome::Kind::Replaced};
   std::string batchIsInput;  // "TIC.CFG", "AREA.DAT" or "the log" when it is that file
   // -l
   std::optional<std::string> logFileName;
-  bool logOpens = false;  // as the run would find it
   PathFacts logOnDisk;
-  bool logWritable = false;
   std::string logFolder;
   PathFacts logFolderOnDisk;
-  bool logFolderWritable = false;
   std::vector<FolderRisk> logRisks;
+  bool programIsFile = false;  // what the look-up found is a plain file
+  bool batchFolderWritable = false;
+  bool batchFileWritable = false;
+  bool logOpens = false;  // as the run would find it
+  bool logWritable = false;
+  bool logFolderWritable = false;
 };
 
 struct SetupFacts {

@@ -1,11 +1,10 @@
 // veldro-check's verdict and advice end to end: what counts as a problem,
 // that each printed fix makes the echo pair when applied, and that hostile
 // data neither stops the check nor reaches the terminal raw.
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -159,9 +158,9 @@ TEST_F(CheckVerdict, FifoAndDeviceGiveAReportAtOnce) {
     std::string code;
   };
   const std::vector<Case> cases = {
-      {"-tFIFO", 2, "tic-cfg-waits"},       {"-t/dev/zero", 2, "tic-cfg-device"},
-      {"-aFIFO", 2, "area-dat-waits"},      {"-a/dev/zero", 2, "area-dat-device"},
-      {"-lFIFO", 1, "log-waits"},           {"-l/dev/zero", 0, ""},
+      {"-tFIFO", 2, "tic-cfg-waits"},  {"-t/dev/zero", 2, "tic-cfg-device"},
+      {"-aFIFO", 2, "area-dat-waits"}, {"-a/dev/zero", 2, "area-dat-device"},
+      {"-lFIFO", 1, "log-waits"},      {"-l/dev/zero", 0, ""},
   };
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
@@ -212,16 +211,17 @@ TEST_F(CheckVerdict, NoControlByteFromTheDataReachesTheTerminal) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\x1a') continue;
     const std::string tag = std::string("T") + std::to_string(byte) + c;
     cfg += "AREA /bbs/d" + std::to_string(byte) + c + " " + tag + "\r\n";
-    if (byte % 2 == 0) records.push_back({std::string("Area") + c, "/bbs/d" + std::to_string(byte) + c});
-    Write("in/" + std::to_string(byte) + ".TIC",
-          "Area " + tag + "\r\nArea UNK" + c + "NOWN\r\nFile evil" + c + "\x1b]0;HACKED\x07.zip\r\n");
+    if (byte % 2 == 0)
+      records.push_back({std::string("Area") + c, "/bbs/d" + std::to_string(byte) + c});
+    Write(
+        "in/" + std::to_string(byte) + ".TIC",
+        "Area " + tag + "\r\nArea UNK" + c + "NOWN\r\nFile evil" + c + "\x1b]0;HACKED\x07.zip\r\n");
   }
   Write("in/ESC.TIC", "Area UNK\x1b[33mNOWN\r\nFile evil\x1b]0;HACKED\x07\x1b[2J.zip\r\n");
   Write("TIC.CFG", cfg);
   WriteAreaDat(records);
-  for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{"-iin", "-bUP.BAT"}, {"--json", "-iin", "-bUP.BAT"},
-                                             {"-iin"}}) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"-iin", "-bUP.BAT"}, {"--json", "-iin", "-bUP.BAT"}, {"-iin"}}) {
     const ProgramResult r = Check(arguments);
     ASSERT_FALSE(r.out.empty());
     for (const char c : r.out) {
@@ -246,9 +246,9 @@ TEST_F(CheckVerdict, LongLineIsQuotedOnceAndCut) {
   const ProgramResult r = Check({"-bUPDATE.BAT"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_LT(r.out.size(), 5000u);
-  EXPECT_NE(r.out.find("    the line: " + line.substr(0, 200) +
-                       "[... cut: 2000010 characters in all]\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("    the line: " + line.substr(0, 200) + "[... cut: 2000010 characters in all]\n"),
+      std::string::npos)
       << r.out.substr(0, 3000);
 }
 
@@ -260,17 +260,20 @@ TEST_F(CheckVerdict, BackslashBeforeTheClosingQuoteIsFlagged) {
   EXPECT_EQ(r.exitCode, 1);
   std::string part = Part(r.out, "Arguments");
   part = part.substr(0, part.find("  VELDRO's settings"));
-  EXPECT_EQ(part,
-            "Arguments, as VELDRO reads them\n"
-            "! -iC:\\BBS\\IN\" -l -fFBP.EXE\n"
-            "                     -i: the inbound is C:\\BBS\\IN\" -l -fFBP.EXE" + Sep + "\n"
-            "                     the value holds a '\"' and, after it, -l -fFBP.EXE: on the\n"
-            "                       command line a backslash stood before the closing quote\n"
-            "                       (\"-iC:\\BBS\\IN\\\"), and a backslash before a quote makes\n"
-            "                       the quote part of the value, so the switches after it\n"
-            "                       became part of it too.\n"
-            "                     fix: write no backslash before the closing quote:\n"
-            "                       \"-iC:\\BBS\\IN\" (VELDRO adds the separator to -i itself).\n");
+  EXPECT_EQ(
+      part,
+      "Arguments, as VELDRO reads them\n"
+      "! -iC:\\BBS\\IN\" -l -fFBP.EXE\n"
+      "                     -i: the inbound is C:\\BBS\\IN\" -l -fFBP.EXE" +
+          Sep +
+          "\n"
+          "                     the value holds a '\"' and, after it, -l -fFBP.EXE: on the\n"
+          "                       command line a backslash stood before the closing quote\n"
+          "                       (\"-iC:\\BBS\\IN\\\"), and a backslash before a quote makes\n"
+          "                       the quote part of the value, so the switches after it\n"
+          "                       became part of it too.\n"
+          "                     fix: write no backslash before the closing quote:\n"
+          "                       \"-iC:\\BBS\\IN\" (VELDRO adds the separator to -i itself).\n");
 }
 
 // A program path that is not there: the file beside it with the nearest name.
@@ -282,9 +285,8 @@ TEST_F(CheckVerdict, MistypedProgramPathNamesTheFileBesideIt) {
   const ProgramResult r = Check({"-iin", "-f" + typed});
   EXPECT_EQ(r.exitCode, 1);
   const std::string nearest = Path("max") + Sep + "FBP" + ExeSuffix;
-  EXPECT_NE(r.out.find(Wrapped("beside where it should be is " + nearest +
-                                   ": a typing error in the name?",
-                               4)),
+  EXPECT_NE(r.out.find(Wrapped(
+                "beside where it should be is " + nearest + ": a typing error in the name?", 4)),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find(Wrapped("fix: if that is the program, give -f" + nearest + ".", 4)),
@@ -322,7 +324,8 @@ TEST_F(CheckVerdict, MemoryStaysFlat) {
        [this] {
          WriteAreaDat({{"Seven", "/bbs/files/area7"}});
          std::string lines;
-         while (lines.size() < 30u * 1024 * 1024) lines += "Area SEVEN\r\nFile a.zip\r\nArea NEW\r\n";
+         while (lines.size() < std::size_t{30} * 1024 * 1024)
+           lines += "Area SEVEN\r\nFile a.zip\r\nArea NEW\r\n";
          Write("in/BIG.TIC", lines);
        }},
       {"5,000 .TIC files",

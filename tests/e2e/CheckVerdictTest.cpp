@@ -299,6 +299,9 @@ TEST_F(CheckVerdict, MistypedProgramPathNamesTheFileBesideIt) {
 // file and many .TIC files.
 TEST_F(CheckVerdict, MemoryStaysFlat) {
   if (OnWindows) GTEST_SKIP() << "under wine the figure is wine's own";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory for a while: the figure is its own";
+#endif
   Write("TIC.CFG", "AREA /bbs/files/area7 SEVEN\r\nAREA /bbs/files/arae9 TYPO\r\n");
   WriteStandIn("FBP");
   MakeDir("in");

@@ -1,6 +1,7 @@
 // veldro-check's verdict and advice end to end: what counts as a problem,
 // that each printed fix makes the echo pair when applied, and that hostile
 // data neither stops the check nor reaches the terminal raw.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -142,6 +143,39 @@ TEST_F(CheckVerdict, EachPrintedFixPairsOnceApplied) {
       EXPECT_EQ(after["problems"], 0) << c.what << ": " << change.dump() << after.dump(2);
     }
   }
+}
+
+// A fix is tried as VELDRO reads the changed line: a path with a blank would
+// make TIC.CFG's line another directory and another tag, so it is not offered.
+TEST_F(CheckVerdict, FixWhoseLineVeldroWouldReadOtherwiseIsNotOffered) {
+  Write("TIC.CFG", "AREA /bbs/gamez GAMEZ\r\n");
+  WriteAreaDat({{"Game Z", "/bbs/game z"}, {"Game", "/bbs/game"}});
+  MakeDir("in");
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  const std::string pairing = Part(r.out, "Pairing");
+  EXPECT_NE(pairing.find("            nearest AREA.DAT path: /bbs/game (record 1, Game)\n"),
+            std::string::npos)
+      << pairing;
+  EXPECT_NE(pairing.find("fix: if that is a typing error, in TIC.CFG line 1, write the\n"
+                         "              directory /bbs/game.\n"),
+            std::string::npos)
+      << pairing;
+  EXPECT_EQ(pairing.find("/bbs/game z."), std::string::npos) << pairing;
+}
+
+// Of a long list, the report names the first 50 and counts the others.
+TEST_F(CheckVerdict, LongListsAreCut) {
+  WriteOneMarkedArea();
+  WriteStandIn("FBP");
+  for (int i = 0; i < 60; ++i) Write("in/N" + std::to_string(100 + i) + ".TIC", "Desc none\r\n");
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string inbound = Part(r.out, "Inbound");
+  EXPECT_NE(inbound.find("    and 10 more files (veldro-check names at most 50)\n"),
+            std::string::npos)
+      << inbound;
+  // the title, the count, the tags' header and GAMES, the list's title, 50 names, the rest
+  EXPECT_EQ(std::count(inbound.begin(), inbound.end(), '\n'), 5 + 50 + 1);
 }
 
 // A FIFO or a device named as one of VELDRO's files is looked at, never

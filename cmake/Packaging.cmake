@@ -173,7 +173,7 @@ else()
   veldro_install_link(VELDRO ${CMAKE_INSTALL_BINDIR}/veldro COMPONENT Programs)
   install(FILES ${gzipped} DESTINATION ${man1dir} COMPONENT Documentation)
   veldro_install_link(VELDRO.1.gz ${man1dir}/veldro.1.gz COMPONENT Documentation)
-  install(FILES README.md DESTINATION ${docdir} COMPONENT Documentation)
+  install(FILES README.md docs/veldro-check.schema.json DESTINATION ${docdir} COMPONENT Documentation)
   install(FILES ${veldro_examples} DESTINATION ${docdir}/examples COMPONENT Documentation)
   install(FILES LICENSE DESTINATION ${docdir} COMPONENT License)
 

@@ -34,12 +34,12 @@ need() {
 }
 for group in "$@"; do
   case $group in
-    base) need cmake g++ make ;;
-    tests) need libgtest-dev groff-base dpkg-dev logrotate file binutils binkd strace ;;
+    base) need cmake g++ make nlohmann-json3-dev ;;
+    tests) need libgtest-dev groff-base dpkg-dev logrotate file binutils binkd strace python3 python3-jsonschema ;;
     lint) need lintian ;;
     tidy) need clang-tidy ;;
     format) need clang-format ;;
-    windows) need g++-mingw-w64-x86-64 wine64 wine googletest groff-base ;;
+    windows) need g++-mingw-w64-x86-64 wine64 wine googletest groff-base nlohmann-json3-dev ;;
     *) echo "ensure-packages.sh: unknown group $group" >&2; exit 2 ;;
   esac
 done

@@ -10,10 +10,14 @@ CheckRequest ReadCheckRequest(int argc, const char* const argv[]) {
   CheckRequest request;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--help") {
+    // VELDRO given -h, -? or /? only shows its usage text: there is nothing
+    // to check, and the user asks for help.
+    if (argument == "--help" || ReadSwitch(argument.c_str()).kind == SwitchReading::Kind::Help) {
       request.help = true;
     } else if (argument == "--version") {
       request.version = true;
+    } else if (argument == "--json") {
+      request.json = true;
     } else if (argument == "-q") {
       request.quiet = true;
     } else {
@@ -27,6 +31,15 @@ namespace {
 
 using Trap = ArgumentReading::Trap;
 using Kind = SwitchReading::Kind;
+
+// A value that holds a '"' followed by a blank and a switch.
+bool SwallowedSwitches(const std::string& value) {
+  const std::size_t quote = value.find('"');
+  if (quote == std::string::npos) return false;
+  const std::size_t next = value.find_first_not_of(' ', quote + 1);
+  return next != std::string::npos && next > quote + 1 &&
+         (value[next] == '-' || value[next] == '/');
+}
 
 // A path written alone: '/' then more of a path, or a name that exists.
 bool LooksLikeBarePath(const std::string& text, bool onDisk) {
@@ -75,6 +88,8 @@ ArgumentsRead ReadArguments(const std::vector<std::string>& arguments,
         case Kind::Set:
           if (bare) {
             argument.trap = Trap::BarePath;
+          } else if (SwallowedSwitches(argument.reading.value)) {
+            argument.trap = Trap::QuoteSwallowed;
           } else if (FoldCase(argument.reading.letter) == 'l' && argument.reading.value.empty() &&
                      nextIsApart) {
             argument.trap = Trap::LogNameApart;
@@ -101,8 +116,8 @@ ArgumentsRead ReadArguments(const std::vector<std::string>& arguments,
           break;
         case Kind::TooLong:
           argument.trap = Trap::TooLong;
-          setUsageError("the value of " + name + " is longer than " + std::to_string(MaxValueChars) +
-                    " characters");
+          setUsageError("the value of " + name + " is longer than " +
+                        std::to_string(MaxValueChars) + " characters");
           stopped = true;
           break;
       }

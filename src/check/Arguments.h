@@ -11,9 +11,10 @@ namespace veldro {
 
 // The command line of veldro-check: VELDRO's switches, and its own three.
 struct CheckRequest {
-  bool help = false;                         // --help
+  bool help = false;                         // --help, or what VELDRO reads as -h or -?
   bool version = false;                      // --version
   bool quiet = false;                        // -q: only the problems
+  bool json = false;                         // --json: the report as one JSON document
   std::vector<std::string> veldroArguments;  // the rest, in order, for VELDRO's parser
 };
 
@@ -33,7 +34,11 @@ struct ArgumentReading {
     Unknown,       // an unknown letter: VELDRO says so and goes on
     LongOption,    // '--word': VELDRO has none, and reads the letter '-'
     Help,          // -h or -?: VELDRO shows its usage text and ends with exit code 1
-    NotRead,       // after the argument at which VELDRO ended
+    // A value with a '"' and further switches after it: cmd.exe's command
+    // line had a backslash before the closing quote ("-iC:\IN\" -l), which
+    // made the quote part of the value, and the rest with it.
+    QuoteSwallowed,
+    NotRead,  // after the argument at which VELDRO ended
   };
   std::string text;
   SwitchReading reading;

@@ -2,9 +2,37 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
+
 namespace veldro {
 
 namespace {
+
+// A spelling's components folded to lower case, '.' and empty ones left
+// out, joined by '/': two spellings of one rank share the keys the ranks
+// need. A leading separator gives an empty first component.
+std::vector<std::string> Keys(std::string_view path) {
+  std::vector<std::string> parts;
+  if (!path.empty() && (path.front() == '/' || path.front() == '\\')) parts.emplace_back();
+  std::string_view rest = path;
+  for (std::string_view part = SplitWord(rest, "/\\"); !part.empty();
+       part = SplitWord(rest, "/\\")) {
+    if (part == ".") continue;
+    std::string folded(part);
+    for (char& c : folded) c = FoldCase(c);
+    parts.push_back(std::move(folded));
+  }
+  return parts;
+}
+
+std::string Joined(const std::vector<std::string>& parts, std::size_t count) {
+  std::string key;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) key += '/';
+    key += parts[i];
+  }
+  return key;
+}
 
 int RankOf(const NearMiss& miss) {
   if (miss.closeness.nearness == Nearness::Spelling) return 0;
@@ -21,8 +49,10 @@ int RankOf(const NearMiss& miss) {
 }
 
 // Which of two near misses of one rank is nearer: the parent or child
-// fewest parts away, the sibling fewest edits away; else the lower record.
+// fewest parts away, the sibling fewest edits away; else the lower record,
+// which was offered first.
 bool Nearer(const NearMiss& left, const NearMiss& right) {
+  if (left.rank != right.rank) return left.rank < right.rank;
   switch (left.closeness.nearness) {
     case Nearness::Inside:
     case Nearness::Contains:
@@ -36,32 +66,86 @@ bool Nearer(const NearMiss& left, const NearMiss& right) {
 
 }  // namespace
 
-NearMiss FindNearMiss(const EchoFacts& echo, const std::vector<RecordFacts>& records) {
-  NearMiss best;
-  int bestRank = 4;
-  for (const RecordFacts& record : records) {
-    if (!record.hasPath) continue;
-    NearMiss miss;
-    miss.record = &record;
-    miss.closeness = CompareSpellings(echo.dir, record.path);
-    miss.sameOnDisk = echo.onDisk.kind == PathKind::Directory &&
-                      record.onDisk.kind == PathKind::Directory && echo.onDisk.known &&
-                      record.onDisk.known && echo.onDisk.identity == record.onDisk.identity;
-    if (miss.closeness.nearness == Nearness::Sibling) {
-      const std::size_t longer =
-          std::max(miss.closeness.echoLast.size(), miss.closeness.areaLast.size());
-      if (miss.closeness.distance > std::max<std::size_t>(2, longer / 3)) {
-        miss.closeness.nearness = Nearness::Far;
+NearMissFinder::NearMissFinder(const std::vector<std::string>& dirs,
+                               const std::vector<PathFacts>& onDisk)
+    : dirs_(dirs), onDisk_(onDisk), kept_(dirs.size()) {
+  for (std::size_t e = 0; e < dirs_.size(); ++e) {
+    const std::vector<std::string> keys = Keys(dirs_[e]);
+    byWhole_.emplace(Joined(keys, keys.size()), e);
+    for (std::size_t n = 1; n < keys.size(); ++n) byPrefix_.emplace(Joined(keys, n), e);
+    if (keys.size() > 1) byParent_.emplace(Joined(keys, keys.size() - 1), e);
+    lastKeys_.push_back(keys.empty() ? std::string() : keys.back());
+    const PathFacts& facts = onDisk_[e];
+    if (facts.kind == PathKind::Directory && facts.known)
+      byIdentity_.emplace_back(facts.identity, e);
+  }
+}
+
+void NearMissFinder::Offer(const RecordFacts& record) {
+  considered_.clear();
+  const std::vector<std::string> keys = Keys(record.path);
+  const auto consider = [this](const auto& range) {
+    for (auto it = range.first; it != range.second; ++it) considered_.push_back(it->second);
+  };
+  // The same spelling, and the record's path inside the echo's directory.
+  consider(byWhole_.equal_range(Joined(keys, keys.size())));
+  for (std::size_t n = 1; n < keys.size(); ++n) consider(byWhole_.equal_range(Joined(keys, n)));
+  // The echo's directory inside the record's path.
+  consider(byPrefix_.equal_range(Joined(keys, keys.size())));
+  // A sibling only when its last part is a few edits away: in a folder of
+  // many areas, most are not, and the edits are cheaper than the comparison.
+  if (keys.size() > 1) {
+    const auto siblings = byParent_.equal_range(Joined(keys, keys.size() - 1));
+    for (auto it = siblings.first; it != siblings.second; ++it) {
+      const std::string& last = lastKeys_[it->second];
+      const std::size_t longer = std::max(last.size(), keys.back().size());
+      const std::size_t shorter = std::min(last.size(), keys.back().size());
+      const std::size_t most = std::max<std::size_t>(2, longer / 3);
+      if (longer - shorter <= most && EditDistance(last, keys.back()) <= most) {
+        considered_.push_back(it->second);
       }
     }
-    const int rank = RankOf(miss);
-    if (rank < bestRank || (rank == bestRank && rank < 4 && Nearer(miss, best))) {
-      best = miss;
-      bestRank = rank;
+  }
+  // The same directory on disk, looked up only when an echo's is there.
+  std::vector<std::size_t> sameOnDisk;
+  if (!byIdentity_.empty()) {
+    const PathFacts facts = InspectPath(record.path);
+    if (facts.kind == PathKind::Directory && facts.known) {
+      for (const auto& [identity, echo] : byIdentity_) {
+        if (identity == facts.identity) sameOnDisk.push_back(echo);
+      }
     }
   }
-  if (bestRank == 4) best.record = nullptr;
-  return best;
+  considered_.insert(considered_.end(), sameOnDisk.begin(), sameOnDisk.end());
+  std::sort(considered_.begin(), considered_.end());
+  considered_.erase(std::unique(considered_.begin(), considered_.end()), considered_.end());
+  for (const std::size_t echo : considered_) {
+    Consider(echo, record,
+             std::find(sameOnDisk.begin(), sameOnDisk.end(), echo) != sameOnDisk.end());
+  }
+}
+
+void NearMissFinder::Consider(std::size_t echo, const RecordFacts& record, bool sameOnDisk) {
+  NearMiss miss;
+  miss.closeness = CompareSpellings(dirs_[echo], record.path);
+  miss.sameOnDisk = sameOnDisk;
+  if (miss.closeness.nearness == Nearness::Sibling) {
+    const std::size_t longer =
+        std::max(miss.closeness.echoLast.size(), miss.closeness.areaLast.size());
+    if (miss.closeness.distance > std::max<std::size_t>(2, longer / 3)) {
+      miss.closeness.nearness = Nearness::Far;
+    }
+  }
+  miss.rank = RankOf(miss);
+  if (miss.rank == 4) return;
+  std::vector<NearMiss>& kept = kept_[echo];
+  const auto at = std::find_if(kept.begin(), kept.end(),
+                               [&miss](const NearMiss& other) { return Nearer(miss, other); });
+  if (at == kept.end() && kept.size() >= NearMissesKept) return;
+  miss.record = record;
+  miss.record.onDisk = InspectPath(record.path);
+  kept.insert(at, std::move(miss));
+  if (kept.size() > NearMissesKept) kept.pop_back();
 }
 
 }  // namespace veldro

@@ -1,21 +1,68 @@
-// The AREA.DAT path nearest to an echo's directory that pairs with nothing,
-// ranked: the same directory spelled otherwise, then the same one on disk,
-// then a parent or child, then a sibling a few edits away.
+// The AREA.DAT paths nearest to the directory of an echo that pairs with
+// nothing, ranked: the same directory spelled otherwise, then the same one
+// on disk, then a parent or child, then a sibling a few edits away. The
+// records are offered one by one as AREA.DAT is read, and only the best few
+// of each echo are kept, so memory follows the echoes, not the file.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "check/Setup.h"
 #include "check/Spelling.h"
+#include "platform/Inspect.h"
 
 namespace veldro {
 
-struct NearMiss {
-  const RecordFacts* record = nullptr;  // none when no path is near
-  Closeness closeness;
-  bool sameOnDisk = false;
+// An AREA.DAT record as the check keeps it.
+struct RecordFacts {
+  std::size_t number = 0;  // counted from 0, as VELDRO counts them
+  std::string name;
+  std::string path;        // as VELDRO compares it: one trailing separator removed
+  std::string storedPath;  // exactly as stored
+  bool hasPath = false;
+  PathFacts onDisk;  // looked at for the records the report names
+  // A record no echo pairs with whose path is that of a lower record an
+  // echo pairs with: that record's number.
+  std::size_t sameAs = 0;
+  bool shadowed = false;
 };
 
-NearMiss FindNearMiss(const EchoFacts& echo, const std::vector<RecordFacts>& records);
+struct NearMiss {
+  RecordFacts record;
+  Closeness closeness;
+  bool sameOnDisk = false;
+  int rank = 0;  // 0 the same spelling, 1 the same on disk, 2 a parent or child, 3 a sibling
+};
+
+// The near misses kept for each echo, best first.
+inline constexpr std::size_t NearMissesKept = 3;
+
+class NearMissFinder {
+ public:
+  // `dirs[e]` and `onDisk[e]`: the directory of echo e, as VELDRO compares
+  // it, and what is on disk there.
+  NearMissFinder(const std::vector<std::string>& dirs, const std::vector<PathFacts>& onDisk);
+
+  // A record with a file path, in record order.
+  void Offer(const RecordFacts& record);
+
+  // Echo e's near misses, best first.
+  const std::vector<NearMiss>& Of(std::size_t echo) const { return kept_[echo]; }
+
+ private:
+  void Consider(std::size_t echo, const RecordFacts& record, bool sameOnDisk);
+
+  std::vector<std::string> dirs_;
+  std::vector<PathFacts> onDisk_;
+  std::vector<std::vector<NearMiss>> kept_;
+  // The echoes by the keys of their directories, so that a record is
+  // compared only with the echoes it can be near to.
+  std::unordered_multimap<std::string, std::size_t> byWhole_, byPrefix_, byParent_;
+  std::vector<std::pair<FileIdentity, std::size_t>> byIdentity_;
+  std::vector<std::string> lastKeys_;  // each echo's last component, folded
+  std::vector<std::size_t> considered_;  // the echoes one record was compared with
+};
 
 }  // namespace veldro

@@ -73,7 +73,16 @@ class PredictedEffects final : public RunEffects {
   explicit PredictedEffects(PredictedRun& run) : run_(run) {}
 
   void Show(Stream stream, std::string_view text) override {
+    if (run_.stall) return;
     (stream == Stream::Out ? run_.out : run_.err).append(text);
+  }
+  bool GoesOnToRead(const std::string& path) override {
+    const PathFacts facts = InspectPath(path);
+    if (!ReadStalls(facts)) return true;
+    Stop(path == run_.record.settings.ticCfgPath && !run_.record.ticCfg ? Stall::Where::TicCfg
+                                                                        : Stall::Where::AreaDat,
+         path, facts.other);
+    return false;
   }
   // The run's refusals come first, in the sequence. A FIFO opens only while
   // something reads it, which cannot be told without opening it: the
@@ -85,6 +94,16 @@ class PredictedEffects final : public RunEffects {
       identity_ = IdentityOf(name);
       return true;
     }
+    if (facts.kind == PathKind::Other) {
+      // The run opens the log without waiting, so a FIFO with no reader
+      // fails the open; looking for a reader would mean opening it, which a
+      // reader would notice.
+      if (facts.other == OtherKind::Fifo) return false;
+      // A device takes the log's lines; a socket cannot be opened.
+      if (facts.other == OtherKind::Socket || !MayWrite(name)) return false;
+      identity_ = IdentityOf(name);
+      return true;
+    }
     if (facts.kind != PathKind::Missing || CreateError(name) != 0) return false;
     createdLog_ = name;
     run_.logCreated = true;
@@ -93,7 +112,7 @@ class PredictedEffects final : public RunEffects {
   }
   // The prediction takes every write to succeed.
   bool WriteLog(std::string_view line) override {
-    run_.log.append(line);
+    if (!run_.stall) run_.log.append(line);
     return true;
   }
   std::optional<FileIdentity> LogIdentity() override { return identity_; }
@@ -116,15 +135,27 @@ class PredictedEffects final : public RunEffects {
     result.rc = result.error == 0 ? 0 : -1;
     return result;
   }
-  void End(int code, bool) override { run_.exitCode = code; }
+  void End(int code, bool) override {
+    if (!run_.stall) run_.exitCode = code;
+  }
 
  private:
+  // From here on the run shows and logs nothing more: it waits.
+  void Stop(Stall::Where where, const std::string& path, OtherKind kind) {
+    run_.stall = Stall{where, path, kind};
+  }
+
   PredictedRun& run_;
   std::optional<std::string> createdLog_;
   std::optional<FileIdentity> identity_;
 };
 
 }  // namespace
+
+bool ReadStalls(const PathFacts& facts) {
+  return facts.kind == PathKind::Other &&
+         (facts.other == OtherKind::Fifo || facts.other == OtherKind::Device);
+}
 
 ReplaceOutcome PredictReplace(const std::string& path, std::span<const FileIdentity> inputs,
                               const std::optional<std::string>& createdLog) {

@@ -52,43 +52,53 @@ std::vector<std::string> WrapText(const std::string& text, std::size_t first, st
   return lines;
 }
 
+std::string Tally(std::size_t problems, std::size_t notes) {
+  std::string tally =
+      problems == 0 ? std::string("no problems") : Count(problems, "problem", "problems");
+  if (notes > 0) tally += ", " + Count(notes, "note", "notes");
+  return tally;
+}
+
 std::string RenderReport(const Report& report, bool quiet) {
   std::string out;
   if (!quiet)
     out = "veldro-check " + std::string(VersionText) + ": what VELDRO would do, and why\n\n";
-  const auto add = [&out](const std::vector<std::string>& lines, bool problem) {
+  const auto add = [&out](const std::vector<std::string>& lines, Level level) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::string line = lines[i];
-      if (i == 0 && problem) line.replace(0, 2, "! ");
+      if (i == 0 && level == Level::Problem) line.replace(0, 2, "! ");
+      if (i == 0 && level == Level::Note) line.replace(0, 2, "* ");
       out += line + '\n';
     }
   };
+  const auto shown = [quiet](const ReportEntry& entry) {
+    return !quiet || entry.level == Level::Problem;
+  };
   for (const ReportSection& section : report.sections) {
-    const bool anyProblem =
-        std::any_of(section.entries.begin(), section.entries.end(),
-                    [](const ReportEntry& entry) { return entry.problem.has_value(); });
-    if (quiet && !anyProblem) continue;
-    add(WrapText(section.title, 0, 2), false);
+    if (std::none_of(section.entries.begin(), section.entries.end(), shown)) continue;
+    add(WrapText(section.title, 0, 2), Level::Information);
     for (const ReportEntry& entry : section.entries) {
-      if (quiet && !entry.problem) continue;
+      if (!shown(entry)) continue;
       std::vector<std::string> lines;
       if (!entry.text.empty()) {
         for (std::string& wrapped : WrapText(entry.text, 2, 4)) lines.push_back(std::move(wrapped));
       }
       for (const std::string& row : entry.rows) lines.push_back("  " + row);
-      for (const std::string& detail : entry.details) {
+      std::vector<std::string> details = entry.details;
+      if (!entry.fix.empty()) details.push_back("fix: " + entry.fix);
+      for (const std::string& detail : details) {
         for (std::string& wrapped : WrapText(detail, entry.detailIndent, entry.detailIndent + 2)) {
           lines.push_back(std::move(wrapped));
         }
       }
-      add(lines, entry.problem.has_value());
+      add(lines, entry.level);
     }
     out += '\n';
   }
   if (!report.stop.empty())
-    add(WrapText("veldro-check stopped: " + report.stop + ".", 0, 2), false);
-  out += report.problems == 0 ? std::string("no problems")
-                              : Count(report.problems, "problem", "problems");
+    add(WrapText("veldro-check stopped: " + report.stop + ".", 0, 2), Level::Information);
+  // Quiet leaves the notes out, and their count with them.
+  out += Tally(report.problems, quiet ? 0 : report.notes);
   out += '\n';
   return out;
 }

@@ -20,8 +20,12 @@ std::string Joined(const std::vector<std::string>& parts, const char* between);
 std::vector<std::string> WrapText(const std::string& text, std::size_t first, std::size_t rest,
                                   std::size_t width = 79);
 
-// The report as text, lines of at most 79 characters where words allow.
-// Quiet: only the problems, under their sections' titles, and the last line.
+// "2 problems, 1 note": the report's last line.
+std::string Tally(std::size_t problems, std::size_t notes);
+
+// The report as text, lines of at most 79 characters where words allow;
+// a problem's first line begins with '!', a note's with '*'. Quiet: only
+// the problems, under their sections' titles, and the count of problems.
 std::string RenderReport(const Report& report, bool quiet);
 
 }  // namespace veldro

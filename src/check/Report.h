@@ -1,56 +1,47 @@
-// The report veldro-check prints: built from the facts alone, so that what
-// it says is decided without touching the disk.
+// The report veldro-check gives: built from the facts alone, so that what
+// it says is decided without touching the disk. Render.h shows it as text,
+// Json.h as one JSON document.
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "check/Setup.h"
 
 namespace veldro {
 
-// What a problem is about. One problem may show in two sections (an echo in
-// the pairing and its files in the inbound); with one key, it counts once.
-struct ProblemKey {
-  enum class Kind {
-    Usage,        // no arguments
-    Argument,     // `subject`: the argument's number, from 1
-    TicCfg,
-    Duplicate,    // `subject`: the tag
-    AreaDat,
-    Case,         // `subject`: the tag
-    Echo,         // `subject`: the tag
-    Tag,          // `subject`: the tag
-    Inbound,
-    Unopened,     // `subject`: the .TIC file
-    Stop,         // `subject`: the .TIC file
-    Program,
-    Interpreter,
-    BatchLine,
-    Batch,
-    BatchOpen,
-    Log,
-  };
-  ProblemKey(Kind kindOf, std::string about = std::string())
-      : kind(kindOf), subject(std::move(about)) {}
-  Kind kind;
-  std::string subject;
-  friend auto operator<=>(const ProblemKey&, const ProblemKey&) = default;
+// How much an entry matters. A problem: VELDRO would fail, refuse, lose or
+// mis-send something, or the setup is almost certainly not what was meant.
+// A note: worth knowing, but normal (a hub's pass-through echo). All else
+// is information.
+enum class Level { Information, Note, Problem };
+
+// One change that a fix offers, as a tool would make it: in TIC.CFG, the
+// directory of the AREA line at `line`; in AREA.DAT, the path of record
+// `record`, or of a new record when there is none.
+struct FixChange {
+  enum class File { TicCfg, AreaDat } file = File::TicCfg;
+  int line = 0;
+  std::optional<std::size_t> record;
+  std::string path;  // exactly as it is to be written
 };
 
 struct ReportEntry {
-  std::optional<ProblemKey> problem;  // none: information
+  Level level = Level::Information;
+  std::string code;                  // a note or problem: what kind, a word that stays
+  std::string subject;               // what it is about (a tag, a file, a path), as the data has it
   std::vector<std::string> rows;     // laid out already, printed as they are
   std::string text;                  // wrapped
   std::vector<std::string> details;  // each wrapped, further in
+  std::string fix;                   // what to change, shown last as "fix: ..."
+  std::vector<FixChange> changes;    // the fix's changes, each one enough
   std::size_t detailIndent = 4;
 };
 
 struct ReportSection {
+  std::string id;  // a word for the part: arguments, ticCfg, areaDat, pairing, inbound, run
   std::string title;
   std::vector<ReportEntry> entries;
 };
@@ -59,10 +50,16 @@ struct Report {
   std::vector<ReportSection> sections;
   std::string stop;  // why the check could not go on; empty when it did
   std::size_t problems = 0;
-  int exitCode =
-      0;  // 0 no problem, 1 problems, 2 a usage error or an unreadable TIC.CFG or AREA.DAT
+  std::size_t notes = 0;
+  // 0 no problem, 1 problems, 2 a usage error or a setup that cannot be read
+  int exitCode = 0;
+  const SetupFacts* facts = nullptr;  // what it was built from; must outlive it
 };
 
 Report BuildReport(const SetupFacts& facts);
+
+// A value from outside as the report shows it: control bytes as \xHH, and
+// more than 200 characters cut, with a mark that gives the whole length.
+std::string Shown(const std::string& value);
 
 }  // namespace veldro

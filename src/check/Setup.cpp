@@ -1,14 +1,21 @@
 #include "check/Setup.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
+#include <system_error>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/Text.h"
 #include "core/AreaTables.h"
 #include "core/Switches.h"
 #include "core/WriteGuard.h"
+#include "load/AreaPairing.h"
+#include "load/LoadConfiguration.h"
+#include "platform/FileSearch.h"
 #include "platform/Paths.h"
 #include "platform/ReplaceWhole.h"
 #include "scan/ScanIncoming.h"
@@ -18,50 +25,54 @@ namespace veldro {
 
 namespace {
 
-// The stages that VELDRO's run does not reach are asked here, on tables of
-// the check's own, so the report can go on past the first problem.
-struct OwnTables {
-  OwnTables() {
-    if (!AllocateAreaInfo(tables) || AllocateLoadTables(tables) != LoadTablesOutcome::Obtained) {
-      throw std::bad_alloc();
-    }
-  }
+// The File lines of one .TIC file that are looked for in the area's directory.
+constexpr std::size_t FileLinesLooked = 8;
+
+// Tables of the check's own, for the stages it asks itself.
+AreaTables OwnTables() {
   AreaTables tables;
-};
-
-class Unwatched final : public ScanWatcher {
- public:
-  void Unreadable(const std::string&, int) override {}
-};
-
-void GatherTicCfg(const SetupFacts& facts, const std::string& path,
-                  std::vector<TicInfoEntry>& echoes, TicCfgFacts& ticCfg) {
-  ticCfg.path = path;
-  const RunRecord& record = facts.predicted.record;
-  if (record.ticCfg) {
-    ticCfg.result = *record.ticCfg;
-    echoes = record.echoes;
-  } else {
-    OwnTables own;
-    ticCfg.result = ReadTicCfg(path, own.tables);
-    for (std::size_t q = 0; q < ticCfg.result.echoes; ++q) echoes.push_back(*own.tables.ticInfo[q]);
+  if (!AllocateAreaInfo(tables) || AllocateLoadTables(tables) != LoadTablesOutcome::Obtained) {
+    throw std::bad_alloc();
   }
-  for (std::size_t q = 0; q < echoes.size(); ++q) {
-    EchoFacts echo;
-    echo.tag = echoes[q].tag;
-    echo.dir = echoes[q].exactDir;
-    echo.place = ticCfg.result.places[q];
-    ticCfg.echoes.push_back(std::move(echo));
-  }
-  ticCfg.stopPlace = ticCfg.result.stopPlace;
-  ticCfg.stopText = ticCfg.result.stopText;
+  return tables;
 }
 
-// AREA.DAT and the pairing as the run made them; where the run stops
-// before AREA.DAT, it is read all the same, to report it, and pairs only
-// when TIC.CFG was read to its end.
-PairingResult PairAsTheRunWould(SetupFacts& facts, const std::vector<TicInfoEntry>& echoes,
-                                AreaTables& tables) {
+// Tables that hold `echo` alone, for the pairing of one changed record.
+AreaTables TableOfOne(const EchoFacts& echo) {
+  AreaTables tables;
+  auto entry = std::make_unique<TicInfoEntry>();
+  entry->tag = echo.tag;
+  entry->exactDir = echo.dir;
+  entry->dir = echo.dir;
+  UpperCase(entry->dir);
+  tables.ticInfo.push_back(std::move(entry));
+  return tables;
+}
+
+// TIC.CFG as VELDRO reads it, unless reading it would make the check wait.
+void GatherTicCfg(SetupFacts& facts, AreaTables& tables) {
+  TicCfgFacts& ticCfg = facts.ticCfg;
+  ticCfg.path = facts.run.settings.ticCfgPath;
+  ticCfg.onDisk = InspectPath(ticCfg.path);
+  if (ReadStalls(ticCfg.onDisk)) return;
+  ticCfg.read = true;
+  ticCfg.result = ReadTicCfg(ticCfg.path, tables);
+  for (std::size_t q = 0; q < ticCfg.result.echoes; ++q) {
+    const TicInfoEntry& entry = *tables.ticInfo[q];
+    EchoFacts echo;
+    echo.tag = entry.tag;
+    echo.dir = entry.exactDir;
+    echo.place = ticCfg.result.places[q];
+    echo.chunk = ticCfg.result.areaChunks[q];
+    echo.writtenDir = ParseTicCfgLine(echo.chunk).writtenDir;
+    ticCfg.echoes.push_back(std::move(echo));
+  }
+}
+
+// The pairing as the run made it; where the run did not get there, the
+// check's own, on the same tables the run would have (no echo when TIC.CFG
+// stopped in error).
+PairingResult Pairing(SetupFacts& facts, AreaTables& tables) {
   const RunRecord& record = facts.predicted.record;
   if (record.pairing) {
     tables = AreaTables{};
@@ -74,43 +85,90 @@ PairingResult PairAsTheRunWould(SetupFacts& facts, const std::vector<TicInfoEntr
     return *record.pairing;
   }
   const bool pair = facts.ticCfg.result.outcome == TicCfgResult::Outcome::Read;
-  OwnTables own;
-  if (pair) {
-    for (std::size_t q = 0; q < echoes.size(); ++q) *own.tables.ticInfo[q] = echoes[q];
-  }
-  PairingResult pairing = PairAreas(facts.run.settings.areaDatPath, pair ? echoes.size() : 0,
-                                    own.tables, true);
-  tables = std::move(own.tables);
+  PairingResult pairing = PairAreas(facts.run.settings.areaDatPath,
+                                    pair ? facts.ticCfg.echoes.size() : 0, tables);
+  if (pairing.outcome == PairingResult::Outcome::OutOfMemory) throw std::bad_alloc();
   return pairing;
 }
 
-void GatherAreaDat(const PairingResult& pairing, SetupFacts& facts) {
+RecordFacts FactsOf(std::size_t number, std::span<const unsigned char> bytes) {
+  const AreaDatRecord parsed = ParseAreaDatRecord(bytes);
+  RecordFacts record;
+  record.number = number;
+  record.name = parsed.name;
+  record.path = parsed.path;
+  record.storedPath = AreaDatStoredPathOf(bytes);
+  record.hasPath = parsed.hasPath;
+  return record;
+}
+
+// AREA.DAT read once more from start to end, record by record, keeping what
+// the report names: the records echoes pair with, the first of those no
+// echo feeds, and the near misses of each echo that pairs with nothing.
+void ReadAreaDat(const PairingResult& pairing, SetupFacts& facts) {
   AreaDatFacts& areaDat = facts.areaDat;
-  areaDat.path = facts.run.settings.areaDatPath;
-  areaDat.recordLength = pairing.recordLength;
-  if (pairing.outcome != PairingResult::Outcome::Paired) {
-    if (pairing.outcome == PairingResult::Outcome::OutOfMemory) throw std::bad_alloc();
-    areaDat.failure = pairing.failure;
-    areaDat.error = pairing.error;
-    return;
+  std::vector<EchoFacts>& echoes = facts.ticCfg.echoes;
+  std::unordered_set<std::size_t> fed;
+  for (std::size_t q = 0; q < pairing.pairedRecord.size() && q < echoes.size(); ++q) {
+    echoes[q].record = pairing.pairedRecord[q];
+    if (echoes[q].record) fed.insert(*echoes[q].record);
   }
-  areaDat.read = true;
-  for (std::size_t number = 0; number < pairing.allRecords.size(); ++number) {
-    const AreaDatRecord& record = pairing.allRecords[number];
-    RecordFacts facts_;
-    facts_.number = number;
-    facts_.name = record.name;
-    facts_.path = record.path;
-    facts_.hasPath = record.hasPath;
-    if (record.hasPath) {
-      ++areaDat.withPath;
-      facts_.onDisk = InspectPath(record.path);
+  std::vector<std::size_t> unpaired;
+  std::vector<std::string> dirs;
+  std::vector<PathFacts> onDisk;
+  if (pairing.outcome == PairingResult::Outcome::Paired &&
+      facts.ticCfg.result.outcome == TicCfgResult::Outcome::Read) {
+    for (std::size_t q = 0; q < echoes.size(); ++q) {
+      if (echoes[q].record) continue;
+      unpaired.push_back(q);
+      dirs.push_back(echoes[q].dir);
+      onDisk.push_back(echoes[q].onDisk);
     }
-    areaDat.records.push_back(std::move(facts_));
   }
-  for (std::size_t q = 0; q < pairing.pairedRecord.size() && q < facts.ticCfg.echoes.size(); ++q) {
-    facts.ticCfg.echoes[q].record = pairing.pairedRecord[q];
-  }
+  NearMissFinder finder(dirs, onDisk);
+  // The fed records' paths ignoring case, for an unfed record of the same path.
+  std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual> fedPaths;
+
+  AreaDatFile file;
+  const bool opened = file.Open(areaDat.path);
+  areaDat.recordLength = file.RecordLength();
+  // The records as the pairing walks them; only what the report names is kept.
+  const auto look = [&](std::size_t number, std::span<const unsigned char> bytes) {
+    ++areaDat.records;
+    const bool isFed = fed.count(number) != 0;
+    if (!isFed && areaDat.unfed.size() >= MaxListed && unpaired.empty()) {
+      if (AreaDatPathOf(bytes).empty()) {
+        ++areaDat.unfedCount;
+        return true;
+      }
+    }
+    RecordFacts record = FactsOf(number, bytes);
+    if (record.hasPath) ++areaDat.withPath;
+    if (isFed) {
+      record.onDisk = InspectPath(record.path);
+      fedPaths.try_emplace(record.path, number);
+      areaDat.paired.emplace(number, std::move(record));
+      return true;
+    }
+    if (record.hasPath) finder.Offer(record);
+    ++areaDat.unfedCount;
+    if (areaDat.unfed.size() >= MaxListed) return true;
+    if (record.hasPath) {
+      const auto same = fedPaths.find(record.path);
+      if (same != fedPaths.end()) {
+        record.shadowed = true;
+        record.sameAs = same->second;
+      }
+    }
+    areaDat.unfed.push_back(std::move(record));
+    return true;
+  };
+  if (opened) ForEachRecord(file, look);
+  areaDat.failure = file.Fault();
+  areaDat.error = file.Error();
+  areaDat.read = opened && areaDat.failure == AreaDatFile::Failure::None &&
+                 pairing.outcome == PairingResult::Outcome::Paired;
+  for (std::size_t e = 0; e < unpaired.size(); ++e) echoes[unpaired[e]].nearMisses = finder.Of(e);
 }
 
 void LookAtEchoDirectories(std::vector<EchoFacts>& echoes) {
@@ -120,76 +178,244 @@ void LookAtEchoDirectories(std::vector<EchoFacts>& echoes) {
   }
 }
 
-// What each .TIC file holds and which area each of its tags updates, from
-// the scan as the run made it.
-void GatherInbound(const ScanResult& scan, SetupFacts& facts) {
+// The chunk of `echo`'s AREA line with its directory written as `dir`, cut
+// where VELDRO's read would cut it.
+std::string ChunkWithDirectory(const EchoFacts& echo, const std::string& dir) {
+  const TicCfgLine line = ParseTicCfgLine(echo.chunk);
+  std::string chunk = echo.chunk.substr(0, line.dirStart) + dir +
+                      echo.chunk.substr(line.dirStart + line.writtenDir.size());
+  if (chunk.size() > TicCfgChunkChars) chunk.resize(TicCfgChunkChars);
+  return chunk;
+}
+
+// Each near miss's fixes, tried with VELDRO's pairing: a TIC.CFG line with
+// the record's path is read as VELDRO reads the line and paired against the
+// whole AREA.DAT; a record with the echo's directory is offered to the
+// pairing of that echo alone, as no other record pairs with it.
+void TryFixes(SetupFacts& facts) {
+  std::vector<EchoFacts>& echoes = facts.ticCfg.echoes;
+  const std::string& areaDatPath = facts.run.settings.areaDatPath;
+  // The candidates of round k are each echo's k-th near miss: at most one
+  // line for each echo, so a round fits VELDRO's tables.
+  for (std::size_t round = 0; round < NearMissesKept; ++round) {
+    AreaTables tables = OwnTables();
+    std::vector<std::pair<std::size_t, std::size_t>> tried;  // echo, fix
+    for (std::size_t q = 0; q < echoes.size(); ++q) {
+      EchoFacts& echo = echoes[q];
+      if (round >= echo.nearMisses.size()) continue;
+      const RecordFacts& record = echo.nearMisses[round].record;
+      TriedFix fix;
+      fix.where = TriedFix::Where::TicCfg;
+      fix.record = record.number;
+      fix.path = record.storedPath;
+      const TicCfgLine line = ParseTicCfgLine(ChunkWithDirectory(echo, fix.path));
+      if (line.kind == TicCfgLine::Kind::Area && line.tag == echo.tag && !fix.path.empty() &&
+          tried.size() < static_cast<std::size_t>(MaxAreaLines)) {
+        TicInfoEntry& entry = *tables.ticInfo[tried.size()];
+        entry.tag = line.tag;
+        entry.dir = line.dir;
+        entry.exactDir = line.exactDir;
+        tried.emplace_back(q, echo.fixes.size());
+      }
+      echo.fixes.push_back(std::move(fix));
+
+      // The record given the echo's directory: only for the same directory
+      // written otherwise, and only if no other echo pairs with it.
+      const bool fed = facts.areaDat.Paired(record.number) != nullptr;
+      if (echo.nearMisses[round].rank != 0 || fed || echo.writtenDir.size() > AreaDatPathChars) {
+        continue;
+      }
+      AreaTables one = TableOfOne(echo);
+      AreaPairing pairing(one, 1);
+      AreaDatRecord changed;
+      changed.name = record.name;
+      changed.path = WithoutTrailingSeparator(echo.writtenDir);
+      changed.hasPath = !echo.writtenDir.empty();
+      TriedFix areaFix;
+      areaFix.where = TriedFix::Where::AreaDat;
+      areaFix.record = record.number;
+      areaFix.path = echo.writtenDir;
+      if (!pairing.Offer(record.number, changed)) throw std::bad_alloc();
+      if (pairing.PairOf(0)) {
+        areaFix.pairsWith = record.number;
+        areaFix.pairsWithName = record.name;
+      }
+      echo.fixes.push_back(std::move(areaFix));
+    }
+    if (tried.empty()) continue;
+    const PairingResult result = PairAreas(areaDatPath, tried.size(), tables);
+    if (result.outcome == PairingResult::Outcome::OutOfMemory) throw std::bad_alloc();
+    if (result.outcome != PairingResult::Outcome::Paired) return;
+    // The names, from the pairs in TIC.CFG order; a pair with a nameless
+    // area is no pair, as VELDRO leaves its echo out.
+    std::size_t t = 0;
+    for (std::size_t n = 0; n < tried.size(); ++n) {
+      const auto [q, f] = tried[n];
+      if (!result.pairedRecord[n]) continue;
+      if (t < static_cast<std::size_t>(tables.areaCount) &&
+          tables.areaInfo[t]->tag == echoes[q].tag) {
+        echoes[q].fixes[f].pairsWith = result.pairedRecord[n];
+        echoes[q].fixes[f].pairsWithName = tables.areaInfo[t]->name;
+        ++t;
+      }
+    }
+  }
+}
+
+// A new file area with the echo's directory, for each echo that pairs with none.
+void TryNewArea(SetupFacts& facts) {
+  for (EchoFacts& echo : facts.ticCfg.echoes) {
+    if (echo.record) continue;
+    TriedFix fix;
+    fix.where = TriedFix::Where::NewArea;
+    fix.record = facts.areaDat.records;
+    fix.path = echo.writtenDir;
+    if (echo.writtenDir.size() <= AreaDatPathChars && !echo.writtenDir.empty()) {
+      AreaTables one = TableOfOne(echo);
+      AreaPairing pairing(one, 1);
+      AreaDatRecord added;
+      added.name = "-";
+      added.path = WithoutTrailingSeparator(echo.writtenDir);
+      added.hasPath = true;
+      if (!pairing.Offer(fix.record, added)) throw std::bad_alloc();
+      if (pairing.PairOf(0)) fix.pairsWith = fix.record;
+    }
+    echo.fixes.push_back(std::move(fix));
+  }
+}
+
+// What each .TIC file holds and which area each of its tags updates, read
+// as the scan reads them; `tables` get the marks the scan would set.
+void GatherInbound(SetupFacts& facts, AreaTables& tables) {
   InboundFacts& inbound = facts.inbound;
   const RunSettings& settings = facts.run.settings;
   inbound.directory = settings.incomingDirectory;
-  inbound.pattern = scan.pattern;
+  inbound.pattern = settings.incomingDirectory + TicPattern;
   const std::string directory = inbound.directory.empty() ? "." : inbound.directory;
   inbound.onDisk = InspectPath(directory);
   inbound.readable = inbound.onDisk.kind == PathKind::Directory && MayRead(directory);
-  inbound.searched = scan.found;
 
-  // The record of each area name, for the directory its files should be in.
+  // The directory of each area name, for the files its .TIC files name.
   std::unordered_map<std::string, const RecordFacts*> recordOfArea;
   for (const EchoFacts& echo : facts.ticCfg.echoes) {
     if (!echo.record) continue;
-    const RecordFacts& record = facts.areaDat.records[*echo.record];
-    recordOfArea.try_emplace(record.name, &record);
+    if (const RecordFacts* record = facts.areaDat.Paired(*echo.record)) {
+      recordOfArea.try_emplace(record->name, record);
+    }
   }
   std::unordered_map<std::string, std::size_t> tagSlot;
-  for (const ScannedFile& scanned : scan.files) {
-    TicFileFacts file;
-    file.name = scanned.name;
-    file.opened = scanned.result.Whole();
-    file.error = scanned.result.error;
-    file.stoppedEarly = scanned.result.stoppedEarly;
-    if (file.opened) {
-      TicFileDetails details = ReadTicFileDetails(settings.incomingDirectory + scanned.name);
-      file.stopLine = details.stopLine;
-      file.stopText = std::move(details.stopText);
-      for (TicFileDetails::LaterArea& later : details.tagsAfterStop) {
-        file.tagsAfterStop.push_back({std::move(later.tag), later.line});
-      }
-      file.files = std::move(details.files);
+  for (const EchoFacts& echo : facts.ticCfg.echoes) {
+    if (tagSlot.try_emplace(echo.tag, inbound.tags.size()).second) {
+      inbound.tags.push_back(TagFacts{echo.tag, 0, std::nullopt, 0});
     }
-    std::vector<std::string> counted;
-    for (const ScannedFile::Tag& tag : scanned.tags) {
-      file.tags.push_back(tag.tag);
-      std::string upper = tag.tag;
-      UpperCase(upper);
-      if (std::find(counted.begin(), counted.end(), upper) != counted.end()) continue;
-      counted.push_back(upper);
-      const auto [slot, added] = tagSlot.try_emplace(upper, inbound.tags.size());
-      if (added) {
-        TagFacts seen;
-        seen.tag = upper;
-        seen.updates = tag.area;
-        inbound.tags.push_back(std::move(seen));
+  }
+  const std::size_t configured = inbound.tags.size();
+
+  // The scan as the run makes it, marks and all; the watcher keeps what the
+  // report names of each file and tag, and no more.
+  class Gatherer final : public ScanWatcher {
+   public:
+    Gatherer(InboundFacts& inboundFacts, std::unordered_map<std::string, std::size_t>& slots,
+             std::size_t configuredTags,
+             const std::unordered_map<std::string, const RecordFacts*>& records)
+        : inbound_(inboundFacts), tagSlot_(slots), configured_(configuredTags),
+          recordOfArea_(records) {}
+    void Unreadable(const std::string&, int) override {}
+    void Tag(std::string_view written, const AreaInfoEntry* area) override {
+      anyTag_ = true;
+      std::string tag(written);
+      UpperCase(tag);
+      auto slot = tagSlot_.find(tag);
+      if (slot == tagSlot_.end()) {
+        if (inbound_.tags.size() - configured_ >= MaxListed) {
+          otherTag_ = true;
+          return;
+        }
+        slot = tagSlot_.emplace(tag, inbound_.tags.size()).first;
+        inbound_.tags.push_back(TagFacts{tag, 0, std::nullopt, 0});
       }
-      ++inbound.tags[slot->second].files;
-      if (!tag.area) continue;
-      const auto area = recordOfArea.find(*tag.area);
-      if (area == recordOfArea.end()) continue;
-      const RecordFacts& record = *area->second;
-      // Where the area's directory itself is missing, every file is: say nothing.
-      if (record.onDisk.kind != PathKind::Directory) continue;
-      std::string areaDirectory = record.path;
-      AppendDirSeparator(areaDirectory);
-      for (const std::string& named : file.files) {
-        if (InspectPath(areaDirectory + named).kind != PathKind::File) {
-          file.notInArea.push_back({named, record.path});
+      const std::size_t fileNumber = inbound_.ticFiles + 1;
+      TagFacts& facts = inbound_.tags[slot->second];
+      if (facts.lastFile == fileNumber) return;
+      facts.lastFile = fileNumber;
+      ++facts.files;
+      if (area == nullptr) return;
+      facts.updates = area->name;
+      areas_.push_back(&area->name);
+    }
+    void Read(const std::string& name, const std::string& path,
+              const TicFileResult& read) override {
+      ++inbound_.ticFiles;
+      if (otherTag_) ++inbound_.otherTagFiles;
+      if (!read.Whole()) {
+        TicFileFacts file;
+        file.name = name;
+        file.error = read.error;
+        inbound_.unreadable.Add(std::move(file));
+      } else {
+        Look(name, path);
+      }
+      anyTag_ = otherTag_ = false;
+      areas_.clear();
+    }
+
+   private:
+    void Look(const std::string& name, const std::string& path) {
+      const TicFileDetails details = ReadTicFileDetails(path, FileLinesLooked);
+      if (!details.tagsAfterStop.empty()) {
+        TicFileFacts file;
+        file.name = name;
+        file.stopLine = details.stopLine;
+        file.stopText = details.stopText;
+        for (const TicFileDetails::LaterArea& later : details.tagsAfterStop) {
+          file.tagsAfterStop.push_back({later.tag, later.line});
+        }
+        inbound_.stopped.Add(std::move(file));
+      } else if (!anyTag_) {
+        inbound_.noArea.Add(name);
+      }
+      for (const std::string* area : areas_) {
+        const auto found = recordOfArea_.find(*area);
+        if (found == recordOfArea_.end()) continue;
+        const RecordFacts& record = *found->second;
+        // Where the area's directory itself is missing, every file is: say nothing.
+        if (record.onDisk.kind != PathKind::Directory) continue;
+        std::string areaDirectory = record.path;
+        AppendDirSeparator(areaDirectory);
+        for (const std::string& named : details.files) {
+          if (InspectPath(areaDirectory + named).kind != PathKind::File) {
+            inbound_.notInArea.Add({name, named, record.path});
+          }
         }
       }
     }
-    inbound.files.push_back(std::move(file));
-  }
+
+    InboundFacts& inbound_;
+    std::unordered_map<std::string, std::size_t>& tagSlot_;
+    std::size_t configured_;
+    const std::unordered_map<std::string, const RecordFacts*>& recordOfArea_;
+    bool anyTag_ = false;
+    bool otherTag_ = false;
+    std::vector<const std::string*> areas_;  // the areas this file's tags update
+  };
+  Gatherer gatherer(inbound, tagSlot, configured, recordOfArea);
+  const ScanResult scan = ScanIncoming(settings, tables, gatherer);
+  inbound.searched = scan.found;
+  inbound.searchError = scan.searchError;
   // The directory's own order is the file system's: the report goes by name.
-  std::sort(
-      inbound.files.begin(), inbound.files.end(),
-      [](const TicFileFacts& left, const TicFileFacts& right) { return left.name < right.name; });
+  std::sort(inbound.unreadable.listed.begin(), inbound.unreadable.listed.end(),
+            [](const TicFileFacts& l, const TicFileFacts& r) { return l.name < r.name; });
+  std::sort(inbound.stopped.listed.begin(), inbound.stopped.listed.end(),
+            [](const TicFileFacts& l, const TicFileFacts& r) { return l.name < r.name; });
+  std::sort(inbound.noArea.listed.begin(), inbound.noArea.listed.end());
+  std::sort(inbound.notInArea.listed.begin(), inbound.notInArea.listed.end(),
+            [](const InboundFacts::Missing& l, const InboundFacts::Missing& r) {
+              return std::tie(l.ticFile, l.file) < std::tie(r.ticFile, r.file);
+            });
+  for (EchoFacts& echo : facts.ticCfg.echoes) {
+    echo.filesWaiting = inbound.tags[tagSlot.at(echo.tag)].files;
+  }
+  std::erase_if(inbound.tags, [](const TagFacts& tag) { return tag.files == 0; });
   std::sort(inbound.tags.begin(), inbound.tags.end(),
             [](const TagFacts& left, const TagFacts& right) { return left.tag < right.tag; });
 }
@@ -214,13 +440,19 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   const RunRecord& record = facts.predicted.record;
   run.command = record.plan ? record.plan->command : PlanUpdate(run.settings, tables).command;
   run.program = LookUpProgram(run.settings.fileBaseProgram);
+  run.programIsFile = InspectPath(run.program.path).kind == PathKind::File;
+  if (run.program.error == ENOENT && run.program.script.empty()) {
+    run.nearestProgram = NearestFileBeside(run.settings.fileBaseProgram);
+  }
   if (!run.settings.batchFileName.empty()) {
     const std::string& batch = run.settings.batchFileName;
     run.batchFolder = DirectoryOf(batch);
     const std::string folder = run.batchFolder.empty() ? "." : run.batchFolder;
     run.batchFolderOnDisk = InspectPath(folder);
     run.batchFolderWritable = MayWrite(folder);
-    run.batchFolderOthers = WhoElseMayWrite(folder);
+    if (run.batchFolderOnDisk.kind == PathKind::Directory) {
+      run.batchRisks = FoldersOthersMayWrite(folder);
+    }
     run.batchFileOnDisk = InspectPath(batch);
     if (run.batchFileOnDisk.kind != PathKind::Missing) {
       run.batchFileWritable = MayWrite(batch);
@@ -239,22 +471,76 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
                              ? ReplaceOutcome{ReplaceOutcome::Kind::IsAnInput}
                              : PredictReplace(batch, BatchInputs(run.settings, log), createdLog);
     }
-    if (run.batchOutcome.kind == ReplaceOutcome::Kind::IsAnInput) run.batchIsInput = InputNamed(run);
+    if (run.batchOutcome.kind == ReplaceOutcome::Kind::IsAnInput)
+      run.batchIsInput = InputNamed(run);
   }
   if (run.logFileName) {
     const std::string& log = *run.logFileName;
     run.logOnDisk = InspectPath(log);
-    run.logWritable = run.logOnDisk.kind == PathKind::File && MayWrite(log);
+    run.logWritable = run.logOnDisk.kind != PathKind::Missing && MayWrite(log);
     run.logFolder = DirectoryOf(log);
     const std::string folder = run.logFolder.empty() ? "." : run.logFolder;
     run.logFolderOnDisk = InspectPath(folder);
     run.logFolderWritable = MayWrite(folder);
+    if (run.logFolderOnDisk.kind == PathKind::Directory)
+      run.logRisks = FoldersOthersMayWrite(folder);
     run.logOpens = record.logOpened;
     run.logRefusal = record.logRefusal;
   }
 }
 
 }  // namespace
+
+std::vector<FolderRisk> FoldersOthersMayWrite(const std::string& folder) {
+  std::vector<FolderRisk> risks;
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::canonical(folder, error);
+  if (error) return risks;
+  bool last = true;
+  for (;;) {
+    const OthersWrite others = WhoElseMayWrite(path.string());
+    // Where only owners may rename or remove what is in it, a folder above
+    // cannot lose the folder below to another user: /tmp/veldro of one's
+    // own is safe, /tmp itself is not a place for the file.
+    const bool shared = (others.group || others.everyone) && (!others.sticky || last);
+    if (others.known && (others.otherOwner || shared)) {
+      risks.push_back({last ? folder : path.string(), others, last});
+    }
+    last = false;
+    if (!path.has_relative_path()) break;
+    path = path.parent_path();
+  }
+  std::reverse(risks.begin(), risks.end());
+  return risks;
+}
+
+std::string NearestFileBeside(const std::string& program) {
+  const std::string folder = DirectoryOf(program);
+  if (folder.empty() || InspectPath(folder).kind != PathKind::Directory) return std::string();
+  std::string name = program.substr(folder.size());
+  name.erase(0, name.find_first_not_of("/\\"));
+  if (name.empty()) return std::string();
+  std::string pattern = folder;
+  AppendDirSeparator(pattern);
+  const std::string start = pattern;
+  pattern += "*";
+  FileSearch search;
+  std::string found;
+  std::string nearest;
+  std::size_t best = std::max<std::size_t>(2, name.size() / 3) + 1;
+  // A name without an extension is also the file's name before its extension,
+  // as a start tries the extensions.
+  const bool bare = name.find('.') == std::string::npos;
+  for (bool more = search.FindFirst(pattern, found); more; more = search.FindNext(found)) {
+    std::size_t distance = EditDistance(name, found);
+    if (bare) distance = std::min(distance, EditDistance(name, found.substr(0, found.rfind('.'))));
+    if (distance < best) {
+      best = distance;
+      nearest = start + found;
+    }
+  }
+  return nearest;
+}
 
 SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   SetupFacts facts;
@@ -267,32 +553,33 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   }
   facts.arguments = ReadArguments(arguments, onDisk);
   if (!facts.arguments.usageError.empty()) return facts;
-  facts.predicted = PredictRun(arguments);
+  facts.predicted = PredictRun(arguments, false);
   facts.run.settings = facts.arguments.outcome.settings;
   facts.run.logFileName = facts.arguments.outcome.logFileName;
   ApplyDefaults(facts.run.settings);
 
-  std::vector<TicInfoEntry> echoes;
-  GatherTicCfg(facts, facts.run.settings.ticCfgPath, echoes, facts.ticCfg);
-  if (facts.ticCfg.result.outcome == TicCfgResult::Outcome::CannotOpen) return facts;
+  AreaTables tables = OwnTables();
+  GatherTicCfg(facts, tables);
+  if (!facts.ticCfg.read || facts.ticCfg.result.outcome == TicCfgResult::Outcome::CannotOpen) {
+    return facts;
+  }
   facts.reached = SetupFacts::Reached::TicCfg;
 
-  AreaTables tables;
-  GatherAreaDat(PairAsTheRunWould(facts, echoes, tables), facts);
+  facts.areaDat.path = facts.run.settings.areaDatPath;
+  facts.areaDat.onDisk = InspectPath(facts.areaDat.path);
+  if (ReadStalls(facts.areaDat.onDisk)) return facts;
+  LookAtEchoDirectories(facts.ticCfg.echoes);
+  const PairingResult pairing = Pairing(facts, tables);
+  ReadAreaDat(pairing, facts);
   if (!facts.areaDat.read) return facts;
   facts.reached = SetupFacts::Reached::AreaDat;
-  LookAtEchoDirectories(facts.ticCfg.echoes);
+  TryFixes(facts);
+  TryNewArea(facts);
 
   // Where the run ends before the inbound, it is still shown: the check's
   // own scan says what each tag would update once the run gets there.
-  const RunRecord& record = facts.predicted.record;
-  if (record.scan) {
-    GatherInbound(*record.scan, facts);
-  } else {
-    if (facts.ticCfg.result.outcome != TicCfgResult::Outcome::Read) tables.areaCount = 0;
-    Unwatched unwatched;
-    GatherInbound(ScanIncoming(facts.run.settings, tables, unwatched, true), facts);
-  }
+  if (facts.ticCfg.result.outcome != TicCfgResult::Outcome::Read) tables.areaCount = 0;
+  GatherInbound(facts, tables);
   GatherRun(tables, facts);
   facts.reached = SetupFacts::Reached::All;
   return facts;

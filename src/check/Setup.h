@@ -2,16 +2,20 @@
 // (Predict.h), what each of its stages found, and the paths it names looked
 // at on disk. Where the run would end before a stage, that stage is still
 // asked, so the report can tell what comes next once the first problem is
-// mended. Gathering reads and looks only: it writes, creates and starts nothing.
+// mended. Gathering reads and looks only: it writes, creates and starts
+// nothing, opens nothing that could make it wait, and keeps only what the
+// report says, so its memory does not grow with AREA.DAT or the inbound.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "check/Arguments.h"
+#include "check/NearMiss.h"
 #include "check/Predict.h"
 #include "core/RunSettings.h"
 #include "core/WriteGuard.h"
@@ -23,61 +27,78 @@
 
 namespace veldro {
 
+// The most entries of one kind that the report names; the others are counted.
+inline constexpr std::size_t MaxListed = 50;
+
+// A change of one path, tried with VELDRO's own pairing before the report
+// offers it.
+struct TriedFix {
+  enum class Where {
+    TicCfg,   // the echo's directory in its TIC.CFG line becomes `path`
+    AreaDat,  // record `record`'s path becomes `path`
+    NewArea,  // a new record with the path `path`
+  };
+  Where where = Where::TicCfg;
+  std::size_t record = 0;
+  std::string path;  // exactly as it is to be written
+  // The record the echo then pairs with, and its name; none: it still does not.
+  std::optional<std::size_t> pairsWith;
+  std::string pairsWithName;
+};
+
 struct EchoFacts {
-  std::string tag;  // upper-cased, as VELDRO keeps it
-  std::string dir;  // as written, one trailing separator removed
+  std::string tag;         // upper-cased, as VELDRO keeps it
+  std::string dir;         // as VELDRO compares it: one trailing separator removed
+  std::string writtenDir;  // exactly as written in TIC.CFG
   TicCfgPlace place;
-  std::optional<std::size_t> record;  // the AREA.DAT record it pairs with (index in `records`)
+  std::string chunk;                  // its AREA line's chunk, as VELDRO read it
+  std::optional<std::size_t> record;  // the number of the AREA.DAT record it pairs with
   PathFacts onDisk;
   std::string otherCase;  // when missing: a spelling that exists in another letter case
+  // When it pairs with nothing: the nearest records, best first, and each
+  // fix tried for them, in the order the report offers them.
+  std::vector<NearMiss> nearMisses;
+  std::vector<TriedFix> fixes;
+  std::size_t filesWaiting = 0;  // .TIC files of the inbound that name its tag
 };
 
 struct TicCfgFacts {
   std::string path;
+  PathFacts onDisk;
+  bool read = false;              // the check read it (it is nothing that would make it wait)
   TicCfgResult result;            // as VELDRO reads it
   std::vector<EchoFacts> echoes;  // the TicInfo entries, in order
-  TicCfgPlace stopPlace;          // LineInError, TooManyAreas: the chunk VELDRO stopped at
-  std::string stopText;           // the whole line of that chunk, line end left out
-};
-
-struct RecordFacts {
-  std::size_t number = 0;  // counted from 0, as VELDRO counts them
-  std::string name;
-  std::string path;  // as stored, one trailing separator removed
-  bool hasPath = false;
-  PathFacts onDisk;
 };
 
 struct AreaDatFacts {
   std::string path;
+  PathFacts onDisk;
   bool read = false;  // opened and read to its end
   AreaDatFile::Failure failure = AreaDatFile::Failure::None;
   int error = 0;
   std::uint16_t recordLength = 0;
-  std::vector<RecordFacts> records;
-  std::size_t withPath = 0;
+  std::size_t records = 0;                    // visited, as VELDRO visits them
+  std::size_t withPath = 0;                   // of them, with a file path
+  std::map<std::size_t, RecordFacts> paired;  // the records echoes pair with, by number
+  std::vector<RecordFacts> unfed;             // the first MaxListed records no echo pairs with
+  std::size_t unfedCount = 0;
+
+  const RecordFacts* Paired(std::size_t number) const {
+    const auto found = paired.find(number);
+    return found == paired.end() ? nullptr : &found->second;
+  }
 };
 
 struct TicFileFacts {
   std::string name;  // as the search found it
-  bool opened = false;
-  int error = 0;
-  std::vector<std::string> tags;  // the Area lines VELDRO reads, in order
-  bool stoppedEarly = false;
-  int stopLine = 0;      // the line of the file VELDRO stopped at
-  std::string stopText;  // that line's chunk, line end left out
+  int error = 0;     // could not be opened or read to its end: why
+  int stopLine = 0;  // the line of the file VELDRO stopped at
+  std::string stopText;
   struct LaterArea {
     std::string tag;
     int line = 0;
   };
   std::vector<LaterArea> tagsAfterStop;  // Area lines VELDRO does not reach
-  std::vector<std::string> files;        // the File lines' names
-  // Names of `files` missing from the directory of the area each tag updates.
-  struct Missing {
-    std::string file;
-    std::string directory;
-  };
-  std::vector<Missing> notInArea;
 };
 
 // A tag the .TIC files name, and what VELDRO does with it.
@@ -85,6 +106,17 @@ struct TagFacts {
   std::string tag;  // upper-cased
   std::size_t files = 0;
   std::optional<std::string> updates;  // the area name VELDRO updates for it
+  std::size_t lastFile = 0;            // while scanning: the last file counted, from 1
+};
+
+// Entries of one kind: the first MaxListed of them, and how many there are.
+template <typename Entry>
+struct Listed {
+  std::vector<Entry> listed;
+  std::size_t count = 0;
+  void Add(Entry entry) {
+    if (count++ < MaxListed) listed.push_back(std::move(entry));
+  }
 };
 
 struct InboundFacts {
@@ -93,33 +125,56 @@ struct InboundFacts {
   PathFacts onDisk;
   bool readable = false;
   bool searched = false;  // VELDRO's search found at least one file
-  std::vector<TicFileFacts> files;
-  std::vector<TagFacts> tags;  // in the order first seen
+  int searchError = 0;
+  std::size_t ticFiles = 0;
+  std::vector<TagFacts> tags;  // the tags TIC.CFG has, and the first MaxListed others
+  // Files that name a tag past those listed.
+  std::size_t otherTagFiles = 0;
+  Listed<TicFileFacts> unreadable;  // cannot be opened or read to the end
+  Listed<TicFileFacts> stopped;     // VELDRO stops before an Area line
+  Listed<std::string> noArea;       // no Area line at all
+  struct Missing {
+    std::string ticFile;
+    std::string file;
+    std::string directory;
+  };
+  Listed<Missing> notInArea;  // File lines whose file is not in the area's directory
+};
+
+// A folder on the way to the batch file or the log that another user may
+// write, and so replace what is in it.
+struct FolderRisk {
+  std::string folder;  // the file's own folder as written, one above it in full
+  OthersWrite others;
+  bool last = false;  // the file's own folder
 };
 
 struct RunFacts {
   RunSettings settings;  // with the defaults applied
   UpdateCommand command;
   ProgramLookup program;
+  std::string nearestProgram;  // a program path that is not there: the nearest file beside it
   // Batch mode
   std::string batchFolder;  // DirectoryOf the batch file: empty for the current one
   PathFacts batchFolderOnDisk;
-  bool batchFolderWritable = false;
-  OthersWrite batchFolderOthers;
+  std::vector<FolderRisk> batchRisks;
   PathFacts batchFileOnDisk;
-  bool batchFileWritable = false;
   OthersWrite batchFileOthers;
   // What the run's replacement of the batch file does, as the run decides it.
   ReplaceOutcome batchOutcome{ReplaceOutcome::Kind::Replaced};
   std::string batchIsInput;  // "TIC.CFG", "AREA.DAT", "the log" ... when it is that file
   // -l
   std::optional<std::string> logFileName;
-  bool logOpens = false;  // as the run would find it
-  LogRefusal logRefusal = LogRefusal::None;
+  LogRefusal logRefusal = LogRefusal::None;  // why the run refuses the log, as it decides
   PathFacts logOnDisk;
-  bool logWritable = false;
   std::string logFolder;
   PathFacts logFolderOnDisk;
+  std::vector<FolderRisk> logRisks;
+  bool programIsFile = false;  // what the look-up found is a plain file
+  bool batchFolderWritable = false;
+  bool batchFileWritable = false;
+  bool logOpens = false;  // as the run would find it
+  bool logWritable = false;
   bool logFolderWritable = false;
 };
 
@@ -137,5 +192,13 @@ struct SetupFacts {
 
 // Walks VELDRO's run on `arguments` and looks at what it names.
 SetupFacts GatherSetup(const std::vector<std::string>& arguments);
+
+// The folders from the root down to `folder` (which must exist) that a user
+// other than this one and root may write.
+std::vector<FolderRisk> FoldersOthersMayWrite(const std::string& folder);
+
+// The file of `program`'s folder nearest to its name, when `program` names
+// a file that is not there and one is near; else empty.
+std::string NearestFileBeside(const std::string& program);
 
 }  // namespace veldro

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "check/Arguments.h"
+#include "check/Json.h"
 #include "check/Render.h"
 #include "check/Report.h"
 #include "check/Setup.h"
@@ -13,26 +14,33 @@
 namespace {
 
 constexpr const char* HelpText =
-    "Usage: veldro-check [-q] [VELDRO's switches]\n"
+    "Usage: veldro-check [-q | --json] [VELDRO's switches]\n"
     "       veldro-check --help | --version\n"
     "\n"
     "Reads what VELDRO reads with the same switches (TIC.CFG, AREA.DAT and the\n"
     ".TIC files of the inbound), with VELDRO's own code, and tells what a run\n"
     "would do, and why: how each argument is read, the pairing of echoes and\n"
-    "file areas with hints for an echo that pairs with nothing, what becomes of\n"
+    "file areas with a fix for an echo that pairs with nothing, what becomes of\n"
     "each tag in the inbound, and the command VELDRO would start or write.\n"
     "It writes, creates and starts nothing.\n"
     "\n"
-    "  -q         only the problems, and the last line\n"
-    "  --help     this text\n"
+    "  -q         only the problems, and their count\n"
+    "  --json     the report as one JSON document (see veldro-check(1))\n"
+    "  --help     this text; so do -h, -? and /?, which VELDRO takes for its\n"
+    "             usage text\n"
     "  --version  the version\n"
     "\n"
     "VELDRO's switches (-a -b -f -i -l -t) are read as VELDRO reads them; an\n"
     "unknown switch is a usage error here. VELDRO --help and VELDRO --version\n"
     "only print a text; given here, --help and --version are veldro-check's own.\n"
     "\n"
-    "Lines that begin with '!' are problems. Exit status: 0 no problem,\n"
-    "1 problems, 2 a usage error or a TIC.CFG or AREA.DAT that cannot be read.\n";
+    "Lines that begin with '!' are problems: VELDRO would fail, refuse or lose\n"
+    "something, or the setup is almost certainly not what was meant. Lines that\n"
+    "begin with '*' are notes: worth knowing, but normal, such as a hub's\n"
+    "pass-through echo. The rest is information.\n"
+    "\n"
+    "Exit status: 0 no problem, 1 problems, 2 a usage error, a setup that\n"
+    "cannot be read at all, or a report that cannot be written.\n";
 
 // The report is what the user relies on: one that was not written whole
 // must not end as if it had been.
@@ -59,7 +67,8 @@ int main(int argc, char* argv[]) {
   try {
     const veldro::SetupFacts facts = veldro::GatherSetup(request.veldroArguments);
     const veldro::Report report = veldro::BuildReport(facts);
-    const std::string text = veldro::RenderReport(report, request.quiet);
+    const std::string text =
+        request.json ? veldro::RenderJson(report) : veldro::RenderReport(report, request.quiet);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return Finish(report.exitCode);
   } catch (const std::bad_alloc&) {

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t NameOffset = 8;
 constexpr std::size_t NameWidth = 40;
 constexpr std::size_t PathOffset = 398;
-constexpr std::size_t PathWidth = 80;
+constexpr std::size_t PathWidth = AreaDatPathChars + 1;
 // Read in large blocks from start to end: one read serves many records.
 constexpr std::size_t BlockSize = std::size_t{128} * 1024;
 // Room before a block for the start of a record that the block before cut.
@@ -44,6 +44,10 @@ std::uint16_t RecordLengthOf(std::span<const unsigned char> firstRecord) {
 
 std::string_view AreaDatPathOf(std::span<const unsigned char> record) {
   return WithoutTrailingSeparator(FieldText(record, PathOffset, PathWidth));
+}
+
+std::string_view AreaDatStoredPathOf(std::span<const unsigned char> record) {
+  return FieldText(record, PathOffset, PathWidth);
 }
 
 // Assigned, so that a record read into again keeps its strings' room.

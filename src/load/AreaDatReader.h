@@ -16,6 +16,9 @@ namespace veldro {
 
 std::uint16_t RecordLengthOf(std::span<const unsigned char> firstRecord);
 
+// The longest file path a record holds, in characters.
+inline constexpr std::size_t AreaDatPathChars = 79;
+
 struct AreaDatRecord {
   std::string name;      // offset 8, at most 39 characters
   std::string path;      // offset 398, at most 79 characters, one trailing separator removed
@@ -28,6 +31,9 @@ AreaDatRecord ParseAreaDatRecord(std::span<const unsigned char> record);
 void ParseAreaDatRecord(std::span<const unsigned char> record, AreaDatRecord& parsed);
 // Only the file path, as ParseAreaDatRecord gives it, with nothing copied.
 std::string_view AreaDatPathOf(std::span<const unsigned char> record);
+// The file path exactly as stored, its trailing separator kept: how
+// veldro-check quotes it.
+std::string_view AreaDatStoredPathOf(std::span<const unsigned char> record);
 
 // AREA.DAT read from start to end, one record per call. Nothing is printed:
 // a failure is kept for the caller to report.
@@ -79,5 +85,19 @@ class AreaDatFile {
   Failure failure_ = Failure::None;
   int error_ = 0;
 };
+
+// Hands every record of `file`, opened, to `visit(number, bytes)` in
+// record order, until `visit` answers false: the one walk over AREA.DAT's
+// records, for the pairing and for veldro-check. Afterwards file.Fault()
+// tells a read error from the end. Answers the records visited.
+template <typename Visit>
+std::size_t ForEachRecord(AreaDatFile& file, Visit&& visit) {
+  std::span<const unsigned char> bytes;
+  std::size_t number = 0;
+  while (file.NextBytes(bytes)) {
+    if (!visit(number++, bytes)) break;
+  }
+  return number;
+}
 
 }  // namespace veldro

@@ -31,8 +31,7 @@ Waiting UnpairedOnDisk(const AreaPairing& pairing, const AreaTables& tables, std
 
 }  // namespace
 
-PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables,
-                        bool keepRecords) {
+PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables) {
   PairingResult result;
   tables.areaCount = 0;
   AreaDatFile areaDat;
@@ -45,13 +44,15 @@ PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, Area
   if (!areaDat.Open(areaDatPath)) return unreadable(areaDat);
   result.recordLength = areaDat.RecordLength();
   AreaPairing pairing(tables, echoes);
-  std::span<const unsigned char> record;
-  for (; areaDat.NextBytes(record); ++result.records) {
-    if (!pairing.Offer(result.records, record)) {
-      result.outcome = PairingResult::Outcome::OutOfMemory;
-      return result;
-    }
-    if (keepRecords) result.allRecords.push_back(ParseAreaDatRecord(record));
+  bool outOfMemory = false;
+  result.records = ForEachRecord(areaDat, [&pairing, &outOfMemory](std::size_t number,
+                                                                   std::span<const unsigned char> bytes) {
+    outOfMemory = !pairing.Offer(number, bytes);
+    return !outOfMemory;
+  });
+  if (outOfMemory) {
+    result.outcome = PairingResult::Outcome::OutOfMemory;
+    return result;
   }
   if (areaDat.Fault() != AreaDatFile::Failure::None) return unreadable(areaDat);
 

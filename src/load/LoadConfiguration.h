@@ -26,14 +26,11 @@ struct PairingResult {
   std::size_t records = 0;  // the records visited
   // For each echo, in TIC.CFG order: the number of the record it pairs with.
   std::vector<std::optional<std::size_t>> pairedRecord;
-  // Asked for with `keepRecords`: every record visited, in record order.
-  std::vector<AreaDatRecord> allRecords;
 };
 
 // Reads AREA.DAT, pairs tables.ticInfo[0..echoes) with its records, fills
 // tables.areaInfo with the pairs in TIC.CFG order, sets tables.areaCount and
 // releases the load tables. Prints, logs and ends nothing.
-PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables,
-                        bool keepRecords);
+PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables);
 
 }  // namespace veldro

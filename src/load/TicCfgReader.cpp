@@ -45,6 +45,7 @@ class LineTracker {
 
 TicCfgLine ParseTicCfgLine(std::string_view chunk) {
   TicCfgLine line;
+  const std::string_view whole = chunk;
   // Ctrl-Z marks the end of the text, but only on the line where it stands.
   chunk = chunk.substr(0, chunk.find('\x1a'));
   const std::string_view keyword = SplitWord(chunk, BlanksAndLineEnds);
@@ -58,6 +59,8 @@ TicCfgLine ParseTicCfgLine(std::string_view chunk) {
   line.kind = TicCfgLine::Kind::Area;
   line.tag.assign(tag);
   UpperCase(line.tag);
+  line.writtenDir.assign(dir);
+  line.dirStart = static_cast<std::size_t>(dir.data() - whole.data());
   line.exactDir.assign(dir);
   StripTrailingSeparator(line.exactDir);
   line.dir = line.exactDir;
@@ -104,6 +107,7 @@ TicCfgResult ReadTicCfgFrom(ByteSource& source, AreaTables& tables) {
       entry.exactDir = std::move(line.exactDir);
       entry.maxName.clear();
       result.places.push_back(place);
+      result.areaChunks.emplace_back(chunk);
       // The table's last entry is never used: the AREA line that reaches it ends the run.
       if (++result.echoes == static_cast<std::size_t>(MaxTableEntries)) {
         result.outcome = TicCfgResult::Outcome::TooManyAreas;

@@ -15,9 +15,11 @@ namespace veldro {
 struct TicCfgLine {
   enum class Kind { Accepted, Area, Error };
   Kind kind = Kind::Accepted;
-  std::string tag;       // for an AREA line: upper-cased
-  std::string dir;       // for an AREA line: upper-cased, one trailing separator removed
-  std::string exactDir;  // for an AREA line: as written, one trailing separator removed
+  std::string tag;           // for an AREA line: upper-cased
+  std::string dir;           // for an AREA line: upper-cased, one trailing separator removed
+  std::string exactDir;      // for an AREA line: as written, one trailing separator removed
+  std::string writtenDir;    // for an AREA line: exactly as written
+  std::size_t dirStart = 0;  // for an AREA line: where writtenDir begins in the chunk
 };
 
 // One chunk of TIC.CFG: an AREA line gives its tag and directory; an AREA
@@ -42,9 +44,12 @@ struct TicCfgResult {
   };
   Outcome outcome = Outcome::Read;
   int error = 0;
-  int lineNumber = 0;      // the chunks read, the one in error included
-  std::size_t echoes = 0;  // ticInfo entries filled
+  int lineNumber = 0;               // the chunks read, the one in error included
+  std::size_t echoes = 0;           // ticInfo entries filled
   std::vector<TicCfgPlace> places;  // where each echo's AREA line lies, one per echo
+  // Each echo's chunk as read, line end included: veldro-check shows the
+  // directory as written and tries a changed one with ParseTicCfgLine.
+  std::vector<std::string> areaChunks;
   // LineInError, TooManyAreas: the chunk the reading stopped at, and the whole
   // line of the file it lies in, line end left out.
   TicCfgPlace stopPlace;

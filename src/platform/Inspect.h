@@ -10,12 +10,20 @@
 namespace veldro {
 
 enum class PathKind { Missing, Directory, File, Other };
+// What a path of kind Other is: what a read or a write of it would meet.
+enum class OtherKind {
+  Fifo,        // a read waits for a writer, a write for a reader
+  Device,      // a device: what a read gives is the device's own (/dev/zero: no end)
+  NullDevice,  // the null device: reads nothing, takes every write
+  Socket,      // cannot be opened as a file
+};
 
 struct PathFacts {
   PathKind kind = PathKind::Missing;
-  int error = 0;          // Missing: why (ENOENT, EACCES, ...)
-  bool known = false;     // `identity` was told
-  FileIdentity identity;  // links followed
+  OtherKind other = OtherKind::Device;  // Other: which
+  int error = 0;                        // Missing: why (ENOENT, EACCES, ...)
+  bool known = false;                   // `identity` was told
+  FileIdentity identity;                // links followed
 };
 
 PathFacts InspectPath(const std::string& path);
@@ -31,6 +39,11 @@ struct OthersWrite {
   bool known = false;     // false where the system cannot tell (Windows ACLs)
   bool everyone = false;  // every user of the system
   bool group = false;     // the members of its group
+  bool sticky = false;    // a folder whose files only their owners may rename or remove
+  // Its owner, when that is neither the running user nor root: who may
+  // change its mode, and so write it.
+  bool otherOwner = false;
+  unsigned long owner = 0;  // the owner's user number
 };
 OthersWrite WhoElseMayWrite(const std::string& path);
 

@@ -21,6 +21,14 @@ PathFacts InspectPath(const std::string& path) {
   facts.kind = S_ISDIR(info.st_mode)   ? PathKind::Directory
                : S_ISREG(info.st_mode) ? PathKind::File
                                        : PathKind::Other;
+  if (S_ISFIFO(info.st_mode)) {
+    facts.other = OtherKind::Fifo;
+  } else if (S_ISSOCK(info.st_mode)) {
+    facts.other = OtherKind::Socket;
+  } else if (struct stat null{}; S_ISCHR(info.st_mode) && ::stat("/dev/null", &null) == 0 &&
+                                 S_ISCHR(null.st_mode) && null.st_rdev == info.st_rdev) {
+    facts.other = OtherKind::NullDevice;
+  }
   facts.known = true;
   facts.identity = IdentityFromStat(info);
   return facts;
@@ -50,6 +58,9 @@ OthersWrite WhoElseMayWrite(const std::string& path) {
   others.known = true;
   others.everyone = (info.st_mode & S_IWOTH) != 0;
   others.group = (info.st_mode & S_IWGRP) != 0;
+  others.sticky = (info.st_mode & S_ISVTX) != 0;
+  others.owner = static_cast<unsigned long>(info.st_uid);
+  others.otherOwner = info.st_uid != 0 && info.st_uid != ::geteuid();
   return others;
 }
 

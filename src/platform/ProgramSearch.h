@@ -13,6 +13,11 @@ struct ProgramLookup {
   // for a batch file); EACCES: found, but not one this user may run;
   // ENOEXEC: found, but not in a form the system can start.
   int error = 0;
+  // A script the start passes over, or fails on, because the interpreter its
+  // '#!' line names is not there (POSIX): the first such, and that name as
+  // the start reads it, a carriage return included.
+  std::string script;
+  std::string missingInterpreter;
 };
 
 // Looks `program` up as a start would, without starting anything.

@@ -39,8 +39,9 @@ int Executable(const std::string& path) {
 }
 
 // Whether the file begins the way a start needs (ELF, or '#!' and an
-// interpreter that can be executed), and if not, the error the start gives.
-int StartError(const std::string& path) {
+// interpreter that can be executed), and if not, the error the start gives;
+// `interpreter` gets the name a '#!' line gives.
+int StartError(const std::string& path, std::string& interpreter) {
   if (const int error = Executable(path); error != 0) return error;
   ReadOnlyFile file;
   if (!file.Open(path)) return 0;  // unreadable but executable: let the start decide
@@ -59,7 +60,7 @@ int StartError(const std::string& path) {
   const std::size_t start = line.find_first_not_of(" \t");
   if (start == std::string_view::npos) return ENOEXEC;
   const std::size_t end = line.find_first_of(" \t\n", start);
-  const std::string interpreter(line.substr(start, end == std::string_view::npos ? end : end - start));
+  interpreter.assign(line.substr(start, end == std::string_view::npos ? end : end - start));
   const int error = Executable(interpreter);
   return error == ENOENT || error == EACCES ? error : 0;
 }
@@ -72,9 +73,14 @@ ProgramLookup LookUpProgram(const std::string& program) {
     lookup.error = ENOENT;
     return lookup;
   }
+  std::string interpreter;
   if (program.find('/') != std::string::npos) {
-    lookup.error = StartError(program);
+    lookup.error = StartError(program, interpreter);
     if (lookup.error != ENOENT) lookup.path = program;
+    if (lookup.error == ENOENT && !interpreter.empty()) {
+      lookup.script = program;
+      lookup.missingInterpreter = interpreter;
+    }
     return lookup;
   }
   const char* search = std::getenv("PATH");
@@ -86,7 +92,12 @@ ProgramLookup LookUpProgram(const std::string& program) {
     const std::string directory =
         path.substr(start, colon == std::string::npos ? colon : colon - start);
     const std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
-    const int error = StartError(candidate);
+    interpreter.clear();
+    const int error = StartError(candidate, interpreter);
+    if (error == ENOENT && !interpreter.empty() && lookup.script.empty()) {
+      lookup.script = candidate;
+      lookup.missingInterpreter = interpreter;
+    }
     if (error == 0 || error == ENOEXEC) {
       lookup.path = candidate;
       lookup.error = error;

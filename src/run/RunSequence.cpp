@@ -147,6 +147,7 @@ class Run final : public ScanWatcher {
         return MaxInfoOutOfMemory();
     }
     const RunSettings& settings = record_.settings;
+    if (!effects_.GoesOnToRead(settings.ticCfgPath)) return false;
     const TicCfgResult& ticCfg = record_.ticCfg.emplace(ReadTicCfg(settings.ticCfgPath, tables));
     const std::string shownPath = DisplayText(settings.ticCfgPath);
     const char* path = shownPath.c_str();
@@ -174,8 +175,9 @@ class Run final : public ScanWatcher {
       default:
         break;
     }
+    if (!effects_.GoesOnToRead(settings.areaDatPath)) return false;
     const PairingResult& pairing = record_.pairing.emplace(
-        PairAreas(settings.areaDatPath, ticCfg.echoes, tables, options_.keepDetail));
+        PairAreas(settings.areaDatPath, ticCfg.echoes, tables));
     switch (pairing.outcome) {
       case PairingResult::Outcome::Paired:
         return true;
@@ -202,7 +204,7 @@ class Run final : public ScanWatcher {
     Log(message::LogSearching, pattern.c_str());
     Say(Stream::Err, message::Searching, pattern.c_str());
     const ScanResult& scan = record_.scan.emplace(
-        ScanIncoming(record_.settings, record_.tables, *this, options_.keepDetail));
+        ScanIncoming(record_.settings, record_.tables, *this));
     if (!scan.found) Say(Stream::Err, message::NoFilesFound);
     // An inbound that exists and holds no .TIC file is no error; one that
     // cannot be read may hold files whose updates would be lost.

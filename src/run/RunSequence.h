@@ -39,6 +39,10 @@ class RunEffects {
   virtual ReplaceOutcome WriteBatch(const std::string& path, std::string_view text,
                                     std::span<const FileIdentity> inputs) = 0;
   virtual SpawnResult Spawn(const std::string& program, const std::vector<std::string>& words) = 0;
+  // Whether the run goes on to read `path` as TIC.CFG or AREA.DAT. A run
+  // always does; veldro-check's walk stops where that read would wait for
+  // good or never end (a FIFO, a device), and says so, without reading.
+  virtual bool GoesOnToRead(const std::string& /*path*/) { return true; }
   // The run is over. `throughTerminate` is false only for the log that could
   // not be opened, the one end that has no log to close.
   virtual void End(int code, bool throughTerminate) = 0;

@@ -13,8 +13,7 @@ TagIndex IndexTags(const AreaTables& tables) {
   return tags;
 }
 
-ScanResult ScanIncoming(const RunSettings& settings, AreaTables& tables, ScanWatcher& watcher,
-                        bool keepFiles) {
+ScanResult ScanIncoming(const RunSettings& settings, AreaTables& tables, ScanWatcher& watcher) {
   ScanResult scan;
   scan.pattern = settings.incomingDirectory + TicPattern;
   FileSearch search;
@@ -28,22 +27,14 @@ ScanResult ScanIncoming(const RunSettings& settings, AreaTables& tables, ScanWat
   std::string path;  // reused, so a long inbound costs no allocation per file
   do {
     path.assign(settings.incomingDirectory).append(name);
-    ScannedFile* kept = nullptr;
-    if (keepFiles) {
-      kept = &scan.files.emplace_back();
-      kept->name = name;
-    }
-    const auto mark = [&tags, &tables, kept](std::string_view tag) {
+    const auto mark = [&tags, &tables, &watcher](std::string_view tag) {
       const auto found = tags.find(tag);
       AreaInfoEntry* area = found == tags.end() ? nullptr : tables.areaInfo[found->second].get();
       if (area != nullptr) area->hasNewFiles = 1;
-      if (kept != nullptr) {
-        kept->tags.push_back(
-            {std::string(tag), area != nullptr ? std::optional(area->name) : std::nullopt});
-      }
+      watcher.Tag(tag, area);
     };
     const TicFileResult file = ReadTicFile(path, search.ListedRegular(), mark);
-    if (kept != nullptr) kept->result = file;
+    watcher.Read(name, path, file);
     if (!file.Whole()) {
       ++scan.unreadable;
       watcher.Unreadable(path, file.error);

@@ -25,21 +25,17 @@ TagIndex IndexTags(const AreaTables& tables);
 
 // Told of each .TIC file that cannot be opened or read to its end, before
 // the next file is read, so that its report comes where the run met it.
+// veldro-check is also told of each Area line and each file as it is read,
+// so that it keeps what it reports on and no more.
 class ScanWatcher {
  public:
   virtual ~ScanWatcher() = default;
   virtual void Unreadable(const std::string& path, int error) = 0;
-};
-
-// A .TIC file as the scan read it, kept for veldro-check.
-struct ScannedFile {
-  std::string name;  // as the search found it
-  TicFileResult result;
-  struct Tag {
-    std::string tag;                  // as written
-    std::optional<std::string> area;  // the name of the area it marks
-  };
-  std::vector<Tag> tags;  // each Area line read, in order
+  // An Area line's tag as written, and the area it marks, if any.
+  virtual void Tag(std::string_view /*tag*/, const AreaInfoEntry* /*area*/) {}
+  // A file, once read: its name as the search found it, and how it read.
+  virtual void Read(const std::string& /*name*/, const std::string& /*path*/,
+                    const TicFileResult& /*result*/) {}
 };
 
 struct ScanResult {
@@ -47,13 +43,11 @@ struct ScanResult {
   bool found = false;   // the search found at least one file
   int searchError = 0;  // the inbound could not be read (on): files may have been missed
   int unreadable = 0;   // .TIC files that could not be opened or read to their end
-  std::vector<ScannedFile> files;  // with `keepFiles`: every file, in the search's order
   bool Clean() const { return searchError == 0 && unreadable == 0; }
 };
 
 // Reads every .TIC file in the incoming directory and sets hasNewFiles on
 // the areaInfo entry each Area line names. The files are only read.
-ScanResult ScanIncoming(const RunSettings& settings, AreaTables& tables, ScanWatcher& watcher,
-                        bool keepFiles);
+ScanResult ScanIncoming(const RunSettings& settings, AreaTables& tables, ScanWatcher& watcher);
 
 }  // namespace veldro

@@ -18,7 +18,7 @@ TicLine ParseTicLine(std::string_view chunk) {
   return line;
 }
 
-TicFileDetails ReadTicFileDetails(const std::string& path) {
+TicFileDetails ReadTicFileDetails(const std::string& path, std::size_t keep) {
   TicFileDetails details;
   ReadOnlyFile file;
   bool regular = false;
@@ -37,11 +37,13 @@ TicFileDetails ReadTicFileDetails(const std::string& path) {
     if (parsed.kind == TicLine::Kind::Stop && details.stopLine == 0) {
       details.stopLine = line;
       details.stopText.assign(WithoutLineEnd(chunk));
-    } else if (parsed.kind == TicLine::Kind::Area && details.stopLine != 0) {
+    } else if (parsed.kind == TicLine::Kind::Area && details.stopLine != 0 &&
+               details.tagsAfterStop.size() < keep) {
       details.tagsAfterStop.push_back({std::string(parsed.tag), line});
     }
     std::string_view rest = chunk;
-    if (first && EqualsIgnoringCase(SplitWord(rest, SpaceOnly), "File")) {
+    if (first && details.files.size() < keep &&
+        EqualsIgnoringCase(SplitWord(rest, SpaceOnly), "File")) {
       const std::string_view name = SplitWord(rest, BlanksAndLineEnds);
       if (!name.empty()) details.files.emplace_back(name);
     }

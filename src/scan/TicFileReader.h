@@ -77,7 +77,8 @@ TicFileResult ReadTicFile(const std::string& path, bool listedRegular, OnTag&& o
 }
 
 // What a .TIC file holds past what the scan needs, for veldro-check: the
-// line the reading stops at, the Area lines after it, and the File lines.
+// line the reading stops at, the Area lines after it, and the File lines,
+// at most `keep` of each, so a file of any size costs the same.
 struct TicFileDetails {
   int stopLine = 0;      // the line of the file the reading stops at; 0: none
   std::string stopText;  // that line's chunk, line end left out
@@ -88,6 +89,6 @@ struct TicFileDetails {
   std::vector<LaterArea> tagsAfterStop;  // Area lines the reading does not reach
   std::vector<std::string> files;        // the File lines' names
 };
-TicFileDetails ReadTicFileDetails(const std::string& path);
+TicFileDetails ReadTicFileDetails(const std::string& path, std::size_t keep);
 
 }  // namespace veldro

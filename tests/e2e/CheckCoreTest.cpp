@@ -61,10 +61,10 @@ TEST_F(CheckAsTheRun, PathWalkNamesTheProgramTheStartReaches) {
   std::filesystem::permissions(Path("first/FBP"), std::filesystem::perms::owner_all);
   const ProgramResult r = Check({"-iin"}, Path("first") + ":" + dir.path().string());
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_NE(r.out.find(Wrapped(
-                "the file-base program FBP is found as " + Path("FBP") + ", and can be started.",
-                2)),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find(Wrapped(
+          "the file-base program FBP is found as " + Path("FBP") + ", and can be started.", 2)),
+      std::string::npos)
       << r.out;
 }
 
@@ -80,9 +80,10 @@ TEST_F(CheckAsTheRun, ReadErrorsAreTheRunsErrors) {
   std::filesystem::create_symlink("/proc/self/mem", Path("in/BAD.TIC"));
   r = Check({"-iin"});
   EXPECT_EQ(r.exitCode, 1) << r.out;
-  EXPECT_NE(r.out.find("! BAD.TIC cannot be opened: Input/output error. VELDRO says \"Error opening\n"
-                       "    in/BAD.TIC!\" and goes on with the next file.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("! BAD.TIC cannot be opened: Input/output error. VELDRO says \"Error opening\n"
+                 "    in/BAD.TIC!\" and goes on with the next file.\n"),
+      std::string::npos)
       << r.out;
 }
 #endif

@@ -99,40 +99,102 @@ TEST_F(CheckPosix, LinkToTheSameDirectoryIsTheSameOnDisk) {
             "              differently; VELDRO pairs them by the directory itself.\n");
 }
 
-TEST_F(CheckPosix, BatchFolderThatEveryUserMayWrite) {
+// A folder on the way to the batch file or the log that another user may
+// write is a problem; a shared folder with the sticky bit only as the file's
+// own folder, and the advice for it never touches that folder.
+TEST_F(CheckPosix, FoldersOthersMayWrite) {
   OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  struct Case {
+    const char* what;
+    ::mode_t mode;
+    std::string problem;  // the lines after the batch file's, in the run part
+  };
+  const std::string batch =
+      "  the batch file spool/UPDATE.SH can be written (VELDRO creates it).\n";
+  const std::vector<Case> cases = {
+      {"shared and sticky, as /tmp", 01777,
+       "! the folder spool on the way to the batch file may be written by every user (a\n"
+       "    shared folder, as /tmp is: its sticky bit keeps others from replacing a\n"
+       "    file, not from making it first): another user can put a command of their\n"
+       "    own into spool/UPDATE.SH before the script runs it.\n"
+       "    fix: keep the batch file in a folder of its own that only VELDRO's user may\n"
+       "      write, such as /var/lib/veldro for the batch file and /var/log/veldro for\n"
+       "      the log (see the README's layout); leave spool as it is.\n"},
+      {"every user", 0777,
+       "! the folder spool on the way to the batch file may be written by every user:\n"
+       "    another user can put a command of their own into spool/UPDATE.SH before the\n"
+       "    script runs it.\n"
+       "    fix: chmod o-w spool, or keep the batch file in a folder only VELDRO's user\n"
+       "      may write.\n"},
+      {"its group", 0775,
+       "! the folder spool on the way to the batch file may be written by the members\n"
+       "    of its group: another user can put a command of their own into\n"
+       "    spool/UPDATE.SH before the script runs it.\n"
+       "    fix: chmod g-w spool, or keep the batch file in a folder only VELDRO's user\n"
+       "      may write.\n"},
+      {"its owner alone", 0755, ""},
+  };
   MakeDir("spool");
-  ::chmod(Path("spool").c_str(), 01777);
-  const ProgramResult r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "The run"),
-            "The run VELDRO would make\n"
-            "  batch mode: VELDRO writes this line to spool/UPDATE.SH:\n"
-            "    /bin/sh AREA.DAT Games \n"
-            "  the file-base program /bin/sh is found as /bin/sh, and can be started.\n"
-            "  the batch file spool/UPDATE.SH can be written (VELDRO creates it).\n"
-            "! the batch folder spool may be written by every user: another user can put a\n"
-            "    line of their own into spool/UPDATE.SH before the script runs it.\n"
-            "    fix: chmod o-w spool, or keep the batch file in a folder only the BBS's\n"
-            "      user may write.\n");
-  EXPECT_EQ(LastLine(r.out), "1 problem\n");
+  for (const Case& c : cases) {
+    ::chmod(Path("spool").c_str(), c.mode);
+    const ProgramResult r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
+    EXPECT_EQ(r.exitCode, c.problem.empty() ? 0 : 1) << c.what;
+    const std::string run = Part(r.out, "The run");
+    EXPECT_EQ(run.substr(run.find("  the batch file")), batch + c.problem) << c.what;
+  }
 
-  // A batch file every user may write is the same danger; a folder of the
-  // group's is information.
-  ::chmod(Path("spool").c_str(), 0775);
+  // A folder of one's own inside a shared sticky one is safe: another user
+  // can neither rename nor remove it.
+  MakeDir("tmp/own");
+  ::chmod(Path("tmp").c_str(), 01777);
+  ::chmod(Path("tmp/own").c_str(), 0700);
+  ProgramResult r = Check({"-iin", "-btmp/own/UPDATE.SH", "-f/bin/sh", "-ltmp/own/V.LOG"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+
+  // The log's folder, the same way.
+  ::chmod(Path("tmp/own").c_str(), 0777);
+  r = Check({"-iin", "-f/bin/sh", "-ltmp/own/V.LOG"});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string run = Part(r.out, "The run");
+  EXPECT_EQ(run.substr(run.find("  the log")),
+            "  the log tmp/own/V.LOG can be created.\n"
+            "! the folder tmp/own on the way to the log may be written by every user:\n"
+            "    another user can put another file, or a link, in the log's place.\n"
+            "    fix: chmod o-w tmp/own, or keep the log in a folder only VELDRO's user may\n"
+            "      write.\n");
+
+  // A batch file every user may write is the same danger.
+  ::chmod(Path("spool").c_str(), 0755);
   Write("spool/UPDATE.SH", "");
   ::chmod(Path("spool/UPDATE.SH").c_str(), 0666);
-  const ProgramResult again = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
-  EXPECT_EQ(again.exitCode, 1);
-  const std::string run = Part(again.out, "The run");
-  EXPECT_EQ(run.substr(run.find("  the batch file")),
+  r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string again = Part(r.out, "The run");
+  EXPECT_EQ(again.substr(again.find("  the batch file")),
             "  the batch file spool/UPDATE.SH can be written (VELDRO replaces it).\n"
-            "  the batch folder spool may be written by its group: a member could change\n"
-            "    spool/UPDATE.SH before it runs.\n"
             "! spool/UPDATE.SH may be written by every user: another user can put a line of\n"
-            "    their own into spool/UPDATE.SH before the script runs it.\n"
-            "    fix: chmod o-w spool/UPDATE.SH, or keep the batch file in a folder only the\n"
-            "      BBS's user may write.\n");
+            "    their own into it before the script runs it.\n"
+            "    fix: chmod o-w spool/UPDATE.SH, or keep the batch file in a folder only\n"
+            "      VELDRO's user may write.\n");
+}
+
+// Run as root, the check warns of a folder that belongs to another user:
+// that user may change its mode, and so replace the batch file.
+TEST_F(CheckPosix, FolderOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  MakeDir("spool");
+  ::chmod(Path("spool").c_str(), 0755);
+  ASSERT_EQ(::chown(Path("spool").c_str(), 65534, 65534), 0);
+  const ProgramResult r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string run = Part(r.out, "The run");
+  EXPECT_EQ(run.substr(run.find("! ")),
+            "! the folder spool on the way to the batch file belongs to another user (user\n"
+            "    65534), who may change it at will: that user can put a command of their own\n"
+            "    into spool/UPDATE.SH before the script runs it.\n"
+            "    fix: run VELDRO and this check as user 65534, who owns the folder, or keep\n"
+            "      the batch file in a folder of VELDRO's user's own.\n");
 }
 
 // The line shown is the line VELDRO writes: each word quoted for sh.
@@ -181,7 +243,9 @@ TEST_F(CheckPosix, PathsVeldroLeavesAlone) {
 
 TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
   OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
-  Write("FBP", "#!/bin/sh\n");              // not executable
+  Write("FBP", "#!/bin/sh\n");
+  std::filesystem::permissions(
+      Path("FBP"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   Write("NOHASH", "echo no first line\n");  // executable, but no '#!'
   std::filesystem::permissions(Path("NOHASH"), std::filesystem::perms::owner_all);
   ProgramResult r = Check({"-iin", "-f./FBP"});
@@ -203,6 +267,28 @@ TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
                     2)
                     .replace(0, 2, "! ") +
                 "    fix: begin the script with a line such as #!/bin/sh.\n");
+}
+
+// A script with CR LF line ends names "/bin/sh\r" as its interpreter, which
+// the start does not find.
+TEST_F(CheckPosix, ScriptWithCrLfLineEndsIsAProblem) {
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  Write("CRLF", "#!/bin/sh\r\nexit 0\r\n");
+  std::filesystem::permissions(Path("CRLF"), std::filesystem::perms::owner_all);
+  for (const char* mode : {"-l", "-bUPDATE.SH"}) {
+    const ProgramResult r = Check({"-iin", "-f./CRLF", mode});
+    EXPECT_EQ(r.exitCode, 1) << mode;
+    const std::string run = Part(r.out, "The run");
+    const std::string start =
+        "! the file-base program ./CRLF is found as ./CRLF, a script whose '#!' line\n"
+        "    names the interpreter /bin/sh\\x0D, which is not there: the line ends in a\n"
+        "    carriage return (CR LF line ends), and the start takes it as part of the\n"
+        "    name.";
+    EXPECT_NE(run.find(start), std::string::npos) << run;
+    EXPECT_NE(run.find("    fix: give the script LF line ends (sed -i 's/\\r$//' ./CRLF).\n"),
+              std::string::npos)
+        << run;
+  }
 }
 
 TEST_F(CheckPosix, TicFileThatCannotBeOpened) {
@@ -235,10 +321,18 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
             "! cannot be read by this user: VELDRO says \"No files found.\" and updates\n"
             "    nothing.\n");
   const std::string run = Part(r->out, "The run");
+  // The scratch folder was opened to every user for the run as another user.
   EXPECT_EQ(run.substr(run.find("! ")),
             "! the log V.LOG cannot be written by this user: VELDRO says \"Error opening\n"
-            "    logfile V.LOG\" and ends with exit code 1 before it reads anything.\n");
-  EXPECT_EQ(LastLine(r->out), "2 problems\n");
+            "    logfile V.LOG\" and ends with exit code 1 before it reads anything.\n" +
+                Wrapped("the folder . on the way to the log may be written by every user: "
+                        "another user can put another file, or a link, in the log's place.",
+                        2)
+                    .replace(0, 2, "! ") +
+                Wrapped("fix: chmod o-w ., or keep the log in a folder only VELDRO's user may "
+                        "write.",
+                        4));
+  EXPECT_EQ(LastLine(r->out), "3 problems\n");
 }
 
 // The README shows the report of the demo setup with GAMES's directory

@@ -25,12 +25,14 @@ class CheckRun : public VeldroRun {
   }
 
   // One echo GAMES hatched into `echoDir`, one file area Games at
-  // `areaPath`, and one .TIC file for GAMES in in/.
+  // `areaPath`, one .TIC file for GAMES in in/, and the file-base program
+  // FBP that a batch file's script finds on PATH.
   void OneEcho(const std::string& echoDir, const std::string& areaPath) {
     Write("TIC.CFG", "AREA " + echoDir + " GAMES Games and patches\r\n");
     WriteAreaDat({{"Games", areaPath}});
     MakeDir("in");
     Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+    WriteStandIn("FBP");
   }
 
   // The setups name directories under /bbs and /srv, and the report tells

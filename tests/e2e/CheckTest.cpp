@@ -24,7 +24,7 @@ TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
   ProgramResult r = Check({"-l", "-iinbound", "-f" + fileBase});
   r.out = OnHost(r.out);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 0);  // HOLD is a pass-through echo: a note
   const std::string in = "inbound" + Sep;
   const std::string utilsCase =
       OnWindows ? "            AREA.DAT writes it /BBS/FILES/UTIL: the same, as names here ignore\n"
@@ -56,31 +56,33 @@ TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
             "AREA.DAT: AREA.DAT\n  record length 1120, 7 records, 6 with a file path.\n");
   EXPECT_EQ(Part(r.out, "Pairing"),
             "Pairing: each echo and the file area with its directory\n"
-            "  UTILS     /bbs/files/util\n"
+            "  UTILS     /bbs/files/util/\n"
             "            -> Utilities (record 1)\n" +
                 utilsCase +
                 "  GAMES     /bbs/files/games\n"
                 "            -> Games (record 2)\n"
-                "  NODELIST  /bbs/files/nodelist\n"
+                "  NODELIST  /bbs/files/nodelist/\n"
                 "            -> Nodelist (record 3)\n"
                 "  TEXTS     /bbs/files/text\n"
                 "            -> Texts (record 4)\n"
-                "  PASCAL    /bbs/files/pascal\n"
+                "  PASCAL    /bbs/files/pascal/\n"
                 "            -> Pascal (record 5)\n"
-                "! HOLD      /bbs/files/hold\n"
+                "* HOLD      /bbs/files/hold\n"
                 "            -> no file area\n"
                 "            no AREA.DAT path is near it.\n"
+                "            a pass-through echo, as a hub has them: its files wait in the\n"
+                "              inbound, and VELDRO updates no file area for them.\n"
                 "            fix: to have VELDRO update a file area for it, give a file area the\n"
                 "              path /bbs/files/hold in AREA.DAT.\n"
                 "  file areas no echo feeds (information):\n"
                 "    Upload (record 0): /bbs/files/upload\n"
                 "    record 6: no file path, so it never pairs\n"
                 "  echo directories that are not on disk:\n"
-                "    UTILS: /bbs/files/util\n"
+                "    UTILS: /bbs/files/util/\n"
                 "    GAMES: /bbs/files/games\n"
-                "    NODELIST: /bbs/files/nodelist\n"
+                "    NODELIST: /bbs/files/nodelist/\n"
                 "    TEXTS: /bbs/files/text\n"
-                "    PASCAL: /bbs/files/pascal\n"
+                "    PASCAL: /bbs/files/pascal/\n"
                 "    HOLD: /bbs/files/hold\n");
   EXPECT_EQ(Part(r.out, "Inbound"),
             "Inbound: " + in + " (VELDRO searches " + in +
@@ -88,7 +90,7 @@ TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
                 "  4 .TIC files.\n"
                 "  tag       files  what VELDRO does\n"
                 "  GAMES         1  the area it updates: Games\n"
-                "! HOLD          1  not updated: the echo has no file area\n"
+                "  HOLD          1  not updated: the echo has no file area\n"
                 "                   no file area has its directory, "
                 "/bbs/files/hold: see\n"
                 "                     Pairing.\n"
@@ -106,7 +108,7 @@ TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
   EXPECT_NE(run.find("  the file-base program " + fileBase + " is found as "), std::string::npos)
       << run;
   EXPECT_NE(run.find("  the log VELDRO.LOG can be created.\n"), std::string::npos) << run;
-  EXPECT_EQ(LastLine(r.out), "1 problem\n");
+  EXPECT_EQ(LastLine(r.out), "no problems, 1 note\n");
   EXPECT_EQ(r.out.rfind("veldro-check " VELDRO_VERSION ": what VELDRO would do, and why\n\n", 0),
             0u);
   for (const std::string& line : SplitLines(r.out)) EXPECT_LE(line.size(), 79u) << line;
@@ -142,15 +144,15 @@ TEST_F(CheckSetup, EachNearMissNamesTheAreaPathWhatDiffersAndTheFix) {
        "            the same directory written another way: TIC.CFG ends it with a\n"
        "              second separator.\n"
        "            fix: in TIC.CFG line 1, write the directory /bbs/files/games, or\n"
-       "              give the file area Games (record 0) the path /bbs/files/games/ in\n"
-       "              AREA.DAT.\n"},
+       "              give the file area Games (record 0) the path /bbs/files/games//\n"
+       "              in AREA.DAT.\n"},
       {"second trailing separator in AREA.DAT", "/bbs/files/games", "/bbs/files/games//",
-       "            nearest AREA.DAT path: /bbs/files/games/ (record 0, Games)\n"
+       "            nearest AREA.DAT path: /bbs/files/games// (record 0, Games)\n"
        "            the same directory written another way: AREA.DAT ends it with a\n"
        "              second separator.\n"
        "            fix: give the file area Games (record 0) the path /bbs/files/games\n"
        "              in AREA.DAT, or in TIC.CFG line 1, write the directory\n"
-       "              /bbs/files/games/.\n"},
+       "              /bbs/files/games//.\n"},
       {"/ against \\", "\\bbs\\files\\games", "/bbs/files/games",
        "            nearest AREA.DAT path: /bbs/files/games (record 0, Games)\n"
        "            the same directory written another way: one writes '/' where the\n"
@@ -176,8 +178,11 @@ TEST_F(CheckSetup, EachNearMissNamesTheAreaPathWhatDiffersAndTheFix) {
        "              games.\n"
        "            fix: if that is a typing error, in TIC.CFG line 1, write the\n"
        "              directory /bbs/files/games.\n"},
+      // With no near miss, an echo whose files wait is a pass-through echo: a note.
       {"nothing near", "/srv/incoming/games", "/bbs/files/games",
        "            no AREA.DAT path is near it.\n"
+       "            a pass-through echo, as a hub has them: its files wait in the\n"
+       "              inbound, and VELDRO updates no file area for them.\n"
        "            fix: to have VELDRO update a file area for it, give a file area the\n"
        "              path /srv/incoming/games in AREA.DAT.\n"},
   };
@@ -185,28 +190,27 @@ TEST_F(CheckSetup, EachNearMissNamesTheAreaPathWhatDiffersAndTheFix) {
     OneEcho(OffHost(c.echoDir), OffHost(c.areaPath));
     ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
     r.out = OnHost(r.out);
-    EXPECT_EQ(r.exitCode, 1) << c.kind;
-    std::string stored = c.echoDir;  // as VELDRO keeps it: one trailing separator less
-    if (stored.back() == '/') stored.pop_back();
-    std::string storedArea = c.areaPath;
-    if (storedArea.back() == '/') storedArea.pop_back();
-    EXPECT_EQ(Part(r.out, "Pairing"),
-              "Pairing: each echo and the file area with its directory\n"
-              "! GAMES     " +
-                  stored + "\n            -> no file area\n" + c.hint +
-                  "  file areas no echo feeds (information):\n"
-                  "    Games (record 0): " +
-                  storedArea +
-                  "\n"
-                  "  echo directories that are not on disk:\n"
-                  "    GAMES: " +
-                  stored + "\n")
+    const bool note = c.hint.find("no AREA.DAT path is near it") != std::string::npos;
+    EXPECT_EQ(r.exitCode, note ? 0 : 1) << c.kind;
+    // Each path as written in its file.
+    const std::string& stored = c.echoDir;
+    const std::string& storedArea = c.areaPath;
+    EXPECT_EQ(Part(r.out, "Pairing"), "Pairing: each echo and the file area with its directory\n" +
+                                          std::string(note ? "* " : "! ") + "GAMES     " + stored +
+                                          "\n            -> no file area\n" + c.hint +
+                                          "  file areas no echo feeds (information):\n"
+                                          "    Games (record 0): " +
+                                          storedArea +
+                                          "\n"
+                                          "  echo directories that are not on disk:\n"
+                                          "    GAMES: " +
+                                          stored + "\n")
         << c.kind;
-    // The same problem in the inbound, counted once.
-    EXPECT_NE(r.out.find("! GAMES         1  not updated: the echo has no file area\n"),
+    // The same problem in the inbound, counted once, in Pairing.
+    EXPECT_NE(r.out.find("\n  GAMES         1  not updated: the echo has no file area\n"),
               std::string::npos)
         << c.kind;
-    EXPECT_EQ(LastLine(r.out), "1 problem\n") << c.kind;
+    EXPECT_EQ(LastLine(r.out), note ? "no problems, 1 note\n" : "1 problem\n") << c.kind;
   }
 }
 
@@ -283,7 +287,6 @@ class CheckSetupCase : public CheckRun, public ::testing::WithParamInterface<Set
     return report.substr(start == 0 ? 0 : start + 1);
   }
 };
-
 TEST_P(CheckSetupCase, ReportGivesTheHint) {
   const SetupCase& c = GetParam();
   c.setup(*this);
@@ -338,6 +341,7 @@ const std::vector<SetupCase> SetupCases = {
            t.Write("TIC.CFG", "AREA /bbs/games GAMES\r\nAREA /bbs/more GAMES\r\n");
            t.WriteAreaDat({{"Games", "/bbs/games"}, {"More", "/bbs/more"}});
            t.MakeDir("in");
+           t.WriteStandIn("FBP");
          },
      .arguments = {"-iin", "-bUPDATE.BAT"},
      .exitCode = 1,
@@ -356,6 +360,7 @@ const std::vector<SetupCase> SetupCases = {
            t.WriteAreaDat({{"Games", "/bbs/games"}});
            t.MakeDir("in");
            t.Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+           t.WriteStandIn("FBP");
          },
      .arguments = {"-iin", "-bUPDATE.BAT"},
      .exitCode = 1,
@@ -379,7 +384,7 @@ const std::vector<SetupCase> SetupCases = {
                {"Pairing",
                 "Pairing: each echo and the file area with its directory\n"
                 "  VELDRO pairs no echo this run: it stops at TIC.CFG line 2.\n"}},
-     .lines = {"! GAMES         1  not updated: TIC.CFG line 2 is in error\n"},
+     .lines = {"  GAMES         1  not updated: TIC.CFG line 2 is in error\n"},
      .lastLine = "1 problem\n"},
     {.name = "LineInErrorAfterALongLineGivesTheFileLine",
      .setup =
@@ -437,8 +442,9 @@ const std::vector<SetupCase> SetupCases = {
            config += "AREA /bbs/last T0\r\n";  // the 500th, with the tag of the first
            t.Write("TIC.CFG", config);
            t.WriteAreaDat({});
+           t.WriteStandIn("FBP");
          },
-     .arguments = {"-bUPDATE.BAT"},
+     .arguments = {"-bUPDATE.BAT", "-f./FBP"},
      .exitCode = 1,
      .parts = {{"TIC.CFG",
                 "TIC.CFG: TIC.CFG\n"
@@ -452,9 +458,7 @@ const std::vector<SetupCase> SetupCases = {
                {"The run",
                 "The run VELDRO would make\n"
                 "  none: VELDRO ends at TIC.CFG line 500 with exit code 1, before the inbound.\n"
-                "  the file-base program FBP is not found. (In batch mode VELDRO does not start\n"
-                "    it; the script that runs the batch file must find it.)\n"
-                "    fix: give its full path with -f, or put its folder on PATH.\n"
+                "  the file-base program ./FBP is found as ./FBP, and can be started.\n"
                 "  the batch file UPDATE.BAT can be written (VELDRO creates it).\n"}}},
     {.name = "CloseToTheLimit",
      .setup =
@@ -465,6 +469,7 @@ const std::vector<SetupCase> SetupCases = {
            }
            t.Write("TIC.CFG", config);
            t.WriteAreaDat({});
+           t.WriteStandIn("FBP");
          },
      .arguments = {"-bUPDATE.BAT"},
      .exitCode = 0,
@@ -641,15 +646,13 @@ const std::vector<SetupCase> SetupCases = {
      .searchFolder = "bin"},
     {.name = "BatchFolderThatDoesNotExist",
      .setup = [](CheckSetupCase& t) { t.OneEcho("/bbs/games", "/bbs/games"); },
-     .arguments = {"-iin", "-bspool/UPDATE.BAT"},
+     .arguments = {"-iin", "-bspool/UPDATE.BAT", "-f./FBP"},
      .exitCode = 1,
      .parts = {{"The run",
                 "The run VELDRO would make\n"
                 "  batch mode: VELDRO writes this line to spool/UPDATE.BAT:\n"
-                "    FBP AREA.DAT Games \n"
-                "  the file-base program FBP is not found. (In batch mode VELDRO does not start\n"
-                "    it; the script that runs the batch file must find it.)\n"
-                "    fix: give its full path with -f, or put its folder on PATH.\n"
+                "    ./FBP AREA.DAT Games \n"
+                "  the file-base program ./FBP is found as ./FBP, and can be started.\n"
                 "! the batch folder spool does not exist: VELDRO says \"Error: Unable to write\n"
                 "    batch file spool/UPDATE.BAT\" and ends with exit code 1.\n"}}},
 
@@ -660,23 +663,16 @@ const std::vector<SetupCase> SetupCases = {
      .exitCode = 1,
      .parts = {{"",
                 "Pairing: each echo and the file area with its directory\n"
-                "! GAMES     /bbs/games/\n"
+                "! GAMES     /bbs/games//\n"
                 "            -> no file area\n"
                 "            nearest AREA.DAT path: /bbs/games (record 0, Games)\n"
                 "            the same directory written another way: TIC.CFG ends it with a\n"
                 "              second separator.\n"
                 "            fix: in TIC.CFG line 1, write the directory /bbs/games, or give "
                 "the\n"
-                "              file area Games (record 0) the path /bbs/games/ in AREA.DAT.\n"
+                "              file area Games (record 0) the path /bbs/games// in AREA.DAT.\n"
                 "\n"
-                "Inbound: in" +
-                    Sep + " (VELDRO searches in" + Sep +
-                    "*.TIC)\n"
-                    "! GAMES         1  not updated: the echo has no file area\n"
-                    "                   no file area has its directory, /bbs/games/: see "
-                    "Pairing.\n"
-                    "\n"
-                    "1 problem\n"}}},
+                "1 problem\n"}}},
     {.name = "NoProblems",
      .setup = [](CheckSetupCase& t) { t.OneEcho("/bbs/games", "/bbs/games"); },
      .arguments = {"-q", "-iin", "-bUPDATE.BAT"},
@@ -700,6 +696,7 @@ struct ArgumentCase {
 TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
   Write("TIC.CFG", "AREA /bbs/games GAMES\r\n");
   WriteAreaDat({{"Games", "/bbs/games"}});
+  WriteStandIn("FBP");  // in batch mode a program the script cannot find is a problem too
   const std::string tooLong(128, 'x');
   const std::vector<ArgumentCase> cases = {
       {{"-a", "/bbs/AREA.DAT"},
@@ -746,14 +743,7 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
        "                       reads the second '-' of any other as the letter, says\n"
        "                       \"Error: - is not a valid option\" and goes on without it,\n"
        "                       and ends with exit code 1. (Given to veldro-check,\n"
-       "                       --help and --version are its own.)\n",
-       2},
-      {{"/?", "-tX"},
-       "! /?                 /?: the usage text\n"
-       "                     VELDRO shows its usage text here and ends with exit code\n"
-       "                       1; it reads no further argument and does nothing else.\n"
-       "                       (veldro-check --help shows this program's own help.)\n"
-       "  -tX                not read: VELDRO has ended before it\n",
+       "                       --help, --json and --version are its own.)\n",
        2},
       {{"-b" + tooLong},
        "! -b" + tooLong +
@@ -862,7 +852,7 @@ TEST_F(CheckSetup, HelpAndVersion) {
   EXPECT_EQ(r.out, "veldro-check " VELDRO_VERSION "\n");
   EXPECT_EQ(r.exitCode, 0);
   r = Check({"-tX", "--help"});
-  EXPECT_EQ(r.out.rfind("Usage: veldro-check [-q] [VELDRO's switches]\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Usage: veldro-check [-q | --json] [VELDRO's switches]\n", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("VELDRO --help and VELDRO --version\nonly print a text"), std::string::npos);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");

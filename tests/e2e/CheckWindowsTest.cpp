@@ -34,12 +34,12 @@ TEST_F(CheckWindows, SpellingsInAnotherCaseAreOneDirectory) {
   const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
   EXPECT_EQ(Part(r.out, "Pairing"),
             "Pairing: each echo and the file area with its directory\n"
-            "  GAMES     C:\\FILES\\GAMES\n"
+            "  GAMES     C:\\FILES\\GAMES\\\n"
             "            -> Games (record 0)\n"
             "            AREA.DAT writes it c:\\files\\games: the same, as names here ignore\n"
             "              letter case.\n"
             "  echo directories that are not on disk:\n"
-            "    GAMES: C:\\FILES\\GAMES\n");
+            "    GAMES: C:\\FILES\\GAMES\\\n");
 }
 
 TEST_F(CheckWindows, ExtensionsAreTriedComThenExeThenBat) {

@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "CheckRun.h"
 #include "check/Predict.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 #endif
 
 namespace veldro::testing {
@@ -68,6 +73,8 @@ struct PredictionCase {
   // first folder, or "" for the scratch directory itself.
   std::function<std::string(Prediction&)> setup;
   int exitCode;  // what the run must end with, so that the case shows what it means to
+  // The run does not end: it waits, and is killed a second later.
+  bool waits = false;
 };
 
 void PrintTo(const PredictionCase& c, std::ostream* out) {
@@ -101,16 +108,50 @@ TEST_P(Prediction, EqualsWhatTheRunDoes) {
   ProgramOptions options;
   options.workingDirectory = Dir().path().string();
   options.environment["PATH"] = searchPath;
-  const ProgramResult run = RunProgram(VELDRO_BINARY, c.arguments, options);
+  // veldro-check's JSON document tells the same run, where the check gets to it.
+  const ProgramResult check = RunProgram(VELDRO_CHECK_BINARY, [&c] {
+    std::vector<std::string> arguments{"--json"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    return arguments;
+  }(), options);
+  RunningProgram running = StartProgram(VELDRO_BINARY, c.arguments, options);
+#if !defined(_WIN32)
+  if (c.waits) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::kill(static_cast<pid_t>(running.Id()), SIGKILL);
+  }
+#endif
+  const ProgramResult run = running.Finish();
 
-  EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-  EXPECT_EQ(predicted.exitCode, run.exitCode);
+  EXPECT_EQ(predicted.stall.has_value(), c.waits);
+  if (c.waits) {
+#if !defined(_WIN32)
+    EXPECT_EQ(run.signal, SIGKILL) << "the run ended by itself: " << run.err;
+#endif
+  } else {
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(predicted.exitCode, run.exitCode);
+  }
   EXPECT_EQ(predicted.err, run.err);
   EXPECT_EQ(predicted.out, WithoutStandIn(run.out));
+  if (!check.out.empty() && check.out.front() == '{') {
+    const nlohmann::json json = nlohmann::json::parse(check.out)["run"];
+    EXPECT_EQ(json["exitCode"], c.waits ? nlohmann::json(nullptr) : nlohmann::json(run.exitCode));
+    EXPECT_EQ(json["stderr"], run.err);
+    EXPECT_EQ(json["stdout"], WithoutStandIn(run.out));
+    EXPECT_EQ(json["batchText"], predicted.batch ? nlohmann::json(*predicted.batch)
+                                                 : nlohmann::json(nullptr));
+  } else {
+    // Only VELDRO's help switches make the check give no report.
+    EXPECT_EQ(check.out.rfind("Usage: veldro-check", 0), 0u) << check.out;
+  }
   const std::optional<std::string>& log = predicted.record.switches.logFileName;
   if (log && predicted.record.logOpened) {
-    EXPECT_EQ(MaskTimeStamps(predicted.log),
-              MaskTimeStamps(TextLines(ReadFile(Dir() / *log), FileLineEnd)));
+    // A device keeps nothing to compare.
+    if (std::filesystem::is_regular_file(Dir() / *log)) {
+      EXPECT_EQ(MaskTimeStamps(predicted.log),
+                MaskTimeStamps(TextLines(ReadFile(Dir() / *log), FileLineEnd)));
+    }
   } else {
     EXPECT_EQ(predicted.log, "");
   }
@@ -249,6 +290,31 @@ const PredictionCase Cases[] = {
        return std::string();
      },
      1},
+    // Where VELDRO waits for good, the prediction stops, with what was shown before.
+    {"TicCfgThatIsAFifo",
+     {"-l", "-iin", "-tFIFO"},
+     [](Prediction& t) {
+       OneArea(t);
+       ::mkfifo(t.Path("FIFO").c_str(), 0600);
+       return std::string();
+     },
+     0, true},
+    {"AreaDatThatIsAFifo",
+     {"-iin", "-aFIFO"},
+     [](Prediction& t) {
+       OneArea(t);
+       ::mkfifo(t.Path("FIFO").c_str(), 0600);
+       return std::string();
+     },
+     0, true},
+    // The run opens its log for appending, which for a FIFO waits for a reader.
+    // A device takes the log's lines; the null device reads as empty. One
+    // device as both the log and TIC.CFG is the log refused as TIC.CFG.
+    {"LogOnTheNullDevice", {"-l/dev/null", "-iin"}, OneArea, 0},
+    {"LogAndTicCfgOnTheNullDevice", {"-l/dev/null", "-iin", "-t/dev/null"}, OneArea, 1},
+    // TIC.CFG from /dev/zero is read without end. (A device is never read by
+    // the check: what a run makes of AREA.DAT from one depends on its bytes.)
+    {"TicCfgFromTheZeroDevice", {"-l", "-iin", "-t/dev/zero"}, OneArea, 0, true},
 #endif
 };
 

@@ -104,6 +104,10 @@ awk '{ print $1 }' "$scratch/list" | sort | uniq -d | while read -r dup; do echo
 [ ! -s "$scratch/dups" ] || { cat "$scratch/dups" >&2; exit 1; }
 listed() { awk -v c="$1" '$1 == c { print; found = 1 } END { exit !found }' "$scratch/list"; }
 
+# The system's own folders: a program must come from Debian's packages there,
+# whatever else a user's PATH puts first (pyenv's shims, /usr/local).
+system_path=/usr/sbin:/usr/bin:/sbin:/bin
+
 # What the tests call: a program on PATH, or one looked for with command -v.
 sed 's/^guarded //' "$scratch/words" | sort -u | grep -vxF -f "$scratch/functions" > "$scratch/called" || true
 found=0
@@ -113,7 +117,7 @@ while read -r word; do
   # The project's own programs come from its build, whatever a package may
   # have installed on this machine as well.
   case $word in VELDRO | veldro | veldro-check | veldro-after-session | mkareadat) continue ;; esac
-  path=$(command -v "$word" 2>/dev/null) || path=""
+  path=$(PATH=$system_path command -v "$word" 2>/dev/null) || path=""
   case $path in /*) ;; *) grep -qxF "guarded $word" "$scratch/words" || listed "$word" > /dev/null || continue ;; esac
   found=$((found + 1))
   echo "$word" >> "$scratch/seen"
@@ -154,7 +158,7 @@ while read -r program package group via caller rest; do
       ;;
   esac
   # The package that holds the program, where it is installed.
-  path=$(command -v "$program" 2>/dev/null) || path=""
+  path=$(PATH=$system_path command -v "$program" 2>/dev/null) || path=""
   if [ "$debian" = yes ] && [ -n "$path" ]; then
     real=$(readlink -f "$path")
     owners=$( (dpkg-query -S "$real" "${real#/usr}" "$path" "${path#/usr}" 2>/dev/null || true) |

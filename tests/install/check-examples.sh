@@ -206,12 +206,18 @@ args=""
 echo "usage: veldro-after-session [--check]" | expect "the usage line" "$d/err"
 
 # --check: veldro-check with the very switches of a run, its report and its
-# exit code, and nothing written: for the demo (1, HOLD has no file area), the
-# demo without HOLD (0), and the demo without TIC.CFG (2).
-for case in demo without-hold without-ticcfg; do
+# exit code, and nothing written: for the demo (0: HOLD, with no file area,
+# is a pass-through echo, a note), the demo without HOLD (0), the demo
+# without its file-base program (1, which the batch file's script must
+# find), and the demo without TIC.CFG (2).
+for case in demo without-hold without-fbp without-ticcfg; do
   setup "check-$case"
   case $case in
-    demo) code=1 ;;
+    demo) code=0 ;;
+    without-fbp)
+      code=1
+      rm "$d/FBP"
+      ;;
     without-hold)
       code=0
       sed -i '/HOLD/d' "$d/TIC.CFG"

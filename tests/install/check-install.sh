@@ -30,6 +30,7 @@ dynamic() { readelf -l "$1" | grep -q 'Requesting program interpreter'; }
   echo bin/veldro
   echo share/man/man1/veldro.1.gz
   echo share/doc/veldro/README.md
+  echo share/doc/veldro/veldro-check.schema.json
   for e in TIC.CFG veldro-after-session.sh veldro-after-session.cmd veldro.service veldro.timer \
            veldro.logrotate veldro.cron binkd.conf binkd-dropin.conf; do
     echo "share/doc/veldro/examples/$e"
@@ -65,10 +66,11 @@ run_veldro() {
 }
 run_veldro "$root/bin/VELDRO"
 
-# run_check BIN: veldro-check finds no problem in the run above's setup.
+# run_check BIN: veldro-check finds no problem in the run above's setup, with a
+# file-base program the batch file's script finds.
 run_check() {
   status=0
-  (cd "$scratch/run" && "$1" -q -bUPDATE.BAT >"$scratch/check") || status=$?
+  (cd "$scratch/run" && "$1" -q -bUPDATE.BAT -f/bin/true >"$scratch/check") || status=$?
   [ "$status" -eq 0 ] || fail "$1 exited with $status: $(cat "$scratch/check")"
   [ "$(cat "$scratch/check")" = "no problems" ] || fail "$1 said: $(cat "$scratch/check")"
 }

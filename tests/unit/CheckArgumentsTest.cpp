@@ -18,6 +18,21 @@ TEST(ReadCheckRequest, TakesItsOwnSwitchesAndLeavesTheRestInOrder) {
   EXPECT_TRUE(request.help);
   // -Q is VELDRO's unknown letter, --x VELDRO's '-': both stay for its parser.
   EXPECT_EQ(request.veldroArguments, (std::vector<std::string>{"-tA", "-bB", "-Q", "--x"}));
+  EXPECT_FALSE(request.json);
+}
+
+// What VELDRO would take for its usage text asks veldro-check for its help.
+TEST(ReadCheckRequest, HelpInEveryWayVeldroKnowsIt) {
+  for (const char* help : {"--help", "-h", "-H", "-?", "/?", "/h"}) {
+    const char* argv[] = {"veldro-check", "-tA", help};
+    const CheckRequest request = ReadCheckRequest(3, argv);
+    EXPECT_TRUE(request.help) << help;
+    EXPECT_EQ(request.veldroArguments, (std::vector<std::string>{"-tA"})) << help;
+  }
+  const char* argv[] = {"veldro-check", "--json", "-x"};
+  const CheckRequest request = ReadCheckRequest(3, argv);
+  EXPECT_TRUE(request.json);
+  EXPECT_FALSE(request.help);
 }
 
 struct TrapCase {
@@ -41,6 +56,11 @@ TEST(ReadArguments, Traps) {
       {{"-L", "v.log"}, {}, {Trap::LogNameApart, Trap::Ignored}, ""},  // either case
       {{"/L", "v.log"}, {}, {Trap::LogNameApart, Trap::Ignored}, ""},
       {{"-l", "-tX"}, {}, {Trap::None, Trap::None}, ""},
+      // cmd.exe's "-iC:\IN\" -l -fX reaches the program as one argument
+      {{"-iC:\\IN\" -l -fX"}, {}, {Trap::QuoteSwallowed}, ""},
+      {{"-iC:\\IN\"  /lX"}, {}, {Trap::QuoteSwallowed}, ""},
+      {{"-iC:\\IN\"-l"}, {}, {Trap::None}, ""},  // nothing after a blank
+      {{"-tsay \"hi\" there"}, {}, {Trap::None}, ""},
       {{"-lV.LOG", "v.log"}, {}, {Trap::None, Trap::Ignored}, ""},
       {{"-a", "/bbs/AREA.DAT"}, {}, {Trap::ValueApart, Trap::NotRead}, "-a has no value"},
       {{"-a", "AREA.DAT"}, {}, {Trap::ValueApart, Trap::NotRead}, "-a has no value"},

@@ -12,6 +12,11 @@
 namespace veldro {
 namespace {
 
+std::string LastLineOf(const std::string& text) {
+  const std::size_t end = text.size() - 1;
+  return text.substr(text.rfind('\n', end - 1) + 1, end - text.rfind('\n', end - 1) - 1);
+}
+
 class ReportOf : public ::testing::Test {
  protected:
   SetupFacts facts;
@@ -22,6 +27,7 @@ class ReportOf : public ::testing::Test {
     facts.run.settings = facts.arguments.outcome.settings;
     ApplyDefaults(facts.run.settings);
     facts.ticCfg.path = "TIC.CFG";
+    facts.ticCfg.read = true;
     facts.areaDat.path = "AREA.DAT";
     facts.areaDat.read = true;
     facts.areaDat.recordLength = 1120;
@@ -36,6 +42,7 @@ class ReportOf : public ::testing::Test {
     EchoFacts echo;
     echo.tag = tag;
     echo.dir = dir;
+    echo.writtenDir = dir;
     echo.place.line = static_cast<int>(facts.ticCfg.echoes.size()) + 1;
     echo.place.chunk = echo.place.line;
     echo.onDisk.kind = PathKind::Directory;
@@ -44,74 +51,106 @@ class ReportOf : public ::testing::Test {
     return facts.ticCfg.echoes.back();
   }
 
-  RecordFacts& Record(const std::string& name, const std::string& path) {
+  static RecordFacts MakeRecord(std::size_t number, const std::string& name,
+                                const std::string& path) {
     RecordFacts record;
-    record.number = facts.areaDat.records.size();
+    record.number = number;
     record.name = name;
     record.path = path;
+    record.storedPath = path;
     record.hasPath = !path.empty();
     record.onDisk.kind = PathKind::Directory;
-    facts.areaDat.records.push_back(record);
-    if (record.hasPath) ++facts.areaDat.withPath;
-    return facts.areaDat.records.back();
+    return record;
+  }
+
+  // The next record of AREA.DAT, one that echo `echo` pairs with.
+  RecordFacts& Paired(EchoFacts& echo, const std::string& name, const std::string& path) {
+    const std::size_t number = facts.areaDat.records++;
+    if (!path.empty()) ++facts.areaDat.withPath;
+    echo.record = number;
+    return facts.areaDat.paired[number] = MakeRecord(number, name, path);
+  }
+
+  // The next record of AREA.DAT, one that no echo feeds.
+  RecordFacts& Unfed(const std::string& name, const std::string& path) {
+    const std::size_t number = facts.areaDat.records++;
+    if (!path.empty()) ++facts.areaDat.withPath;
+    ++facts.areaDat.unfedCount;
+    facts.areaDat.unfed.push_back(MakeRecord(number, name, path));
+    return facts.areaDat.unfed.back();
   }
 
   void Waiting(const std::string& tag, std::optional<std::string> updates = std::nullopt) {
     facts.inbound.searched = true;
-    TicFileFacts file;
-    file.name = tag + ".TIC";
-    file.opened = true;
-    file.tags = {tag};
-    facts.inbound.files.push_back(file);
-    facts.inbound.tags.push_back({tag, 1, std::move(updates)});
+    ++facts.inbound.ticFiles;
+    facts.inbound.tags.push_back({tag, 1, std::move(updates), 0});
+    for (EchoFacts& echo : facts.ticCfg.echoes) {
+      if (echo.tag == tag) ++echo.filesWaiting;
+    }
   }
 
+  std::string Text() const { return RenderReport(BuildReport(facts), false); }
+
   std::string Part(const std::string& title) const {
-    const std::string text = RenderReport(BuildReport(facts), false);
+    const std::string text = Text();
     const std::size_t start = text.find("\n" + title);
     if (start == std::string::npos) return "<no part " + title + ">";
     return text.substr(start + 1, text.find("\n\n", start + 1) - start);
   }
 };
 
-TEST_F(ReportOf, NearestIsTheSameSpellingBeforeTheDeepestParent) {
-  Echo("NEW", "/bbs/files/games/new");
-  Record("Files", "/bbs");
-  Record("Games", "/bbs/files/games");
-  Record("Other", "/bbs/files/other");
-  EXPECT_NE(Part("Pairing").find("nearest AREA.DAT path: /bbs/files/games (record 1, Games)\n"
-                                 "            the echo's directory is inside that area's"),
-            std::string::npos)
-      << Part("Pairing");
-  Record("New", "/bbs/files//games/new");
-  EXPECT_NE(Part("Pairing").find("nearest AREA.DAT path: /bbs/files//games/new (record 3, New)\n"
-                                 "            the same directory written another way: AREA.DAT"),
-            std::string::npos)
-      << Part("Pairing");
+// The near misses of one echo, as the finder keeps them from records offered in order.
+std::vector<std::string> NearestNames(const std::string& dir,
+                                      const std::vector<std::string>& paths) {
+  PathFacts missing;
+  NearMissFinder finder({dir}, {missing});
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    RecordFacts record;
+    record.number = i;
+    record.name = "r" + std::to_string(i);
+    record.path = paths[i];
+    record.hasPath = true;
+    finder.Offer(record);
+  }
+  std::vector<std::string> names;
+  for (const NearMiss& miss : finder.Of(0)) names.push_back(miss.record.name);
+  return names;
 }
 
-TEST_F(ReportOf, NearestChildIsTheShallowestAndTheLowerRecordBreaksATie) {
-  Echo("FILES", "/bbs/files");
-  Record("Deep", "/bbs/files/games/new");
-  Record("Games", "/bbs/files/games");
-  Record("Util", "/bbs/files/util");
-  EXPECT_NE(Part("Pairing").find("nearest AREA.DAT path: /bbs/files/games (record 1, Games)"),
-            std::string::npos)
-      << Part("Pairing");
-}
-
-TEST_F(ReportOf, FarSiblingIsNoNearMiss) {
-  Echo("NODES", "/bbs/files/nodelist");
-  Record("Games", "/bbs/files/games");
-  EXPECT_NE(Part("Pairing").find("no AREA.DAT path is near it."), std::string::npos)
-      << Part("Pairing");
+TEST(NearMissFinder, RanksAndKeepsTheBestFew) {
+  struct Case {
+    const char* what;
+    std::string dir;
+    std::vector<std::string> paths;
+    std::vector<std::string> nearest;
+  };
+  const std::vector<Case> cases = {
+      {"the deepest parent before a shallower one",
+       "/bbs/files/games/new",
+       {"/bbs", "/bbs/files/games", "/bbs/files/other"},
+       {"r1", "r0"}},
+      {"the same spelling before any parent",
+       "/bbs/files/games/new",
+       {"/bbs", "/bbs/files/games", "/bbs/files//games/new"},
+       {"r2", "r1", "r0"}},
+      {"the shallowest child, the lower record breaking a tie",
+       "/bbs/files",
+       {"/bbs/files/games/new", "/bbs/files/games", "/bbs/files/util"},
+       {"r1", "r2", "r0"}},
+      {"a sibling a few edits away", "/bbs/files/gmaes", {"/bbs/files/games"}, {"r0"}},
+      {"a far sibling is none", "/bbs/files/nodelist", {"/bbs/files/games"}, {}},
+      {"at most three",
+       "/a/b/c/d/e",
+       {"/a", "/a/b", "/a/b/c", "/a/b/c/d", "/x"},
+       {"r3", "r2", "r1"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NearestNames(c.dir, c.paths), c.nearest) << c.what;
 }
 
 TEST_F(ReportOf, WhereNamesIgnoreCaseTwoSpellingsAreOne) {
   facts.fileNamesIgnoreCase = true;
   EchoFacts& echo = Echo("UTIL", "C:\\FILES\\UTIL");
-  echo.record = 0;
-  Record("Utilities", "c:\\files\\util").onDisk.kind = PathKind::Missing;
+  Paired(echo, "Utilities", "c:\\files\\util").onDisk.kind = PathKind::Missing;
   EXPECT_EQ(Part("Pairing"),
             "Pairing: each echo and the file area with its directory\n"
             "  UTIL      C:\\FILES\\UTIL\n"
@@ -123,10 +162,9 @@ TEST_F(ReportOf, WhereNamesIgnoreCaseTwoSpellingsAreOne) {
 
 TEST_F(ReportOf, CaseOnlySpellingsOfOneDirectoryOnDiskAreFine) {
   EchoFacts& echo = Echo("UTIL", "/bbs/util");
-  echo.record = 0;
   echo.onDisk.known = true;
   echo.onDisk.identity = {1, 42};
-  RecordFacts& record = Record("Utilities", "/BBS/UTIL");
+  RecordFacts& record = Paired(echo, "Utilities", "/BBS/UTIL");
   record.onDisk.known = true;
   record.onDisk.identity = {1, 42};  // a file system that ignores case
   EXPECT_EQ(Part("Pairing"),
@@ -135,28 +173,108 @@ TEST_F(ReportOf, CaseOnlySpellingsOfOneDirectoryOnDiskAreFine) {
             "            -> Utilities (record 0)\n");
 }
 
-TEST_F(ReportOf, OneProblemInTwoPartsCountsOnce) {
+// A pair VELDRO made by the directory itself, its spellings apart.
+TEST_F(ReportOf, PairByTheDirectoryItselfIsInformation) {
+  Paired(Echo("GAMES", "/bbs/files//games"), "Games", "/bbs/files/games");
+  Waiting("GAMES", "Games");
+  const Report report = BuildReport(facts);
+  EXPECT_EQ(report.exitCode, 0);
+  EXPECT_EQ(Part("Pairing"),
+            "Pairing: each echo and the file area with its directory\n"
+            "  GAMES     /bbs/files//games\n"
+            "            -> Games (record 0)\n"
+            "            AREA.DAT writes it /bbs/files/games: the same directory, written\n"
+            "              differently; VELDRO pairs them by the directory itself.\n");
+}
+
+// The three levels: a near miss is a problem whether files wait or not;
+// with no near miss, an echo with files waiting is a pass-through echo (a
+// note), one without is information.
+TEST_F(ReportOf, ThreeLevels) {
+  EchoFacts& typo = Echo("GAMES", "/bbs/files/gmaes");
+  NearMiss miss;
+  miss.record = MakeRecord(0, "Games", "/bbs/files/games");
+  miss.closeness = CompareSpellings(typo.dir, miss.record.path);
+  miss.rank = 3;
+  typo.nearMisses.push_back(miss);
+  typo.fixes.push_back({TriedFix::Where::TicCfg, 0, "/bbs/files/games", 0, "Games"});
+  Unfed("Games", "/bbs/files/games");
   Echo("HOLD", "/bbs/hold");
+  Echo("QUIET", "/bbs/quiet");
   Waiting("HOLD");
   const Report report = BuildReport(facts);
   EXPECT_EQ(report.problems, 1u);
+  EXPECT_EQ(report.notes, 1u);
   EXPECT_EQ(report.exitCode, 1);
   const std::string text = RenderReport(report, false);
-  EXPECT_NE(text.find("! HOLD      /bbs/hold\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("! HOLD          1  not updated: the echo has no file area\n"),
+  EXPECT_NE(text.find("! GAMES     /bbs/files/gmaes\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("* HOLD      /bbs/hold\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  QUIET     /bbs/quiet\n"), std::string::npos) << text;
+  // The files of an echo that pairs with nothing are shown where they wait,
+  // but the problem is counted once, where it is.
+  EXPECT_NE(text.find("\n  HOLD          1  not updated: the echo has no file area\n"),
             std::string::npos)
       << text;
+  EXPECT_EQ(LastLineOf(text), "1 problem, 1 note");
+  EXPECT_EQ(RenderReport(report, true).find("HOLD"), std::string::npos);
+}
+
+// Only the fixes that were tried and then paired are offered.
+TEST_F(ReportOf, OnlyAFixThatPairsIsOffered) {
+  EchoFacts& echo = Echo("GAMES", "/bbs/files//games");
+  NearMiss miss;
+  miss.record = MakeRecord(0, "Games", "/bbs/files/games");
+  miss.closeness = CompareSpellings(echo.dir, miss.record.path);
+  echo.nearMisses.push_back(miss);
+  Unfed("Games", "/bbs/files/games");
+  echo.fixes.push_back({TriedFix::Where::TicCfg, 0, "/bbs/files/games", std::nullopt, ""});
+  echo.fixes.push_back({TriedFix::Where::AreaDat, 0, "/bbs/files//games", 0, "Games"});
+  EXPECT_NE(Part("Pairing").find(
+                "            fix: give the file area Games (record 0) the path /bbs/files//games\n"
+                "              in AREA.DAT.\n"),
+            std::string::npos)
+      << Part("Pairing");
+  echo.fixes[1].pairsWith.reset();
+  EXPECT_NE(Part("Pairing").find("            no change of one path in TIC.CFG or AREA.DAT makes "
+                                 "it pair with\n              that area.\n"),
+            std::string::npos)
+      << Part("Pairing");
+  EXPECT_EQ(Part("Pairing").find("fix:"), std::string::npos) << Part("Pairing");
+}
+
+// However many problems there are, and in however many parts, the count is
+// the number of lines marked '!'.
+TEST_F(ReportOf, CountIsTheNumberOfMarkedLines) {
+  Waiting("NEW");
+  Waiting("OTHER");
+  facts.inbound.unreadable.Add({"A.TIC", EACCES, 0, "", {}});
+  facts.inbound.stopped.Add({"B.TIC", 0, 1, "Area ", {{"X", 2}}});
+  facts.run.program.error = ENOENT;
+  facts.run.program.path.clear();
+  facts.run.settings.batchFileName = "UP.BAT";
+  facts.run.batchFolderOnDisk.kind = PathKind::Directory;
+  facts.run.batchFolderWritable = true;
+  const Report report = BuildReport(facts);
+  const std::string text = RenderReport(report, false);
+  std::size_t marked = 0;
+  for (std::size_t at = text.find("\n!"); at != std::string::npos; at = text.find("\n!", at + 1)) {
+    ++marked;
+  }
+  EXPECT_EQ(marked, 5u) << text;
+  EXPECT_EQ(report.problems, marked);
+  EXPECT_EQ(LastLineOf(text), "5 problems");
 }
 
 TEST_F(ReportOf, UnpairedEchoWithoutFilesIsNoProblem) {
   Echo("HOLD", "/bbs/hold");
-  EXPECT_EQ(BuildReport(facts).exitCode, 0);
+  const Report report = BuildReport(facts);
+  EXPECT_EQ(report.exitCode, 0);
+  EXPECT_EQ(report.notes, 0u);
 }
 
 TEST_F(ReportOf, DuplicateTagOfOneAreaIsInformation) {
+  Paired(Echo("UTIL", "/bbs/util"), "Utilities", "/bbs/util");
   Echo("UTIL", "/bbs/util").record = 0;
-  Echo("UTIL", "/bbs/util").record = 0;
-  Record("Utilities", "/bbs/util");
   const Report report = BuildReport(facts);
   EXPECT_EQ(report.exitCode, 0);
   EXPECT_NE(Part("Pairing").find("  echoes that share a directory (information: each pairs with "
@@ -169,10 +287,9 @@ TEST_F(ReportOf, DuplicateTagOfOneAreaIsInformation) {
 // Two echoes whose directories differ in case share one only where names
 // ignore case.
 TEST_F(ReportOf, DirectoriesInTwoCasesAreSharedOnlyWhereNamesIgnoreCase) {
-  Echo("DOSNEW", "/bbs/Dos").record = 1;
-  Echo("DOSOLD", "/bbs/dos").record = 0;
-  Record("Dos Files", "/bbs/dos");
-  Record("Dos New", "/bbs/Dos");
+  Echo("DOSNEW", "/bbs/Dos");
+  Paired(Echo("DOSOLD", "/bbs/dos"), "Dos Files", "/bbs/dos");
+  Paired(facts.ticCfg.echoes[0], "Dos New", "/bbs/Dos");
   EXPECT_EQ(Part("Pairing").find("echoes that share a directory"), std::string::npos)
       << Part("Pairing");
   facts.fileNamesIgnoreCase = true;
@@ -181,10 +298,11 @@ TEST_F(ReportOf, DirectoriesInTwoCasesAreSharedOnlyWhereNamesIgnoreCase) {
 }
 
 TEST_F(ReportOf, NamelessAreaAndAreasNoEchoFeeds) {
-  Echo("UTIL", "/bbs/util").record = 0;
-  Record("", "/bbs/util");
-  Record("Twin", "/BBS/UTIL");
-  Record("", "");
+  Paired(Echo("UTIL", "/bbs/util"), "", "/bbs/util");
+  RecordFacts& twin = Unfed("Twin", "/BBS/UTIL");
+  twin.shadowed = true;
+  twin.sameAs = 0;
+  Unfed("", "");
   EXPECT_EQ(Part("Pairing"),
             "Pairing: each echo and the file area with its directory\n"
             "  UTIL      /bbs/util\n"
@@ -192,11 +310,16 @@ TEST_F(ReportOf, NamelessAreaAndAreasNoEchoFeeds) {
             "  file areas no echo feeds (information):\n"
             "    Twin (record 1): /BBS/UTIL, the path of record 0, which VELDRO takes first\n"
             "    record 2: no file path, so it never pairs\n");
+  facts.areaDat.unfedCount = 60;
+  EXPECT_NE(Part("Pairing").find("    and 58 more records (veldro-check names at most 50)\n"),
+            std::string::npos)
+      << Part("Pairing");
 }
 
 struct ProgramCase {
   bool batch;
   ProgramLookup lookup;
+  std::string nearest;
   std::string text;  // the program's lines of the run part
   int exitCode;
 };
@@ -204,25 +327,51 @@ struct ProgramCase {
 TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
   const std::vector<ProgramCase> cases = {
       {false,
-       {"C:\\BBS\\FBP.bat", "C:\\WINDOWS\\cmd.exe", 0},
+       {"C:\\BBS\\FBP.bat", "C:\\WINDOWS\\cmd.exe", 0, "", ""},
+       "",
        "  the file-base program FBP is found as C:\\BBS\\FBP.bat, run through\n"
        "    C:\\WINDOWS\\cmd.exe, and can be started.\n",
        0},
       {false,
-       {"C:\\BBS\\FBP.bat", "", ENOENT},
+       {"C:\\BBS\\FBP.bat", "", ENOENT, "", ""},
+       "",
        "! the file-base program FBP is found as C:\\BBS\\FBP.bat, but the command\n"
        "    interpreter that runs it (COMSPEC, else cmd.exe along PATH) is not. VELDRO\n"
        "    prints \"Return Code = -1\" and \"Errno = 2\", and no area is updated.\n",
        1},
+      // In batch mode the script runs the line: a program it cannot find is
+      // as much a problem.
       {true,
-       {"", "", ENOENT},
-       "  the file-base program FBP is not found. (In batch mode VELDRO does not start\n"
-       "    it; the script that runs the batch file must find it.)\n"
+       {"", "", ENOENT, "", ""},
+       "",
+       "! the file-base program FBP is not found. In batch mode VELDRO does not start\n"
+       "    it, but the script that runs the batch file must find it, and there it\n"
+       "    fails the same way.\n"
        "    fix: give its full path with -f, or put its folder on PATH.\n",
-       0},
+       1},
+      {false,
+       {"", "", ENOENT, "./FBP", "/bin/sh\r"},
+       "",
+       "! the file-base program FBP is found as ./FBP, a script whose '#!' line names\n"
+       "    the interpreter /bin/sh\\x0D, which is not there: the line ends in a\n"
+       "    carriage return (CR LF line ends), and the start takes it as part of the\n"
+       "    name. VELDRO prints \"Return Code = -1\" and \"Errno = 2\", and no area is\n"
+       "    updated.\n"
+       "    fix: give the script LF line ends (sed -i 's/\\r$//' ./FBP).\n",
+       1},
+      {false,
+       {"", "", ENOENT, "", ""},
+       "C:\\BBS\\MAX\\FBP.EXE",
+       "! the file-base program FBP is not found. VELDRO prints \"Return Code = -1\" and\n"
+       "    \"Errno = 2\", and no area is updated.\n"
+       "    beside where it should be is C:\\BBS\\MAX\\FBP.EXE: a typing error in the\n"
+       "      name?\n"
+       "    fix: if that is the program, give -fC:\\BBS\\MAX\\FBP.EXE.\n",
+       1},
   };
   for (const ProgramCase& c : cases) {
     facts.run.program = c.lookup;
+    facts.run.nearestProgram = c.nearest;
     facts.run.settings.batchFileName = c.batch ? "UP.BAT" : "";
     facts.run.batchFolderOnDisk.kind = PathKind::Directory;
     facts.run.batchFolderWritable = true;
@@ -235,10 +384,11 @@ TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
 }
 
 TEST_F(ReportOf, QuietKeepsOnlyProblemsUnderTheirTitles) {
-  Echo("UTIL", "/bbs/util").record = 0;
-  Record("Utilities", "/bbs/util");
+  Paired(Echo("UTIL", "/bbs/util"), "Utilities", "/bbs/util");
+  Echo("HOLD", "/bbs/hold");
   Waiting("UTIL", "Utilities");
   Waiting("NEW");
+  Waiting("HOLD");
   facts.run.program.error = ENOENT;
   facts.run.program.path.clear();
   EXPECT_EQ(RenderReport(BuildReport(facts), true),
@@ -269,6 +419,22 @@ TEST_F(ReportOf, StopsAreExitCode2) {
   report = BuildReport(facts);
   EXPECT_EQ(report.exitCode, 2);
   EXPECT_EQ(report.stop, "usage error: unknown switch -q");
+}
+
+// A value from outside is shown with its control bytes as \xHH, and cut
+// when long, with its length.
+TEST(Shown, EscapesControlBytesAndCutsLongValues) {
+  EXPECT_EQ(Shown("evil\x1b]0;HACKED\x07\x1b[2J.zip"), "evil\\x1B]0;HACKED\\x07\\x1B[2J.zip");
+  EXPECT_EQ(Shown(std::string(200, 'x')), std::string(200, 'x'));
+  EXPECT_EQ(Shown(std::string(201, 'x')),
+            std::string(200, 'x') + "[... cut: 201 characters in all]");
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string shown = Shown(std::string(1, static_cast<char>(byte)));
+    for (const char c : shown) {
+      const auto u = static_cast<unsigned char>(c);
+      EXPECT_TRUE(u >= 0x20 && u != 0x7F) << byte;
+    }
+  }
 }
 
 TEST(WrapText, Table) {

@@ -1,0 +1,46 @@
+#!/bin/sh
+# check-json.sh BUILD SOURCE: veldro-check --json on the demo setup, as make
+# demo leaves it and with GAMES's directory mistyped as the README shows it,
+# and the example of veldro-check(1), each validated against the schema in
+# docs/veldro-check.schema.json with Debian's python3-jsonschema.
+set -eu
+build=$1
+source=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+validate() {  # validate FILE WHAT
+  /usr/bin/python3 - "$source/docs/veldro-check.schema.json" "$1" "$2" <<'PYTHON' || fail "$2 does not fit the schema"
+import json, sys
+import jsonschema
+schema = json.load(open(sys.argv[1]))
+jsonschema.Draft202012Validator.check_schema(schema)
+document = json.load(open(sys.argv[2]))
+errors = sorted(jsonschema.Draft202012Validator(schema).iter_errors(document), key=str)
+for error in errors:
+    print(sys.argv[3] + ": " + "/".join(map(str, error.absolute_path)) + ": " + error.message)
+sys.exit(1 if errors else 0)
+PYTHON
+}
+
+cp -R "$source/examples/demo" "$scratch/demo"
+"$build/mkareadat" "$scratch/demo/areas.txt" "$scratch/demo/AREA.DAT"
+status=0
+(cd "$scratch/demo" && "$build/veldro-check" --json -l -iinbound -f./FBP > demo.json) || status=$?
+[ "$status" -eq 0 ] || fail "the demo's check exited with $status"
+validate "$scratch/demo/demo.json" "the demo's document"
+
+sed -i 's#/bbs/files/games #/bbs/files//games #' "$scratch/demo/TIC.CFG"
+status=0
+(cd "$scratch/demo" && "$build/veldro-check" --json -l -iinbound -f./FBP > mistyped.json) || status=$?
+[ "$status" -eq 1 ] || fail "the mistyped demo's check exited with $status"
+validate "$scratch/demo/mistyped.json" "the mistyped demo's document"
+grep -q '"code": "near-miss"' "$scratch/demo/mistyped.json" || fail "no near miss in the mistyped demo"
+
+# The man page's example, between its two markers, with groff's \e for '\'.
+sed -n '/^\.\\" json-example-begin/,/^\.\\" json-example-end/p' "$source/docs/veldro-check.1" |
+  sed -e '1,2d' -e '$d' | sed -e '$d' -e 's/\\-/-/g' -e 's/\\e/\\/g' > "$scratch/example.json"
+[ -s "$scratch/example.json" ] || fail "no example between the markers in veldro-check.1"
+validate "$scratch/example.json" "veldro-check(1)'s example"
+echo "three documents fit docs/veldro-check.schema.json"

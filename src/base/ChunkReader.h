@@ -113,7 +113,7 @@ class ChunkReader {
   std::size_t start_ = Margin;  // the first byte not yet delivered
   std::size_t end_ = Margin;    // one past the last byte read
   bool atEnd_ = false;
-  int error_ = 0;  // the read error that ended reading, else 0
+  int error_ = 0;            // the read error that ended reading, else 0
   bool atLineStart_ = true;  // start_ is the start of a line, not a long line's next chunk
 };
 

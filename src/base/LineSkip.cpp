@@ -60,8 +60,7 @@ constexpr unsigned LineStartSeen = 1u << Stretches;
   return at;
 }
 
-std::size_t PassOverPlain(const char* bytes, std::size_t lineStart, std::size_t end,
-                          char letter) {
+std::size_t PassOverPlain(const char* bytes, std::size_t lineStart, std::size_t end, char letter) {
   return PassOver(bytes, lineStart, end, letter);
 }
 

@@ -61,7 +61,7 @@ class NearMissFinder {
   // compared only with the echoes it can be near to.
   std::unordered_multimap<std::string, std::size_t> byWhole_, byPrefix_, byParent_;
   std::vector<std::pair<FileIdentity, std::size_t>> byIdentity_;
-  std::vector<std::string> lastKeys_;  // each echo's last component, folded
+  std::vector<std::string> lastKeys_;    // each echo's last component, folded
   std::vector<std::size_t> considered_;  // the echoes one record was compared with
 };
 

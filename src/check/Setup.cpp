@@ -85,8 +85,8 @@ PairingResult Pairing(SetupFacts& facts, AreaTables& tables) {
     return *record.pairing;
   }
   const bool pair = facts.ticCfg.result.outcome == TicCfgResult::Outcome::Read;
-  PairingResult pairing = PairAreas(facts.run.settings.areaDatPath,
-                                    pair ? facts.ticCfg.echoes.size() : 0, tables);
+  PairingResult pairing =
+      PairAreas(facts.run.settings.areaDatPath, pair ? facts.ticCfg.echoes.size() : 0, tables);
   if (pairing.outcome == PairingResult::Outcome::OutOfMemory) throw std::bad_alloc();
   return pairing;
 }
@@ -318,7 +318,9 @@ void GatherInbound(SetupFacts& facts, AreaTables& tables) {
     Gatherer(InboundFacts& inboundFacts, std::unordered_map<std::string, std::size_t>& slots,
              std::size_t configuredTags,
              const std::unordered_map<std::string, const RecordFacts*>& records)
-        : inbound_(inboundFacts), tagSlot_(slots), configured_(configuredTags),
+        : inbound_(inboundFacts),
+          tagSlot_(slots),
+          configured_(configuredTags),
           recordOfArea_(records) {}
     void Unreadable(const std::string&, int) override {}
     void Tag(std::string_view written, const AreaInfoEntry* area) override {

@@ -105,7 +105,8 @@ SwitchOutcome ParseSwitches(int argc, const char* const argv[]) {
         AppendDirSeparator(settings.incomingDirectory);
         break;
       case 'l':
-        outcome.logFileName = reading.value.empty() ? std::string(DefaultLogFileName) : std::move(reading.value);
+        outcome.logFileName =
+            reading.value.empty() ? std::string(DefaultLogFileName) : std::move(reading.value);
         break;
       default:  // 't'
         settings.ticCfgPath = std::move(reading.value);

@@ -122,7 +122,8 @@ bool AreaDatFile::Fill(std::uint64_t offset, std::size_t want) {
     start_ = blockStart_ - keep;
     bufferOffset_ = end - keep;
     buffered_ = keep;
-    const long got = source_->Read(reinterpret_cast<char*>(buffer_.data()) + blockStart_, BlockSize);
+    const long got =
+        source_->Read(reinterpret_cast<char*>(buffer_.data()) + blockStart_, BlockSize);
     if (got < 0) return Fail(Failure::ReadError, errno);
     if (got == 0) break;  // the end, earlier than its size said when the file shrank
     buffered_ += static_cast<std::size_t>(got);

@@ -45,11 +45,11 @@ PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, Area
   result.recordLength = areaDat.RecordLength();
   AreaPairing pairing(tables, echoes);
   bool outOfMemory = false;
-  result.records = ForEachRecord(areaDat, [&pairing, &outOfMemory](std::size_t number,
-                                                                   std::span<const unsigned char> bytes) {
-    outOfMemory = !pairing.Offer(number, bytes);
-    return !outOfMemory;
-  });
+  result.records = ForEachRecord(
+      areaDat, [&pairing, &outOfMemory](std::size_t number, std::span<const unsigned char> bytes) {
+        outOfMemory = !pairing.Offer(number, bytes);
+        return !outOfMemory;
+      });
   if (outOfMemory) {
     result.outcome = PairingResult::Outcome::OutOfMemory;
     return result;

@@ -26,8 +26,8 @@ std::string SingleQuoted(std::string_view word) {
 }
 
 constexpr std::string_view ReservedWords[] = {
-    "case", "do",       "done",   "elif", "else",  "esac",  "fi",    "for",   "if",
-    "in",   "then",     "until",  "while", "function", "select", "time", "coproc"};
+    "case", "do",   "done",  "elif",  "else",     "esac",   "fi",   "for",   "if",
+    "in",   "then", "until", "while", "function", "select", "time", "coproc"};
 
 }  // namespace
 

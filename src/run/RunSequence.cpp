@@ -176,8 +176,8 @@ class Run final : public ScanWatcher {
         break;
     }
     if (!effects_.GoesOnToRead(settings.areaDatPath)) return false;
-    const PairingResult& pairing = record_.pairing.emplace(
-        PairAreas(settings.areaDatPath, ticCfg.echoes, tables));
+    const PairingResult& pairing =
+        record_.pairing.emplace(PairAreas(settings.areaDatPath, ticCfg.echoes, tables));
     switch (pairing.outcome) {
       case PairingResult::Outcome::Paired:
         return true;
@@ -203,8 +203,8 @@ class Run final : public ScanWatcher {
     const std::string pattern = DisplayText(record_.settings.incomingDirectory + TicPattern);
     Log(message::LogSearching, pattern.c_str());
     Say(Stream::Err, message::Searching, pattern.c_str());
-    const ScanResult& scan = record_.scan.emplace(
-        ScanIncoming(record_.settings, record_.tables, *this));
+    const ScanResult& scan =
+        record_.scan.emplace(ScanIncoming(record_.settings, record_.tables, *this));
     if (!scan.found) Say(Stream::Err, message::NoFilesFound);
     // An inbound that exists and holds no .TIC file is no error; one that
     // cannot be read may hold files whose updates would be lost.

@@ -74,9 +74,10 @@ TEST_F(Dispatch, NonZeroReturnCodeIsShownAndFailsTheRun) {
     Arrive({"BETA"});
     Remove("VELDRO.LOG");
     const ProgramResult r = Run({"-iin", "-l"});
-    EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT beta \nstand-in ran with 2 arguments\n"
-                     "\nReturn Code = " +
-                         std::to_string(code) + "\nErrno = 0");
+    EXPECT_EQ(r.out,
+              "Spawn Command: FBP AREA.DAT beta \nstand-in ran with 2 arguments\n"
+              "\nReturn Code = " +
+                  std::to_string(code) + "\nErrno = 0");
     EXPECT_EQ(r.exitCode, 1) << code;
     EXPECT_NE(Log().find("# <time> VLDR Spawn Return Code (" + std::to_string(code) +
                          "), errno (0)\n# <time> VLDR End Veldro"),

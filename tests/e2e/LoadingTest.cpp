@@ -272,14 +272,16 @@ TEST_F(Loading, DirectoryPairsHoweverItIsWritten) {
       {"files" + sep + "games" + sep + sep, {{"Games", "files/games"}}, "FBP AREA.DAT Games \n"},
       {"files" + sep + "." + sep + "games", {{"Games", "files/games"}}, "FBP AREA.DAT Games \n"},
       {"files" + sep + sep + "games", {{"Games", "files/games"}}, "FBP AREA.DAT Games \n"},
-      {OnWindows ? "files\\games\\\\" : "linked/games", {{"Games", "files/games"}},
+      {OnWindows ? "files\\games\\\\" : "linked/games",
+       {{"Games", "files/games"}},
        "FBP AREA.DAT Games \n"},
       // The lowest record of the directory, as by spelling.
       {"files//games",
        {{"Other", "files/other"}, {"First", "./files/games"}, {"Second", "files/games/"}},
        "FBP AREA.DAT First \n"},
       // A spelling match beats a record before it that is the same on disk.
-      {"files/games", {{"Same", "files//games"}, {"Spelled", "files/games"}},
+      {"files/games",
+       {{"Same", "files//games"}, {"Spelled", "files/games"}},
        "FBP AREA.DAT Spelled \n"},
       // Nothing on disk: only the spelling could pair, and it does not.
       {"nowhere//games", {{"Games", "nowhere/games"}}, ""},

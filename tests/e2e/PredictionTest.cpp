@@ -5,10 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "CheckRun.h"
 #include "check/Predict.h"
@@ -109,11 +108,14 @@ TEST_P(Prediction, EqualsWhatTheRunDoes) {
   options.workingDirectory = Dir().path().string();
   options.environment["PATH"] = searchPath;
   // veldro-check's JSON document tells the same run, where the check gets to it.
-  const ProgramResult check = RunProgram(VELDRO_CHECK_BINARY, [&c] {
-    std::vector<std::string> arguments{"--json"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    return arguments;
-  }(), options);
+  const ProgramResult check = RunProgram(
+      VELDRO_CHECK_BINARY,
+      [&c] {
+        std::vector<std::string> arguments{"--json"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        return arguments;
+      }(),
+      options);
   RunningProgram running = StartProgram(VELDRO_BINARY, c.arguments, options);
 #if !defined(_WIN32)
   if (c.waits) {
@@ -139,8 +141,8 @@ TEST_P(Prediction, EqualsWhatTheRunDoes) {
     EXPECT_EQ(json["exitCode"], c.waits ? nlohmann::json(nullptr) : nlohmann::json(run.exitCode));
     EXPECT_EQ(json["stderr"], run.err);
     EXPECT_EQ(json["stdout"], WithoutStandIn(run.out));
-    EXPECT_EQ(json["batchText"], predicted.batch ? nlohmann::json(*predicted.batch)
-                                                 : nlohmann::json(nullptr));
+    EXPECT_EQ(json["batchText"],
+              predicted.batch ? nlohmann::json(*predicted.batch) : nlohmann::json(nullptr));
   } else {
     // Only VELDRO's help switches make the check give no report.
     EXPECT_EQ(check.out.rfind("Usage: veldro-check", 0), 0u) << check.out;
@@ -298,7 +300,8 @@ const PredictionCase Cases[] = {
        ::mkfifo(t.Path("FIFO").c_str(), 0600);
        return std::string();
      },
-     0, true},
+     0,
+     true},
     {"AreaDatThatIsAFifo",
      {"-iin", "-aFIFO"},
      [](Prediction& t) {
@@ -306,7 +309,8 @@ const PredictionCase Cases[] = {
        ::mkfifo(t.Path("FIFO").c_str(), 0600);
        return std::string();
      },
-     0, true},
+     0,
+     true},
     // The run opens its log for appending, which for a FIFO waits for a reader.
     // A device takes the log's lines; the null device reads as empty. One
     // device as both the log and TIC.CFG is the log refused as TIC.CFG.

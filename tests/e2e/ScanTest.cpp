@@ -215,7 +215,8 @@ TEST_F(Scan, HugeFileWithoutLineEndsIsReadInBoundedMemory) {
   const long small = runWith(1);
   const long huge = runWith(100);
   if (!OnWindows) {  // under wine the figure is wine's own
-    EXPECT_LT(huge, small + 8L * 1024) << "memory grew with the file: " << small << " KiB for 1 MiB";
+    EXPECT_LT(huge, small + 8L * 1024)
+        << "memory grew with the file: " << small << " KiB for 1 MiB";
   }
 }
 

@@ -154,8 +154,8 @@ TEST_F(WindowsStart, SeparatorsOfCmdReachABatchProgramWhole) {
         "echo [%~1]> ARGS.TXT\r\necho [%~2]>> ARGS.TXT\r\necho [%~3]>> ARGS.TXT\r\n"
         "echo [%~4]>> ARGS.TXT\r\necho [%~5]>> ARGS.TXT\r\necho [%~6]>> ARGS.TXT\r\n"
         "echo [%~7]>> ARGS.TXT\r\necho [%~8]>> ARGS.TXT\r\necho [%~9]>> ARGS.TXT\r\n");
-  const std::vector<std::string> expected = {"[AREA.DAT]", "[Com,ma]", "[Eq=ual]", "[Semi;colon]",
-                                             "[]", "[]", "[]", "[]", "[]"};
+  const std::vector<std::string> expected = {
+      "[AREA.DAT]", "[Com,ma]", "[Eq=ual]", "[Semi;colon]", "[]", "[]", "[]", "[]", "[]"};
   std::string lines;
   for (const std::string& line : expected) lines += line + "\n";
   ProgramResult r = Run({"-iin", "-fFB"});

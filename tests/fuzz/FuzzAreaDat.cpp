@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string pairs;
     for (std::size_t q = 0; q < echoes; ++q) {
       const auto paired = pairing.PairOf(q);
-      pairs += paired ? std::to_string(tables.maxInfo[*paired]->recordNumber) + tables.maxInfo[*paired]->name
+      pairs += paired ? std::to_string(tables.maxInfo[*paired]->recordNumber) +
+                            tables.maxInfo[*paired]->name
                       : std::string("-");
       pairs += '\n';
     }

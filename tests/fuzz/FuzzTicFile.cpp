@@ -55,7 +55,8 @@ Outcome PassingOver(std::string_view bytes, std::size_t step) {
   testing::MemorySource source(bytes, step);
   ChunkReader<testing::MemorySource> reader(source);
   Outcome outcome;
-  outcome.stopped = ReadTicChunks(reader, [&outcome](std::string_view tag) { outcome.tags.emplace_back(tag); });
+  outcome.stopped =
+      ReadTicChunks(reader, [&outcome](std::string_view tag) { outcome.tags.emplace_back(tag); });
   return outcome;
 }
 

@@ -106,9 +106,9 @@ TEST(BatchProgramWord, QuotesWhatShWouldNotTakeForACommandsName) {
     std::string sh;
   };
   const std::vector<Case> cases = {
-      {"./FBP", "./FBP"},   {"FBP", "FBP"},     {"if", "'if'"},       {"A=B", "'A=B'"},
-      {"then", "'then'"},   {"done", "'done'"}, {"coproc", "'coproc'"}, {"time", "'time'"},
-      {"iffy", "iffy"},     {"IF", "IF"},       {"a b", "'a b'"},     {"/x/=y", "'/x/=y'"},
+      {"./FBP", "./FBP"}, {"FBP", "FBP"},     {"if", "'if'"},         {"A=B", "'A=B'"},
+      {"then", "'then'"}, {"done", "'done'"}, {"coproc", "'coproc'"}, {"time", "'time'"},
+      {"iffy", "iffy"},   {"IF", "IF"},       {"a b", "'a b'"},       {"/x/=y", "'/x/=y'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BatchProgramWord(c.word), veldro::testing::OnWindows ? BatchWord(c.word) : c.sh)

@@ -258,14 +258,17 @@ TEST(PassOverShortLines, BothWaysPassOverOnlyWholeShortLinesThatCannotStartWithT
 TEST(DisplayText, ControlBytesAreWrittenAsHexAndNothingElseChanges) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Games", "Games"},
-      {"Ga\x1b" "m\x07" "es", "Ga\\x1Bm\\x07es"},
+      {"Ga\x1b"
+       "m\x07"
+       "es",
+       "Ga\\x1Bm\\x07es"},
       {std::string("a\0b", 3), "a\\x00b"},
       {"line\r\nnext", "line\\x0D\\x0Anext"},
       {"tab\there", "tab\\x09here"},
       {"del\x7f", "del\\x7F"},
       {"\x1f \x20 ~", "\\x1F   ~"},
       {"caf\xc3\xa9 \x80\xff", "caf\xc3\xa9 \x80\xff"},  // 8-bit bytes stay
-      {"a\\x1B", "a\\x1B"},                             // a backslash stays as it is
+      {"a\\x1B", "a\\x1B"},                              // a backslash stays as it is
       {"", ""},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(DisplayText(text), shown) << text;

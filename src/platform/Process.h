@@ -21,7 +21,9 @@ void PrepareProcess();
 class StopsHeld {
  public:
   StopsHeld();
-  ~StopsHeld();
+  // Not trivial on POSIX, where it takes the stops that came and lets them
+  // through again; the Windows half has nothing to do.
+  ~StopsHeld();  // NOLINT(performance-trivially-destructible)
   StopsHeld(const StopsHeld&) = delete;
   StopsHeld& operator=(const StopsHeld&) = delete;
 };

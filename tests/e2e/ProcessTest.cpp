@@ -233,6 +233,9 @@ TEST_F(Process, StopDuringTheBatchWriteWaitsForAWholeFile) {
     Write("UPDATE.SH", "old command\n");
     ProgramOptions options = Options();
     if (c.ignored) options.ignoredSignals = {c.stop};
+    // LeakSanitizer cannot run under ptrace, and would fail the sanitizer
+    // build's run at its end; other builds do not read the variable.
+    options.environment["ASAN_OPTIONS"] = "detect_leaks=0";
     // Only the first fsync, the new file's, waits one and a half seconds.
     RunningProgram strace = StartProgram(
         "/usr/bin/strace",

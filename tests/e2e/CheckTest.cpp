@@ -214,6 +214,9 @@ TEST_F(CheckSetup, EachNearMissNamesTheAreaPathWhatDiffersAndTheFix) {
   }
 }
 
+// The stand-in beside the setup, named so that a start finds that very file.
+const std::string LocalFbp = OnWindows ? "FBP.exe" : "./FBP";
+
 // ------------------------------------------------------------ one hint each
 
 class CheckSetupCase;
@@ -444,7 +447,7 @@ const std::vector<SetupCase> SetupCases = {
            t.WriteAreaDat({});
            t.WriteStandIn("FBP");
          },
-     .arguments = {"-bUPDATE.BAT", "-f./FBP"},
+     .arguments = {"-bUPDATE.BAT", "-f" + LocalFbp},
      .exitCode = 1,
      .parts = {{"TIC.CFG",
                 "TIC.CFG: TIC.CFG\n"
@@ -458,8 +461,10 @@ const std::vector<SetupCase> SetupCases = {
                {"The run",
                 "The run VELDRO would make\n"
                 "  none: VELDRO ends at TIC.CFG line 500 with exit code 1, before the inbound.\n"
-                "  the file-base program ./FBP is found as ./FBP, and can be started.\n"
-                "  the batch file UPDATE.BAT can be written (VELDRO creates it).\n"}}},
+                "  the file-base program " +
+                    LocalFbp + " is found as " + LocalFbp +
+                    ", and can be started.\n"
+                    "  the batch file UPDATE.BAT can be written (VELDRO creates it).\n"}}},
     {.name = "CloseToTheLimit",
      .setup =
          [](CheckSetupCase& t) {
@@ -646,15 +651,20 @@ const std::vector<SetupCase> SetupCases = {
      .searchFolder = "bin"},
     {.name = "BatchFolderThatDoesNotExist",
      .setup = [](CheckSetupCase& t) { t.OneEcho("/bbs/games", "/bbs/games"); },
-     .arguments = {"-iin", "-bspool/UPDATE.BAT", "-f./FBP"},
+     .arguments = {"-iin", "-bspool/UPDATE.BAT", "-f" + LocalFbp},
      .exitCode = 1,
-     .parts = {{"The run",
-                "The run VELDRO would make\n"
-                "  batch mode: VELDRO writes this line to spool/UPDATE.BAT:\n"
-                "    ./FBP AREA.DAT Games \n"
-                "  the file-base program ./FBP is found as ./FBP, and can be started.\n"
-                "! the batch folder spool does not exist: VELDRO says \"Error: Unable to write\n"
-                "    batch file spool/UPDATE.BAT\" and ends with exit code 1.\n"}}},
+     .parts =
+         {{"The run",
+           "The run VELDRO would make\n"
+           "  batch mode: VELDRO writes this line to spool/UPDATE.BAT:\n"
+           "    " +
+               LocalFbp +
+               " AREA.DAT Games \n"
+               "  the file-base program " +
+               LocalFbp + " is found as " + LocalFbp +
+               ", and can be started.\n"
+               "! the batch folder spool does not exist: VELDRO says \"Error: Unable to write\n"
+               "    batch file spool/UPDATE.BAT\" and ends with exit code 1.\n"}}},
 
     // ---------------------------------------------------- its own switches
     {.name = "QuietShowsOnlyTheProblems",

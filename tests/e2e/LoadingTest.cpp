@@ -82,9 +82,11 @@ TEST_F(Loading, HugeSparseAreaDatOfTinyRecordsEndsAtOnceInSmallMemory) {
                    "\n"
                    "# <time> VLDR Unable to open AREA.DAT!\n"
                    "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
-  if (!OnWindows) {  // under wine the figure is wine's own
+#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer's figure is its own
+  if (!OnWindows) {                 // under wine the figure is wine's own
     EXPECT_LT(r.peakResidentKiB, 16 * 1024) << "memory grew with the file";
   }
+#endif
 }
 
 TEST_F(Loading, EmptyAreaDatPairsNothing) {

@@ -1,50 +1,66 @@
 #!/bin/sh
 # veldro-after-session: has the BBS file base updated for the file areas that
-# received files, once the TIC processor has tossed the inbound.
+# received files through the TIC processor.
 #
-# Install it as /usr/local/bin/veldro-after-session (mode 0755) and run it as
-# the FidoNet user that owns its work folder and the inbound (ftn here):
-#   - from the mailer's after-session hook, right after the TIC processor
-#     (binkd.conf: the exec line for binkd);
+# The TIC processor owns the .TIC files of its inbound: it deletes those it
+# has tossed, keeps one whose file is still on its way, and renames a bad
+# one. This script reads them and never removes, renames or moves a file
+# there. It removes only copies in a folder of its own (the spool), and only
+# once the file base was updated for them.
+#
+# Install it as /usr/local/bin/veldro-after-session (mode 0755), set one of
+# the two flows below, and run it as the FidoNet user that owns its work
+# folder (ftn here):
+#   - from the mailer's after-session hook (binkd.conf: one exec line for
+#     binkd), in place of the TIC processor's own line when VELDRO_TOSS is set;
 #   - from cron (veldro.cron) or from the systemd timer (veldro.timer).
 # Any mix of these is safe: a lock lets one run go at a time, and a run that
 # finds the lock taken waits for the other to end.
 #
-# veldro-after-session --check runs veldro-check with the switches a run
-# gives VELDRO, -l and -b included, and exits with its code: it shows what
-# the next run would do, and changes nothing.
+# The two flows:
+#   - the toss flow, VELDRO_TOSS set to the processor's toss command line
+#     (htick toss): VELDRO reads the inbound in batch mode before the toss,
+#     then the toss runs, then the file-base command. The processor deletes
+#     what it tossed; a .TIC file still waiting for its file is read again by
+#     the next run, whose update of its area costs a listing and loses
+#     nothing. A toss that fails is reported, and the file-base command still
+#     runs: the processor may have tossed some files, whose .TIC files are
+#     gone, before it failed.
+#   - the spool flow, VELDRO_SPOOL set to a folder of VELDRO's own into which
+#     the processor copies each .TIC file it tossed (htick's SaveTic, an
+#     ftntick -x hook): VELDRO reads the spool, and after a good run the
+#     copies it read are removed. A copy whose echo pairs with no file area
+#     is moved to the spool's unpaired/ folder and named. When VELDRO_TOSS is
+#     set too, the toss runs first.
+#
+# veldro-after-session --check runs veldro-check with the switches a run of
+# the chosen flow gives VELDRO, -l and -b included, and exits with its code:
+# it shows what the next run would do, runs no toss, and changes nothing.
 #
 # A run:
-#   1. checks its settings: the inbound and the work folder are folders it
-#      can write, TIC.CFG and AREA.DAT files it can read, and the work folder
-#      belongs to the user of the run, so that no file of the run is left
-#      to another user; else it names the setting and exits with 1;
+#   1. checks its settings (a flow, the folders, TIC.CFG, AREA.DAT, the
+#      owner of the work folder), else names the setting and exits with 1;
 #   2. takes the lock $VELDRO_WORK/lock, waiting at most VELDRO_LOCK_WAIT
-#      seconds for it;
-#   3. notes the .TIC files in the inbound, and ends here when there are none;
-#   4. runs VELDRO in batch mode, which writes the file-base command into
-#      $VELDRO_WORK/fbupdate.sh: a folder of its own, which only this user can
-#      write, so that no one else can put a file of that name in its way;
-#   5. runs that command, only when VELDRO exited 0;
-#   6. removes the .TIC files noted in step 3, only when the command
-#      succeeded too.
-#
-# What becomes of the .TIC files: VELDRO only reads them. Once the file base
-# has been updated they have done their job, and step 6 removes them, so the
-# next run does not update the same areas again. A .TIC file that arrives
-# during a run was not noted and waits for the next run. After a failed run
-# they all stay, and the next run takes them again. To keep them, put a
-# move into an archive folder of your own in place of the rm in step 6.
+#      seconds for it; no program the run starts holds it;
+#   3. goes through its flow, each step run only when the one before allows;
+#   4. says in one line on stderr what it read, which areas were updated,
+#      which echoes paired with no area, and which step failed, if one did.
+#      A run that found nothing and in which nothing failed says nothing.
+# Its exit code is that of the first step that failed (VELDRO, the toss, the
+# file-base program), 0 when none did.
 #
 # The settings below may also come from the environment. A path may hold
 # blanks, and so may the names of the file areas: VELDRO quotes each word of
-# the batch file's command for sh. Output: VELDRO's console messages (its
-# banner, progress and errors) are shown only when it fails; the file-base
-# program's own output passes through.
+# the batch file's command for sh. VELDRO's console messages (its banner,
+# progress and errors) are shown only when it fails; the output of the toss
+# and of the file-base program passes through.
 set -eu
 
 PATH=/usr/local/bin:/usr/bin:/bin
 export PATH
+# Tags are compared with ASCII case folding, as VELDRO compares them.
+LC_ALL=C
+export LC_ALL
 
 VELDRO=${VELDRO:-VELDRO}
 VELDRO_CHECK=${VELDRO_CHECK:-veldro-check}
@@ -55,6 +71,9 @@ VELDRO_FBP=${VELDRO_FBP:-/bbs/max/fbp}
 VELDRO_LOG=${VELDRO_LOG:-/var/log/veldro/veldro.log}
 VELDRO_WORK=${VELDRO_WORK:-/var/lib/veldro}
 VELDRO_LOCK_WAIT=${VELDRO_LOCK_WAIT:-600}
+# The flow: the processor's toss command line, and/or the spool folder.
+VELDRO_TOSS=${VELDRO_TOSS-}
+VELDRO_SPOOL=${VELDRO_SPOOL-}
 
 me=veldro-after-session
 batch=$VELDRO_WORK/fbupdate.sh
@@ -64,18 +83,38 @@ fail() {
   echo "$me: $*" >&2
   exit 1
 }
+say() { echo "$me: $*" >&2; }
 searchable() { [ -r "$1" ] && [ -x "$1" ]; }
 readable_file() { [ -f "$1" ] && [ -r "$1" ]; }
-# with_switches PROGRAM: PROGRAM given the switches of a run; VELDRO and
-# veldro-check get the same.
+
+if [ -n "$VELDRO_SPOOL" ]; then
+  flow=spool
+  scanned=$VELDRO_SPOOL
+elif [ -n "$VELDRO_TOSS" ]; then
+  flow=toss
+  scanned=$VELDRO_INBOUND
+else
+  flow=""
+  scanned=""
+fi
+# with_switches PROGRAM: PROGRAM given the switches of a run of the flow;
+# VELDRO and veldro-check get the same.
 with_switches() {
-  "$1" "-t$VELDRO_TICCFG" "-a$VELDRO_AREADAT" "-i$VELDRO_INBOUND" \
+  "$1" "-t$VELDRO_TICCFG" "-a$VELDRO_AREADAT" "-i$scanned" \
     "-f$VELDRO_FBP" "-l$VELDRO_LOG" "-b$batch"
+}
+need_flow() {
+  [ -n "$flow" ] || fail "no flow is set: set VELDRO_TOSS to the TIC processor's toss command, or VELDRO_SPOOL to a folder of VELDRO's own into which the processor copies each .TIC file it tossed; see \"Setting it up\" in the README"
+  if [ "$flow" = spool ] && [ -d "$VELDRO_INBOUND" ] && [ -d "$VELDRO_SPOOL" ] &&
+    [ "$(stat -L -c %d:%i "$VELDRO_SPOOL")" = "$(stat -L -c %d:%i "$VELDRO_INBOUND")" ]; then
+    fail "the spool must be a folder of VELDRO's own, not the inbound: VELDRO_SPOOL=$VELDRO_SPOOL"
+  fi
 }
 
 case $#:${1-} in
   0:) ;;
   1:--check)
+    need_flow
     status=0
     with_switches "$VELDRO_CHECK" || status=$?
     exit "$status"
@@ -87,11 +126,17 @@ case $#:${1-} in
 esac
 
 # 1. A mistyped setting fails every run, also one that finds nothing to do.
-[ -d "$VELDRO_INBOUND" ] || fail "the inbound is not a folder: VELDRO_INBOUND=$VELDRO_INBOUND"
-searchable "$VELDRO_INBOUND" ||
-  fail "the inbound cannot be searched: VELDRO_INBOUND=$VELDRO_INBOUND"
-[ -w "$VELDRO_INBOUND" ] ||
-  fail "the inbound cannot be written, so no .TIC file could be removed: VELDRO_INBOUND=$VELDRO_INBOUND"
+need_flow
+if [ "$flow" = toss ]; then
+  [ -d "$VELDRO_INBOUND" ] || fail "the inbound is not a folder: VELDRO_INBOUND=$VELDRO_INBOUND"
+  searchable "$VELDRO_INBOUND" ||
+    fail "the inbound cannot be searched: VELDRO_INBOUND=$VELDRO_INBOUND"
+else
+  [ -d "$VELDRO_SPOOL" ] || fail "the spool is not a folder: VELDRO_SPOOL=$VELDRO_SPOOL"
+  if ! searchable "$VELDRO_SPOOL" || [ ! -w "$VELDRO_SPOOL" ]; then
+    fail "the spool cannot be searched and written: VELDRO_SPOOL=$VELDRO_SPOOL"
+  fi
+fi
 [ -d "$VELDRO_WORK" ] || fail "the work folder is not a folder: VELDRO_WORK=$VELDRO_WORK"
 if [ "$(stat -c %u "$VELDRO_WORK")" != "$(id -u)" ]; then
   fail "run it as $(stat -c %U "$VELDRO_WORK"), the owner of the work folder VELDRO_WORK=$VELDRO_WORK, not as $(id -un)"
@@ -103,8 +148,9 @@ readable_file "$VELDRO_AREADAT" ||
   fail "AREA.DAT is not a file that can be read: VELDRO_AREADAT=$VELDRO_AREADAT"
 (: >> "$lock") 2>/dev/null || fail "the lock $lock cannot be written: VELDRO_WORK=$VELDRO_WORK"
 
-# 2. The lock is held on descriptor 9 until the script ends, also by the
-# programs it starts.
+# 2. The lock is held on descriptor 9 until the script ends. Every program
+# the run starts gets 9>&-, so that none of them, nor a child one leaves
+# behind, holds it past the run.
 exec 9>>"$lock"
 if ! flock -w "$VELDRO_LOCK_WAIT" 9; then
   unit=seconds
@@ -112,32 +158,145 @@ if ! flock -w "$VELDRO_LOCK_WAIT" 9; then
   fail "another run still holds $lock after $VELDRO_LOCK_WAIT $unit"
 fi
 
-# 3. The .TIC files of this run, in any letter case, as VELDRO reads them.
-set -- "$VELDRO_INBOUND"/*.[Tt][Ii][Cc]
-[ -e "$1" ] || exit 0
-
-# 4. The batch file is written anew by every run, empty when no area got files.
+# What the run did, for the summary line and the exit code.
 status=0
-with_switches "$VELDRO" 2>"$console" || status=$?
-if [ "$status" -ne 0 ]; then
-  cat "$console" >&2
-  echo "$me: VELDRO exited with $status; the .TIC files stay for the next run" >&2
+failed=""
+read_count=0
+updated=""
+unpaired=""
+# failed_step STEP CODE: a step that failed; the first one's code is the run's.
+failed_step() {
+  [ "$status" -ne 0 ] || status=$2
+  failed="${failed:+$failed, }$1 (exit $2)"
+}
+summary() {
+  if [ "$read_count" -gt 0 ] || [ -n "$failed" ]; then
+    say "$flow flow; .TIC files read: $read_count; areas updated: ${updated:-none}; paired with no area: ${unpaired:-none}; failed: ${failed:-none}"
+  fi
   exit "$status"
-fi
-
-# 5. The one command for every area that received files.
-if [ -s "$batch" ]; then
-  status=0
-  sh "$batch" || status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "$me: the file-base program exited with $status; the .TIC files stay for the next run" >&2
-    exit "$status"
+}
+toss() {
+  code=0
+  sh -c "$VELDRO_TOSS" 9>&- || code=$?
+  if [ "$code" -ne 0 ]; then
+    say "the toss exited with $code"
+    failed_step "the toss" "$code"
   fi
-fi
+}
 
-# 6. Done with: the .TIC files noted in step 3.
-for tic in "$@"; do
-  if [ -f "$tic" ]; then
-    rm -f -- "$tic"
-  fi
+# 3. The .TIC files VELDRO will read, in any letter case and as it reads
+# them: plain files and links to them, so that a dangling link or a folder
+# of that name, wherever it sorts, is passed over. Their names go one a line
+# into $noted; a name with a line end or a tab in it is kept in the
+# arguments instead, and is never removed.
+[ "$flow" = spool ] && [ -n "$VELDRO_TOSS" ] && toss
+noted=$VELDRO_WORK/noted
+: > "$noted"
+tab=$(printf '\t')
+newline='
+'
+set --
+for tic in "$scanned"/*.[Tt][Ii][Cc]; do
+  [ -f "$tic" ] || continue
+  read_count=$((read_count + 1))
+  case $tic in
+    *"$newline"* | *"$tab"*) set -- "$@" "$tic" ;;
+    *) printf '%s\n' "$tic" >> "$noted" ;;
+  esac
 done
+
+# 4. VELDRO writes the batch file anew, empty when no area got files. Its
+# log block of this run says which echoes paired, as "New Files in Area:
+# TAG - Name" lines; the log's length beforehand marks where it begins.
+ran_veldro=no
+if [ "$read_count" -gt 0 ]; then
+  before=0
+  [ -f "$VELDRO_LOG" ] && before=$(wc -c < "$VELDRO_LOG")
+  code=0
+  with_switches "$VELDRO" 2>"$console" 9>&- || code=$?
+  if [ "$code" -ne 0 ]; then
+    cat "$console" >&2
+    if [ "$flow" = toss ]; then
+      say "VELDRO exited with $code; the toss did not run, the inbound waits for the next run"
+    else
+      say "VELDRO exited with $code; the spool's .TIC files stay for the next run"
+    fi
+    failed_step VELDRO "$code"
+    summary
+  fi
+  ran_veldro=yes
+  block=$VELDRO_WORK/run.log
+  tail -c "+$((before + 1))" "$VELDRO_LOG" > "$block"
+  # The tags that paired, one a line, upper-cased, and the names of their areas.
+  paired=$VELDRO_WORK/paired
+  sed -n 's/^# .* VLDR New Files in Area: \([^ ]*\) - .*$/\1/p' "$block" | tr '[:lower:]' '[:upper:]' > "$paired"
+  names=$(sed -n 's/^# .* VLDR New Files in Area: [^ ]* - //p' "$block" |
+    awk '{ printf "%s%s", (NR > 1 ? ", " : ""), $0 }')
+  # The tags of the files read, a name and a tag a line, as VELDRO finds
+  # them: a first word Area in any letter case, then a word ended by a
+  # blank, a tab or the line end.
+  tags=$VELDRO_WORK/tags
+  # shellcheck disable=SC2016
+  xargs -d '\n' -r awk '
+    { sub(/\r$/, "") }
+    toupper($1) == "AREA" && NF >= 2 { split($2, word, "\t"); print FILENAME "\t" toupper(word[1]) }
+  ' < "$noted" > "$tags"
+  unpaired=$(cut -f2 "$tags" | awk 'NR == FNR { paired[$0] = 1; next }
+    !($0 in paired) && !($0 in seen) { seen[$0] = 1; printf "%s%s", (n++ ? ", " : ""), $0 }' "$paired" -)
+fi
+
+# 5. The processor's toss, after VELDRO has read its .TIC files.
+[ "$flow" = toss ] && toss
+
+# 6. The one command for every area that received files.
+if [ "$ran_veldro" = yes ] && [ -s "$batch" ]; then
+  code=0
+  sh "$batch" 9>&- || code=$?
+  if [ "$code" -ne 0 ]; then
+    if [ "$flow" = spool ]; then
+      say "the file-base program exited with $code; the spool's .TIC files stay for the next run"
+    else
+      say "the file-base program exited with $code"
+    fi
+    failed_step "the file-base program" "$code"
+    summary
+  fi
+  updated=$names
+fi
+
+# 7. The spool's copies that were read are done with. One whose echo paired
+# with no file area, or that names none, is kept aside in unpaired/, where
+# no run reads it again; the rest go in a few rm calls.
+if [ "$flow" = spool ] && [ "$ran_veldro" = yes ]; then
+  aside=$VELDRO_SPOOL/unpaired
+  done_with=$VELDRO_WORK/done
+  kept=$VELDRO_WORK/kept
+  # Each copy is kept with its first tag that did not pair, or with none.
+  awk -F '\t' -v done_with="$done_with" '
+    FILENAME == ARGV[1] { paired[$0] = 1; next }
+    FILENAME == ARGV[2] { if (!($2 in paired) && !($1 in kept)) kept[$1] = $2; named[$1] = 1; next }
+    ($0 in kept) { print $0 "\t" kept[$0]; next }
+    ($0 in named) { print $0 > done_with; next }
+    { print $0 "\t" }
+  ' "$paired" "$tags" "$noted" > "$kept"
+  [ -f "$done_with" ] || : > "$done_with"
+  if [ -s "$kept" ] || [ $# -gt 0 ]; then
+    mkdir -p "$aside"
+    while IFS="$tab" read -r copy tag; do
+      [ -f "$copy" ] || continue
+      mv -f -- "$copy" "$aside/"
+      if [ -n "$tag" ]; then
+        say "$tag pairs with no file area: kept as $aside/${copy##*/}"
+      else
+        say "a copy names no echo: kept as $aside/${copy##*/}"
+      fi
+    done < "$kept"
+    for copy in "$@"; do
+      mv -f -- "$copy" "$aside/"
+      say "a copy has a line end or a tab in its name: kept in $aside"
+    done
+  fi
+  xargs -d '\n' -r rm -f -- < "$done_with"
+  rm -f -- "$done_with"
+fi
+summary

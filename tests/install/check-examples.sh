@@ -34,13 +34,61 @@ if command -v shellcheck >/dev/null 2>&1; then
   shellcheck -s sh "$script" || fail "shellcheck $script"
 fi
 
-# setup NAME: a fresh copy of the demo with its AREA.DAT, a log folder and a
-# batch folder; sets $d.
+# Some runs are made by another user, who may not read this tree (a clone
+# below a 0700 home): the script and the programs run from copies of the
+# test's own, in a folder that user can read.
+chmod 711 "$scratch"
+bin=$scratch/bin
+mkdir -p "$bin"
+cp "$script" "$bin/veldro-after-session"
+cp "$veldro" "$bin/VELDRO"
+cp "$veldro_check" "$bin/veldro-check"
+chmod 755 "$bin" "$bin/veldro-after-session" "$bin/VELDRO" "$bin/veldro-check"
+
+# setup NAME: a fresh copy of the demo with its AREA.DAT, a log, a work and a
+# spool folder, a stand-in TIC processor ($d/tick) and a file-base program
+# ($d/FBP) that note each call in $d/calls; sets $d.
 setup() {
   d=$scratch/$1
-  mkdir -p "$d/log" "$d/work"
+  mkdir -p "$d/log" "$d/work" "$d/spool"
   cp -R "$source/examples/demo/." "$d/"
-  "$mkareadat" "$d/areas.txt" "$d/AREA.DAT" || fail "mkareadat for $1"
+  "$mkareadat" "$d/areas.txt" "$d/AREA.DAT" > /dev/null || fail "mkareadat for $1"
+  : > "$d/calls"
+  : > "$d/waiting"
+  : > "$d/bad"
+  : > "$d/spool-to"
+  echo 0 > "$d/toss-exit"
+  echo 0 > "$d/fbp-exit"
+  # The processor as htick's manual has it: it deletes each .TIC file it
+  # tossed (copying it first into the folder $d/spool-to names, if any),
+  # keeps one whose file has not arrived ($d/waiting), and renames a bad one
+  # ($d/bad) to .bad.
+  cat > "$d/tick" <<EOF
+#!/bin/sh
+d='$d'
+echo "toss: \$*" >> "\$d/calls"
+[ -e "\$d/work/fbupdate.sh" ] && echo "toss: the batch file is there" >> "\$d/calls"
+for tic in "\$d/inbound"/*.[Tt][Ii][Cc]; do
+  [ -f "\$tic" ] || continue
+  name=\${tic##*/}
+  grep -qxF "\$name" "\$d/waiting" && continue
+  if grep -qxF "\$name" "\$d/bad"; then mv "\$tic" "\${tic%.*}.bad"; continue; fi
+  spool=\$(cat "\$d/spool-to")
+  [ -z "\$spool" ] || cp "\$tic" "\$spool/"
+  rm "\$tic"
+done
+exit "\$(cat "\$d/toss-exit")"
+EOF
+  cat > "$d/FBP" <<EOF
+#!/bin/sh
+d='$d'
+echo "fbp: \$*" >> "\$d/calls"
+echo "FBP: updating the file base from \$1"
+shift
+for area in "\$@"; do echo "FBP:   area \$area"; done
+exit "\$(cat "\$d/fbp-exit")"
+EOF
+  chmod 755 "$d/tick" "$d/FBP"
 }
 # run_script [VAR=VALUE...]: the script on the demo copy in $d, the settings
 # given in place of the copy's, the words of $args as its arguments, and the
@@ -50,26 +98,60 @@ wrap=""
 run_script() {
   status=0
   # shellcheck disable=SC2086
-  $wrap env VELDRO="$veldro" VELDRO_CHECK="$veldro_check" VELDRO_TICCFG="$d/TIC.CFG" VELDRO_AREADAT="$d/AREA.DAT" \
-    VELDRO_INBOUND="$d/inbound" VELDRO_FBP="$d/FBP" VELDRO_LOG="$d/log/veldro.log" \
-    VELDRO_WORK="$d/work" "$@" sh "$script" $args > "$d/out" 2> "$d/err" || status=$?
+  $wrap env VELDRO="$bin/VELDRO" VELDRO_CHECK="$bin/veldro-check" VELDRO_TICCFG="$d/TIC.CFG" \
+    VELDRO_AREADAT="$d/AREA.DAT" VELDRO_INBOUND="$d/inbound" VELDRO_FBP="$d/FBP" \
+    VELDRO_LOG="$d/log/veldro.log" VELDRO_WORK="$d/work" "$@" \
+    sh "$bin/veldro-after-session" $args > "$d/out" 2> "$d/err" || status=$?
 }
+toss_flow() { run_script VELDRO_TOSS="'$d/tick' toss" "$@"; }
+spool_flow() { run_script VELDRO_SPOOL="$d/spool" "$@"; }
+# listing FOLDER: its names, one a line.
+listing() { (cd "$1" && LC_ALL=C ls -A); }
+# expect_listing NAME FOLDER: FOLDER holds exactly the names stdin holds.
+expect_listing() {
+  listing "$2" > "$scratch/names"
+  expect "$1" "$scratch/names"
+}
+# expect_tail NAME N FILE: the last N lines of FILE are what stdin holds.
+expect_tail() {
+  tail -n "$2" "$3" > "$scratch/tail"
+  expect "$1" "$scratch/tail"
+}
+fbp_output() {
+  echo "FBP: updating the file base from $d/AREA.DAT"
+  for area in "$@"; do echo "FBP:   area $area"; done
+}
+summary_line() { echo "veldro-after-session: $*"; }
+demo_summary="areas updated: Games, Nodelist, Utilities; paired with no area: HOLD; failed: none"
 
-setup good
+# Neither flow set: nothing runs, and both settings are named.
+setup no-flow
 run_script
-[ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a good run exited with $status"; }
-expect "the file-base program's output of a good run" "$d/out" <<EOF
-FBP: updating the file base from $d/AREA.DAT
-FBP:   area Games
-FBP:   area Nodelist
-FBP:   area Utilities
+[ "$status" -eq 1 ] || fail "a run with no flow exited with $status, not 1"
+expect "the refusal of a run with no flow" "$d/err" <<'EOF'
+veldro-after-session: no flow is set: set VELDRO_TOSS to the TIC processor's toss command, or VELDRO_SPOOL to a folder of VELDRO's own into which the processor copies each .TIC file it tossed; see "Setting it up" in the README
 EOF
-expect "a good run prints nothing on stderr" "$d/err" < /dev/null
-expect "the batch file of a good run" "$d/work/fbupdate.sh" <<EOF
+[ ! -s "$d/calls" ] && [ ! -e "$d/log/veldro.log" ] || fail "a run with no flow ran something"
+[ "$(listing "$d/inbound" | wc -l)" -eq 4 ] || fail "a run with no flow changed the inbound"
+
+# --- the toss flow ---
+# VELDRO reads the inbound before the toss, the processor deletes what it
+# tossed, the file base is updated once for every area.
+setup toss
+toss_flow
+[ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a good run of the toss flow exited with $status"; }
+fbp_output Games Nodelist Utilities | expect "the file-base program's output of the toss flow" "$d/out"
+summary_line "toss flow; .TIC files read: 4; $demo_summary" | expect "the summary of the toss flow" "$d/err"
+expect "the calls of the toss flow, in order" "$d/calls" <<EOF
+toss: toss
+toss: the batch file is there
+fbp: $d/AREA.DAT Games Nodelist Utilities
+EOF
+expect "the batch file of the toss flow" "$d/work/fbupdate.sh" <<EOF
 $d/FBP $d/AREA.DAT Games Nodelist Utilities 
 EOF
 masktime "$d/log/veldro.log" > "$d/log.masked"
-expect "the log of a good run" "$d/log.masked" <<EOF
+expect "the log of the toss flow" "$d/log.masked" <<EOF
 # <time> VLDR Begin Veldro $version
 # <time> VLDR Search for $d/inbound/*.TIC.
 # <time> VLDR New Files in Area: GAMES - Games
@@ -79,76 +161,239 @@ expect "the log of a good run" "$d/log.masked" <<EOF
 # <time> VLDR End Veldro $version
 
 EOF
-# Every .TIC file it read is gone, the lower-case one and the unpaired echo's too.
-[ -z "$(ls "$d/inbound")" ] || fail "a good run left in the inbound: $(ls "$d/inbound")"
-
-# With nothing in the inbound the next run ends at once and logs nothing.
+[ -z "$(listing "$d/inbound")" ] || fail "the processor's toss left: $(listing "$d/inbound")"
+# With nothing in the inbound the toss still runs; VELDRO does not, and the
+# run says nothing.
+: > "$d/calls"
+rm "$d/work/fbupdate.sh"
 cp "$d/log/veldro.log" "$d/log.before"
-run_script
-[ "$status" -eq 0 ] || fail "a run on an empty inbound exited with $status"
+toss_flow
+[ "$status" -eq 0 ] || fail "a toss-flow run on an empty inbound exited with $status"
 [ ! -s "$d/out" ] && [ ! -s "$d/err" ] || fail "a run on an empty inbound printed: $(cat "$d/out" "$d/err")"
+echo "toss: toss" | expect "the calls of a run on an empty inbound" "$d/calls"
 cmp -s "$d/log.before" "$d/log/veldro.log" || fail "a run on an empty inbound wrote to the log"
 
-# The file-base program fails: its exit code is the script's, the files stay.
-setup fbp-fails
-printf '#!/bin/sh\necho "FBP: no file base"\nexit 3\n' > "$d/FBP"
-run_script
-[ "$status" -eq 3 ] || fail "a run whose file-base program failed exited with $status, not 3"
-echo "FBP: no file base" | expect "the failing file-base program's output" "$d/out"
-expect "the message of a failed file-base program" "$d/err" <<EOF
-veldro-after-session: the file-base program exited with 3; the .TIC files stay for the next run
+# The kit removes nothing of the processor's: a .TIC file whose file is on
+# its way stays and is read again by the next run, a bad one is renamed by
+# the processor and not read again; when the file arrives it is tossed.
+setup toss-waiting
+echo A1B2C3D5.TIC > "$d/waiting"
+echo B0B0B0B0.TIC > "$d/bad"
+toss_flow
+[ "$status" -eq 0 ] || fail "the toss flow with a waiting .TIC file exited with $status"
+summary_line "toss flow; .TIC files read: 4; $demo_summary" | expect "the summary with a waiting .TIC file" "$d/err"
+expect_listing "the inbound after a toss that left one waiting" "$d/inbound" <<'EOF'
+A1B2C3D5.TIC
+B0B0B0B0.bad
 EOF
-[ "$(ls "$d/inbound" | wc -l)" -eq 4 ] || fail "a failed file-base run removed .TIC files"
+: > "$d/calls"
+toss_flow
+summary_line "toss flow; .TIC files read: 1; areas updated: Games; paired with no area: none; failed: none" |
+  expect "the summary of the next run, the waiting file read again" "$d/err"
+: > "$d/waiting"
+toss_flow
+[ "$status" -eq 0 ] || fail "the run after the late file arrived exited with $status"
+echo B0B0B0B0.bad | expect_listing "the inbound once the late file was tossed" "$d/inbound"
+expect "the calls of the two runs after the first" "$d/calls" <<EOF
+toss: toss
+toss: the batch file is there
+fbp: $d/AREA.DAT Games
+toss: toss
+toss: the batch file is there
+fbp: $d/AREA.DAT Games
+EOF
 
-# A .TIC file that arrives while the run goes on waits for the next run.
-setup arrives-meanwhile
-printf '#!/bin/sh\nprintf "Area GAMES\\r\\n" > "%s/inbound/LATE0001.TIC"\n' "$d" > "$d/FBP"
-run_script
-[ "$status" -eq 0 ] || fail "the run with a late .TIC file exited with $status"
-[ "$(ls "$d/inbound")" = LATE0001.TIC ] || fail "after a run the inbound holds: $(ls "$d/inbound")"
+# A toss that fails: the file-base command still runs, for the processor may
+# have tossed (and deleted) some before it failed; the run ends with the
+# toss's code and says so.
+setup toss-fails
+echo 5 > "$d/toss-exit"
+toss_flow
+[ "$status" -eq 5 ] || fail "a run whose toss failed exited with $status, not 5"
+fbp_output Games Nodelist Utilities | expect "the file-base program after a failed toss" "$d/out"
+expect "the messages of a failed toss" "$d/err" <<'EOF'
+veldro-after-session: the toss exited with 5
+veldro-after-session: toss flow; .TIC files read: 4; areas updated: Games, Nodelist, Utilities; paired with no area: HOLD; failed: the toss (exit 5)
+EOF
+# ... and both failed: the first one's code.
+setup toss-and-fbp-fail
+echo 5 > "$d/toss-exit"
+echo 3 > "$d/fbp-exit"
+toss_flow
+[ "$status" -eq 5 ] || fail "a run whose toss and file-base program failed exited with $status, not 5"
+expect_tail "the summary of two failed steps" 1 "$d/err" <<'EOF'
+veldro-after-session: toss flow; .TIC files read: 4; areas updated: none; paired with no area: HOLD; failed: the toss (exit 5), the file-base program (exit 3)
+EOF
+
+# VELDRO fails (its log cannot be opened): no toss, no file-base program,
+# the inbound as it was.
+setup toss-veldro-fails
+toss_flow VELDRO_LOG="$d/nolog/veldro.log"
+[ "$status" -eq 1 ] || fail "a toss-flow run whose VELDRO failed exited with $status, not 1"
+echo "Error opening logfile $d/nolog/veldro.log" | expect "VELDRO's message on its stdout" "$d/out"
+grep -q '^VELDRO [0-9.]* - ' "$d/err" || fail "VELDRO's console is not shown: $(cat "$d/err")"
+expect_tail "the messages of a failed VELDRO run" 2 "$d/err" <<'EOF'
+veldro-after-session: VELDRO exited with 1; the toss did not run, the inbound waits for the next run
+veldro-after-session: toss flow; .TIC files read: 4; areas updated: none; paired with no area: none; failed: VELDRO (exit 1)
+EOF
+[ ! -s "$d/calls" ] || fail "a run whose VELDRO failed ran: $(cat "$d/calls")"
+[ "$(listing "$d/inbound" | wc -l)" -eq 4 ] || fail "a failed VELDRO run changed the inbound"
+
+# The file-base program fails: its code is the run's.
+setup toss-fbp-fails
+echo 3 > "$d/fbp-exit"
+toss_flow
+[ "$status" -eq 3 ] || fail "a toss-flow run whose file-base program failed exited with $status, not 3"
+expect "the messages of a failed file-base program" "$d/err" <<'EOF'
+veldro-after-session: the file-base program exited with 3
+veldro-after-session: toss flow; .TIC files read: 4; areas updated: none; paired with no area: HOLD; failed: the file-base program (exit 3)
+EOF
+
+# A dangling link and a folder with .TIC names, sorted first, are passed
+# over; the run reads the rest.
+setup odd-names
+ln -s nowhere "$d/inbound/0000DEAD.TIC"
+mkdir "$d/inbound/0000DIR.TIC"
+echo A1B2C3D4.TIC > "$d/waiting"
+toss_flow
+[ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a run with a dangling link first exited with $status"; }
+summary_line "toss flow; .TIC files read: 4; $demo_summary" | expect "the summary with odd first names" "$d/err"
 
 # Blanks in every path and in an area's name: the batch line is quoted.
 setup "with blanks"
 sed 's/^Games|/Games and Fun|/' "$source/examples/demo/areas.txt" > "$d/areas.txt"
-"$mkareadat" "$d/areas.txt" "$d/AREA.DAT" || fail "mkareadat for blanks"
-run_script
+"$mkareadat" "$d/areas.txt" "$d/AREA.DAT" > /dev/null || fail "mkareadat for blanks"
+toss_flow
 [ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a run with blanks exited with $status"; }
-expect "the file-base program's output of a run with blanks" "$d/out" <<EOF
-FBP: updating the file base from $d/AREA.DAT
-FBP:   area Games and Fun
-FBP:   area Nodelist
-FBP:   area Utilities
-EOF
-[ -z "$(ls "$d/inbound")" ] || fail "a run with blanks left in the inbound: $(ls "$d/inbound")"
+fbp_output "Games and Fun" Nodelist Utilities | expect "the file-base program's output with blanks" "$d/out"
 
-# VELDRO fails (its log cannot be opened, exit 1): its messages are shown,
-# nothing is run and every .TIC file stays.
-setup veldro-fails
-run_script VELDRO_LOG="$d/nolog/veldro.log"
-[ "$status" -eq 1 ] || fail "a run whose VELDRO failed exited with $status, not 1"
-# VELDRO says this one on its standard output, which is the script's.
-echo "Error opening logfile $d/nolog/veldro.log" | expect "VELDRO's message, and no file-base program" "$d/out"
-grep -q '^VELDRO [0-9.]* - ' "$d/err" || fail "VELDRO's console is not shown: $(cat "$d/err")"
-tail -n 1 "$d/err" > "$d/err.last"
-expect "the message of a failed VELDRO run" "$d/err.last" <<EOF
-veldro-after-session: VELDRO exited with 1; the .TIC files stay for the next run
+# --- the spool flow ---
+# VELDRO reads the spool; after a good run the copies it read are removed,
+# one whose echo pairs with no area or that names none is kept aside and
+# named, and the inbound is not touched.
+setup spool
+cp "$d"/inbound/* "$d/spool/"
+: > "$d/spool/EMPTY000.TIC"
+listing "$d/inbound" > "$d/inbound.before"
+spool_flow
+[ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a good run of the spool flow exited with $status"; }
+fbp_output Games Nodelist Utilities | expect "the file-base program's output of the spool flow" "$d/out"
+expect "the messages of the spool flow" "$d/err" <<EOF
+veldro-after-session: HOLD pairs with no file area: kept as $d/spool/unpaired/B0B0B0B0.TIC
+veldro-after-session: a copy names no echo: kept as $d/spool/unpaired/EMPTY000.TIC
+veldro-after-session: spool flow; .TIC files read: 5; $demo_summary
 EOF
-[ "$(ls "$d/inbound" | wc -l)" -eq 4 ] || fail "a failed VELDRO run removed .TIC files"
+expect_listing "the spool after a good run" "$d/spool" <<'EOF'
+unpaired
+EOF
+expect_listing "the copies kept aside" "$d/spool/unpaired" <<'EOF'
+B0B0B0B0.TIC
+EMPTY000.TIC
+EOF
+expect_listing "the inbound after the spool flow" "$d/inbound" < "$d/inbound.before"
+grep -q "Search for $d/spool/\*\.TIC\." "$d/log/veldro.log" || fail "VELDRO did not read the spool"
+# A copy that arrives while the run goes on waits for the next run.
+setup spool-late
+cp "$d"/inbound/* "$d/spool/"
+printf '#!/bin/sh\nprintf "Area GAMES\\r\\n" > "%s/spool/LATE0001.TIC"\n' "$d" > "$d/FBP"
+spool_flow
+[ "$status" -eq 0 ] || fail "the spool run with a late copy exited with $status"
+[ "$(listing "$d/spool" | tr '\n' ' ')" = "LATE0001.TIC unpaired " ] || fail "after a run the spool holds: $(listing "$d/spool")"
 
-# refuse MESSAGE [VAR=VALUE...]: the run in $d stops with exit code 1 and
-# MESSAGE, before it writes or removes anything.
+# The toss first, then the spool it filled: one line for the mailer's hook.
+setup spool-and-toss
+echo "$d/spool" > "$d/spool-to"
+spool_flow VELDRO_TOSS="'$d/tick' toss"
+[ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "the spool flow with a toss exited with $status"; }
+expect "the calls of the spool flow with a toss" "$d/calls" <<EOF
+toss: toss
+fbp: $d/AREA.DAT Games Nodelist Utilities
+EOF
+[ -z "$(listing "$d/inbound")" ] || fail "the toss left in the inbound: $(listing "$d/inbound")"
+expect_tail "the summary of the spool flow with a toss" 1 "$d/err" <<EOF
+veldro-after-session: spool flow; .TIC files read: 4; $demo_summary
+EOF
+
+# A failed step keeps every copy for the next run.
+for step in fbp veldro; do
+  setup "spool-$step-fails"
+  cp "$d"/inbound/* "$d/spool/"
+  case $step in
+    fbp)
+      echo 3 > "$d/fbp-exit"
+      spool_flow
+      code=3
+      message="the file-base program exited with 3; the spool's .TIC files stay for the next run"
+      ;;
+    veldro)
+      spool_flow VELDRO_LOG="$d/nolog/veldro.log"
+      code=1
+      message="VELDRO exited with 1; the spool's .TIC files stay for the next run"
+      ;;
+  esac
+  [ "$status" -eq "$code" ] || fail "a spool run whose $step failed exited with $status, not $code"
+  grep -qxF "veldro-after-session: $message" "$d/err" ||
+    fail "no message of a spool run whose $step failed: $(cat "$d/err")"
+  listing "$d/inbound" | expect_listing "the spool after its $step failed" "$d/spool"
+done
+
+# Many copies go in a few calls, not one a copy.
+setup spool-large
+i=0
+while [ "$i" -lt 2000 ]; do
+  printf 'Area GAMES\r\nFile F%05d.ZIP\r\n' "$i" > "$d/spool/$(printf 'F%07d' "$i").TIC"
+  i=$((i + 1))
+done
+if command -v strace >/dev/null 2>&1; then
+  wrap="strace -f -qq -e trace=execve -o $d/trace"
+fi
+start=$(date +%s)
+spool_flow
+wrap=""
+[ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "the run on 2000 copies exited with $status"; }
+[ -z "$(listing "$d/spool")" ] || fail "the run on 2000 copies left $(listing "$d/spool" | wc -l) files"
+if [ -f "$d/trace" ]; then
+  rms=$(grep -c 'execve("[^"]*/rm"' "$d/trace" || :)
+  [ "$rms" -le 3 ] || fail "2000 copies were removed in $rms calls of rm"
+  echo "2000 spool copies read and removed in $(($(date +%s) - start)) s, with $rms calls of rm"
+fi
+
+# The spool is a folder of VELDRO's own: never the inbound, by any name.
+ln -s inbound "$scratch/spool-large/inbound-link"
+for spool in "$d/inbound" "$d/inbound/" "$d/inbound-link"; do
+  run_script VELDRO_SPOOL="$spool"
+  [ "$status" -eq 1 ] || fail "the spool $spool exited with $status, not 1"
+  echo "veldro-after-session: the spool must be a folder of VELDRO's own, not the inbound: VELDRO_SPOOL=$spool" |
+    expect "the refusal of the spool $spool" "$d/err"
+done
+
+# No program the run starts holds the lock: a file-base program and a
+# processor that leave a child behind do not block the next run.
+setup lock-not-inherited
+for program in tick FBP; do
+  sed -i "2i sleep 60 > /dev/null 2>&1 < /dev/null & echo \$! >> '$d/children'" "$d/$program"
+done
+toss_flow
+[ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "the run that left children exited with $status"; }
+cp "$source/examples/demo/inbound/A1B2C3D5.TIC" "$d/inbound/"
+toss_flow VELDRO_LOCK_WAIT=0
+kill $(cat "$d/children") 2>/dev/null || :
+[ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a child of the last run held the lock: exit $status"; }
+
+# refuse MESSAGE [VAR=VALUE...]: the toss-flow run in $d stops with exit
+# code 1 and MESSAGE, before it writes, runs or removes anything.
 refuse() {
   message=$1
   shift
   ls -A "$d/work" > "$scratch/work.before"
-  run_script "$@"
+  toss_flow "$@"
   # What as_other took away, back for the looks below and the clean-up.
   chmod -R u+rwX "$d"
   [ "$status" -eq 1 ] || { cat "$d/err" >&2; fail "refused ($message): exit code $status, not 1"; }
   echo "veldro-after-session: $message" | expect "the message of a refused run" "$d/err"
   [ ! -s "$d/out" ] || fail "refused ($message): printed $(cat "$d/out")"
-  [ ! -e "$d/log/veldro.log" ] || fail "refused ($message): VELDRO ran"
-  [ "$(ls "$d/inbound" | wc -l)" -eq 4 ] || fail "refused ($message): .TIC files were removed"
+  [ ! -e "$d/log/veldro.log" ] && [ ! -s "$d/calls" ] || fail "refused ($message): something ran"
+  [ "$(listing "$d/inbound" | wc -l)" -eq 4 ] || fail "refused ($message): the inbound changed"
   ls -A "$d/work" > "$scratch/work.after"
   expect "refused ($message): the work folder as it was" "$scratch/work.after" < "$scratch/work.before"
 }
@@ -161,7 +406,6 @@ as_other() {
     wrap="setpriv --reuid=65534 --regid=65534 --clear-groups"
   fi
 }
-chmod 711 "$scratch"
 setup no-inbound
 refuse "the inbound is not a folder: VELDRO_INBOUND=$d/inbnd" VELDRO_INBOUND="$d/inbnd"
 setup no-work
@@ -175,13 +419,15 @@ refuse "AREA.DAT is not a file that can be read: VELDRO_AREADAT=$d/AREA.DAT"
 setup lock-unwritable
 mkdir "$d/work/lock"
 refuse "the lock $d/work/lock cannot be written: VELDRO_WORK=$d/work"
+setup no-spool
+refuse "the spool is not a folder: VELDRO_SPOOL=$d/spol" VELDRO_SPOOL="$d/spol"
 setup work-unwritable
 as_other "$d/work"
 refuse "the work folder cannot be written: VELDRO_WORK=$d/work"
 wrap=""
-setup inbound-unwritable
-as_other "$d/inbound"
-refuse "the inbound cannot be written, so no .TIC file could be removed: VELDRO_INBOUND=$d/inbound"
+setup spool-unwritable
+as_other "$d/spool"
+refuse "the spool cannot be searched and written: VELDRO_SPOOL=$d/spool" VELDRO_SPOOL="$d/spool"
 wrap=""
 setup inbound-unsearchable
 chmod a-r "$d/inbound"
@@ -200,28 +446,28 @@ fi
 # An argument other than --check is refused with the usage line.
 setup usage
 args=--bogus
-run_script
+toss_flow
 args=""
 [ "$status" -eq 2 ] || fail "a run with --bogus exited with $status, not 2"
 echo "usage: veldro-after-session [--check]" | expect "the usage line" "$d/err"
 
-# --check: veldro-check with the very switches of a run, its report and its
-# exit code, and nothing written: for the demo (0: HOLD, with no file area,
-# is a pass-through echo, a note), the demo without HOLD (0), the demo
-# without its file-base program (1, which the batch file's script must
-# find), and the demo without TIC.CFG (2).
-for case in demo without-hold without-fbp without-ticcfg; do
+# --check: veldro-check with the very switches of a run of the flow, its
+# report and its exit code; no toss runs and nothing is written: for the
+# demo in each flow (0: HOLD, with no file area, is a pass-through echo, a
+# note), the demo without its file-base program (1), the demo without
+# TIC.CFG (2); and with no flow set, the refusal.
+for case in toss spool without-fbp without-ticcfg; do
   setup "check-$case"
+  scanned=$d/inbound
+  code=0
   case $case in
-    demo) code=0 ;;
+    spool)
+      mv "$d"/inbound/* "$d/spool/"
+      scanned=$d/spool
+      ;;
     without-fbp)
       code=1
       rm "$d/FBP"
-      ;;
-    without-hold)
-      code=0
-      sed -i '/HOLD/d' "$d/TIC.CFG"
-      rm "$(grep -l 'Area HOLD' "$d"/inbound/*)"
       ;;
     without-ticcfg)
       code=2
@@ -229,36 +475,42 @@ for case in demo without-hold without-fbp without-ticcfg; do
       ;;
   esac
   status=0
-  "$veldro_check" "-t$d/TIC.CFG" "-a$d/AREA.DAT" "-i$d/inbound" "-f$d/FBP" "-l$d/log/veldro.log" \
+  "$veldro_check" "-t$d/TIC.CFG" "-a$d/AREA.DAT" "-i$scanned" "-f$d/FBP" "-l$d/log/veldro.log" \
     "-b$d/work/fbupdate.sh" > "$d/check.out" 2> "$d/check.err" || status=$?
   [ "$status" -eq "$code" ] || fail "veldro-check on check-$case exited with $status, not $code"
-  ls "$d/inbound" > "$d/inbound.before"
+  listing "$scanned" > "$d/scanned.before"
   args=--check
-  run_script
+  if [ "$case" = spool ]; then spool_flow VELDRO_TOSS="'$d/tick' toss"; else toss_flow; fi
   args=""
   [ "$status" -eq "$code" ] || fail "--check on check-$case exited with $status, not $code"
   expect "the report of --check on check-$case" "$d/out" < "$d/check.out"
   expect "the errors of --check on check-$case" "$d/err" < "$d/check.err"
-  for switch in "-l$d/log/veldro.log" "-b$d/work/fbupdate.sh"; do
+  for switch in "-i$scanned" "-l$d/log/veldro.log" "-b$d/work/fbupdate.sh"; do
     grep -q -- "$switch" "$d/out" || fail "--check on check-$case does not give $switch: $(cat "$d/out")"
   done
   [ -z "$(ls -A "$d/work")" ] && [ ! -e "$d/log/veldro.log" ] || fail "--check on check-$case wrote a file"
-  ls "$d/inbound" | cmp -s - "$d/inbound.before" || fail "--check on check-$case changed the inbound"
+  [ ! -s "$d/calls" ] || fail "--check on check-$case ran: $(cat "$d/calls")"
+  listing "$scanned" | cmp -s - "$d/scanned.before" || fail "--check on check-$case changed $scanned"
 done
+setup check-no-flow
+args=--check
+run_script
+args=""
+[ "$status" -eq 1 ] && grep -q "no flow is set: set VELDRO_TOSS" "$d/err" ||
+  fail "--check with no flow: exit $status, $(cat "$d/err")"
 
 # While another run holds the lock, a run that may not wait does nothing.
 for wait in 0 1; do
   setup "locked-$wait"
   case $wait in 1) unit=second ;; *) unit=seconds ;; esac
   wrap="flock $d/work/lock"
-  run_script VELDRO_LOCK_WAIT=$wait
+  toss_flow VELDRO_LOCK_WAIT=$wait
   wrap=""
   [ "$status" -eq 1 ] || fail "a run that found the lock taken exited with $status, not 1"
   expect "the message of a run that found the lock taken" "$d/err" <<EOF
 veldro-after-session: another run still holds $d/work/lock after $wait $unit
 EOF
-  [ ! -e "$d/log/veldro.log" ] || fail "VELDRO ran while another run held the lock"
-  [ "$(ls "$d/inbound" | wc -l)" -eq 4 ] || fail "a locked-out run removed .TIC files"
+  [ ! -e "$d/log/veldro.log" ] && [ ! -s "$d/calls" ] || fail "a run went on while another held the lock"
 done
 
 # --- the commented TIC.CFG ---------------------------------------------------

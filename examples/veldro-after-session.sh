@@ -56,7 +56,56 @@
 # and of the file-base program passes through.
 set -eu
 
-PATH=/usr/local/bin:/usr/bin:/bin
+me=veldro-after-session
+fail() {
+  echo "$me: $*" >&2
+  exit 1
+}
+
+# The settings: each one from the environment when it is set there, else
+# from the configuration file, else the default below. The file holds
+# NAME=value lines (the value may stand in double or single quotes, and
+# nothing in it is expanded), comments and blank lines, the same lines that
+# veldro.service reads as its EnvironmentFile=.
+settings=" VELDRO VELDRO_CHECK VELDRO_TICCFG VELDRO_AREADAT VELDRO_INBOUND VELDRO_FBP VELDRO_LOG "
+settings="$settings VELDRO_WORK VELDRO_LOCK_WAIT VELDRO_TOSS VELDRO_SPOOL VELDRO_PATH "
+VELDRO_CONF=${VELDRO_CONF:-/etc/veldro/veldro.conf}
+if [ -e "$VELDRO_CONF" ]; then
+  if [ ! -f "$VELDRO_CONF" ] || [ ! -r "$VELDRO_CONF" ]; then
+    fail "the configuration file cannot be read: VELDRO_CONF=$VELDRO_CONF"
+  fi
+  number=0
+  while IFS= read -r line || [ -n "$line" ]; do
+    number=$((number + 1))
+    case $line in
+      '#'* | *[!\ \	]*) ;;
+      *) continue ;; # blanks alone
+    esac
+    case $line in
+      '#'*) continue ;;
+      *=*) ;;
+      *) fail "$VELDRO_CONF line $number is not NAME=value: $line" ;;
+    esac
+    name=${line%%=*}
+    value=${line#*=}
+    case $settings in
+      *" $name "*) ;;
+      *) fail "$VELDRO_CONF line $number sets $name, which is not a setting of $me" ;;
+    esac
+    case $value in
+      \"*\") value=${value#\"} value=${value%\"} ;;
+      \'*\') value=${value#\'} value=${value%\'} ;;
+    esac
+    # The name is one of the list above; the value is assigned, not run.
+    given=""
+    eval "given=\${$name+yes}"
+    [ "$given" = yes ] || eval "$name=\$value"
+  done < "$VELDRO_CONF"
+fi
+
+# The PATH of every program the run starts, VELDRO's file-base program's
+# search included; veldro-check gets the same.
+PATH=${VELDRO_PATH:-/usr/local/bin:/usr/bin:/bin}
 export PATH
 # Tags are compared with ASCII case folding, as VELDRO compares them.
 LC_ALL=C
@@ -75,14 +124,9 @@ VELDRO_LOCK_WAIT=${VELDRO_LOCK_WAIT:-600}
 VELDRO_TOSS=${VELDRO_TOSS-}
 VELDRO_SPOOL=${VELDRO_SPOOL-}
 
-me=veldro-after-session
 batch=$VELDRO_WORK/fbupdate.sh
 console=$VELDRO_WORK/console.txt
 lock=$VELDRO_WORK/lock
-fail() {
-  echo "$me: $*" >&2
-  exit 1
-}
 say() { echo "$me: $*" >&2; }
 searchable() { [ -r "$1" ] && [ -x "$1" ]; }
 readable_file() { [ -f "$1" ] && [ -r "$1" ]; }

@@ -100,7 +100,7 @@ run_script() {
   # shellcheck disable=SC2086
   $wrap env VELDRO="$bin/VELDRO" VELDRO_CHECK="$bin/veldro-check" VELDRO_TICCFG="$d/TIC.CFG" \
     VELDRO_AREADAT="$d/AREA.DAT" VELDRO_INBOUND="$d/inbound" VELDRO_FBP="$d/FBP" \
-    VELDRO_LOG="$d/log/veldro.log" VELDRO_WORK="$d/work" "$@" \
+    VELDRO_LOG="$d/log/veldro.log" VELDRO_WORK="$d/work" VELDRO_CONF="$d/veldro.conf" "$@" \
     sh "$bin/veldro-after-session" $args > "$d/out" 2> "$d/err" || status=$?
 }
 toss_flow() { run_script VELDRO_TOSS="'$d/tick' toss" "$@"; }
@@ -266,6 +266,48 @@ sed 's/^Games|/Games and Fun|/' "$source/examples/demo/areas.txt" > "$d/areas.tx
 toss_flow
 [ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a run with blanks exited with $status"; }
 fbp_output "Games and Fun" Nodelist Utilities | expect "the file-base program's output with blanks" "$d/out"
+
+# --- the configuration file ---
+# Every setting from the one file, as the hook, cron and the timer find it:
+# quotes, comments and blank lines; nothing in a value is expanded; a
+# setting of the environment wins.
+setup conf
+cat > "$d/veldro.conf" <<EOF
+# the kit's settings
+VELDRO=$bin/VELDRO
+VELDRO_TICCFG="$d/TIC.CFG"
+VELDRO_AREADAT='$d/AREA.DAT'
+
+VELDRO_INBOUND=$d/inbound
+VELDRO_FBP=$d/FBP
+VELDRO_LOG="$d/log/\$HOME.log"
+VELDRO_WORK=$d/work
+VELDRO_TOSS="'$d/tick' toss"
+EOF
+status=0
+env -i VELDRO_CONF="$d/veldro.conf" VELDRO_LOCK_WAIT=0 HOME=/nonexistent /bin/sh "$bin/veldro-after-session" \
+  > "$d/out" 2> "$d/err" || status=$?
+[ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a run set up by the configuration file exited with $status"; }
+summary_line "toss flow; .TIC files read: 4; $demo_summary" | expect "the summary of a run from the file" "$d/err"
+[ -f "$d/log/\$HOME.log" ] || fail "a value of the file was expanded: $(ls "$d/log")"
+# The environment wins over the file.
+setup conf-environment
+printf 'VELDRO_INBOUND=%s\n' "$d/nowhere" > "$d/veldro.conf"
+toss_flow
+[ "$status" -eq 0 ] || fail "the environment's VELDRO_INBOUND did not win over the file's: $(cat "$d/err")"
+# A line that is not a setting stops every run, named with its line.
+for line in "VELDRO_INBOUNT=$d/inbound" "VELDRO_INBOUND $d/inbound" "PATH=/tmp"; do
+  setup conf-wrong
+  printf '# first\n%s\n' "$line" > "$d/veldro.conf"
+  toss_flow
+  case $line in
+    *=*) message="$d/veldro.conf line 2 sets ${line%%=*}, which is not a setting of veldro-after-session" ;;
+    *) message="$d/veldro.conf line 2 is not NAME=value: $line" ;;
+  esac
+  [ "$status" -eq 1 ] || fail "the configuration line $line: exit $status, not 1"
+  echo "veldro-after-session: $message" | expect "the refusal of the configuration line $line" "$d/err"
+  [ ! -s "$d/calls" ] || fail "the configuration line $line: something ran"
+done
 
 # --- the spool flow ---
 # VELDRO reads the spool; after a good run the copies it read are removed,
@@ -554,7 +596,7 @@ grep -qx "ExecStart=$installed_script" "$service" || fail "veldro.service does n
 grep -qx 'User=ftn' "$service" || fail "veldro.service does not run as ftn"
 grep -qx 'ProtectSystem=strict' "$service" || fail "veldro.service is not ProtectSystem=strict"
 for folder in "$inbound" "$logdir" "$work"; do
-  grep '^ReadWritePaths=' "$service" | tr ' =' '\n\n' | grep -qx "$folder" ||
+  grep '^ReadWritePaths=' "$service" | tr ' =' '\n\n' | sed 's/^-//' | grep -qx "$folder" ||
     fail "veldro.service does not let the run write $folder"
 done
 # binkd's drop-in lets the script write what the service lets it write; the
@@ -564,8 +606,8 @@ paths() { sed -n 's/^ReadWritePaths=//p' "$1" | tr ' ' '\n' | sed '/^$/d' | sort
 paths "$service" > "$scratch/service.paths"
 paths "$examples/binkd-dropin.conf" > "$scratch/dropin.paths"
 expect "the drop-in's ReadWritePaths are veldro.service's" "$scratch/dropin.paths" < "$scratch/service.paths"
-grep -qx "exec \"$installed_script\" \*\.tic" "$examples/binkd.conf" ||
-  fail "binkd.conf does not exec $installed_script after a session with .tic files"
+grep -qx "exec \"$installed_script\" \*" "$examples/binkd.conf" ||
+  fail "binkd.conf does not exec $installed_script after a session with files"
 
 # --- the systemd units -------------------------------------------------------
 if command -v systemd-analyze >/dev/null 2>&1; then

@@ -8,7 +8,7 @@
 # there. It removes only copies in a folder of its own (the spool), and only
 # once the file base was updated for them.
 #
-# Install it as /usr/local/bin/veldro-after-session (mode 0755), set one of
+# Install it as /usr/bin/veldro-after-session (mode 0755), set one of
 # the two flows below, and run it as the FidoNet user that owns its work
 # folder (ftn here):
 #   - from the mailer's after-session hook (binkd.conf: one exec line for
@@ -105,7 +105,8 @@ fi
 
 # The PATH of every program the run starts, VELDRO's file-base program's
 # search included; veldro-check gets the same.
-PATH=${VELDRO_PATH:-/usr/local/bin:/usr/bin:/bin}
+VELDRO_PATH=${VELDRO_PATH:-/usr/local/bin:/usr/bin:/bin}
+PATH=$VELDRO_PATH
 export PATH
 # Tags are compared with ASCII case folding, as VELDRO compares them.
 LC_ALL=C
@@ -113,9 +114,9 @@ export LC_ALL
 
 VELDRO=${VELDRO:-VELDRO}
 VELDRO_CHECK=${VELDRO_CHECK:-veldro-check}
-VELDRO_TICCFG=${VELDRO_TICCFG:-/etc/tick/TIC.CFG}
+VELDRO_TICCFG=${VELDRO_TICCFG:-/etc/veldro/TIC.CFG}
 VELDRO_AREADAT=${VELDRO_AREADAT:-/bbs/max/AREA.DAT}
-VELDRO_INBOUND=${VELDRO_INBOUND:-/bbs/inbound}
+VELDRO_INBOUND=${VELDRO_INBOUND:-/var/spool/ftn/inb}
 VELDRO_FBP=${VELDRO_FBP:-/bbs/max/fbp}
 VELDRO_LOG=${VELDRO_LOG:-/var/log/veldro/veldro.log}
 VELDRO_WORK=${VELDRO_WORK:-/var/lib/veldro}
@@ -182,8 +183,14 @@ else
   fi
 fi
 [ -d "$VELDRO_WORK" ] || fail "the work folder is not a folder: VELDRO_WORK=$VELDRO_WORK"
-if [ "$(stat -c %u "$VELDRO_WORK")" != "$(id -u)" ]; then
-  fail "run it as $(stat -c %U "$VELDRO_WORK"), the owner of the work folder VELDRO_WORK=$VELDRO_WORK, not as $(id -un)"
+# The work folder belongs to the user of every run, so that no file of a run
+# is left to another user; the advice never makes root that user.
+owner=$(stat -c %u "$VELDRO_WORK")
+if [ "$owner" != "$(id -u)" ]; then
+  if [ "$owner" -ne 0 ] && [ "$(id -u)" -eq 0 ]; then
+    fail "run it as $(stat -c %U "$VELDRO_WORK"), the owner of the work folder VELDRO_WORK=$VELDRO_WORK: runuser -u $(stat -c %U "$VELDRO_WORK") -- $0"
+  fi
+  fail "the work folder VELDRO_WORK=$VELDRO_WORK belongs to $(stat -c %U "$VELDRO_WORK"), not to $(id -un), the user of this run; as root: chown $(id -un):$(id -gn) $VELDRO_WORK"
 fi
 [ -w "$VELDRO_WORK" ] || fail "the work folder cannot be written: VELDRO_WORK=$VELDRO_WORK"
 readable_file "$VELDRO_TICCFG" ||
@@ -219,9 +226,22 @@ summary() {
   fi
   exit "$status"
 }
+# A stop (veldro.service's time limit, Ctrl-C) names the step it ended.
+running=""
+# shellcheck disable=SC2317
+stopped() {
+  say "stopped by SIG$1${running:+ while $running ran}"
+  trap - "$1"
+  kill -s "$1" $$
+}
+trap 'stopped TERM' TERM
+trap 'stopped INT' INT
+trap 'stopped HUP' HUP
 toss() {
   code=0
+  running="the toss ($VELDRO_TOSS)"
   sh -c "$VELDRO_TOSS" 9>&- || code=$?
+  running=""
   if [ "$code" -ne 0 ]; then
     say "the toss exited with $code"
     failed_step "the toss" "$code"
@@ -257,7 +277,9 @@ if [ "$read_count" -gt 0 ]; then
   before=0
   [ -f "$VELDRO_LOG" ] && before=$(wc -c < "$VELDRO_LOG")
   code=0
+  running="VELDRO ($VELDRO)"
   with_switches "$VELDRO" 2>"$console" 9>&- || code=$?
+  running=""
   if [ "$code" -ne 0 ]; then
     cat "$console" >&2
     if [ "$flow" = toss ]; then
@@ -295,12 +317,18 @@ fi
 # 6. The one command for every area that received files.
 if [ "$ran_veldro" = yes ] && [ -s "$batch" ]; then
   code=0
+  running="the file-base program ($VELDRO_FBP)"
   sh "$batch" 9>&- || code=$?
+  running=""
   if [ "$code" -ne 0 ]; then
+    case $code in
+      126 | 127) why=", which sh gives for a program it cannot find or start along VELDRO_PATH=$PATH: VELDRO_FBP=$VELDRO_FBP" ;;
+      *) why="" ;;
+    esac
     if [ "$flow" = spool ]; then
-      say "the file-base program exited with $code; the spool's .TIC files stay for the next run"
+      say "the file-base program exited with $code$why; the spool's .TIC files stay for the next run"
     else
-      say "the file-base program exited with $code"
+      say "the file-base program exited with $code$why"
     fi
     failed_step "the file-base program" "$code"
     summary

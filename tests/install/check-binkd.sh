@@ -16,7 +16,7 @@
 # .TIC file of the inbound: it holds what htick left.
 #
 # Node B's side keeps the examples' layout below a folder of its own, $root:
-# $root/bbs/inbound, $root/var/lib/veldro and so on. As root, where unshare
+# $root/var/spool/ftn/inb, $root/var/lib/veldro and so on. As root, where unshare
 # can make a mount namespace, B runs with every mount read-only but the
 # folders that Debian's binkd.service and the drop-in binkd-dropin.conf let
 # it write, as ProtectSystem=strict has it; elsewhere B runs without that.
@@ -48,7 +48,7 @@ veldro=$1
 mkareadat=$2
 source=$3
 examples=$source/examples
-installed_script=/usr/local/bin/veldro-after-session
+installed_script=/usr/bin/veldro-after-session
 build_htick=$source/../shared/tools/build-htick
 if [ ! -x "$build_htick" ]; then
   echo "SKIP: the real htick is built by $build_htick, which is not there (shared/ beside the tree)"
@@ -97,13 +97,13 @@ wait_for() {
 
 # --- node B: the examples' layout below $root --------------------------------
 root=$scratch/root
-inbound=$root/bbs/inbound
+inbound=$root/var/spool/ftn/inb
 spool=$root/var/lib/veldro/spool
-mkdir -p "$root/etc/tick" "$root/etc/fido" "$root/etc/veldro" "$inbound" "$root/bbs/max" "$spool" \
-  "$root/var/log/veldro" "$root/var/log/binkd" "$root/var/spool/ftn/outb" "$root/usr/local/bin" \
+mkdir -p "$root/etc/veldro" "$root/etc/fido" "$root/etc/veldro" "$inbound" "$root/bbs/max" "$spool" \
+  "$root/var/log/veldro" "$root/var/log/binkd" "$root/var/spool/ftn/outb" "$root/usr/bin" \
   "$root/bbs/files/games" "$root/bbs/files/util" "$root/bbs/files/text" "$root/var/spool/ftn/pass" \
   "$root/var/spool/ftn/tmp" "$root/var/spool/ftn/dupe" "$root/var/spool/ftn/msg"
-cat > "$root/etc/tick/TIC.CFG" <<EOF
+cat > "$root/etc/veldro/TIC.CFG" <<EOF
 AREA $root/bbs/files/games GAMES Games
 AREA $root/bbs/files/util UTILS Utilities
 AREA $root/bbs/files/text TEXTS Texts
@@ -158,7 +158,7 @@ conf=$root/etc/veldro/veldro.conf
 veldro_conf() {
   cat <<EOF
 VELDRO=$veldro
-VELDRO_TICCFG=$root/etc/tick/TIC.CFG
+VELDRO_TICCFG=$root/etc/veldro/TIC.CFG
 VELDRO_AREADAT=$root/bbs/max/AREA.DAT
 VELDRO_INBOUND=$inbound
 VELDRO_FBP=$root/bbs/max/fbp
@@ -171,7 +171,7 @@ EOF
 veldro_conf "VELDRO_TOSS=\"$htick_bin/htick -c $root/etc/fido/config toss\"" > "$conf"
 
 # The example's exec line, its command below $root.
-grep '^exec ' "$examples/binkd.conf" | sed "s|\"/usr/local/bin/|\"$root/usr/local/bin/|" > "$scratch/exec-lines"
+grep '^exec ' "$examples/binkd.conf" | sed "s|\"/usr/bin/|\"$root/usr/bin/|" > "$scratch/exec-lines"
 [ "$(wc -l < "$scratch/exec-lines")" -eq 1 ] || fail "binkd.conf has not one exec line: $(cat "$scratch/exec-lines")"
 grep -q "^exec \"$root$installed_script\" " "$scratch/exec-lines" || fail "binkd.conf does not exec $installed_script"
 

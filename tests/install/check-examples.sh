@@ -17,7 +17,7 @@ veldro_check=$(dirname "$veldro")/veldro-check
 [ -x "$veldro_check" ] || { echo "FAIL: no $veldro_check" >&2; exit 1; }
 examples=$source/examples
 script=$examples/veldro-after-session.sh
-installed_script=/usr/local/bin/veldro-after-session
+installed_script=/usr/bin/veldro-after-session
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
@@ -422,6 +422,29 @@ toss_flow VELDRO_LOCK_WAIT=0
 kill $(cat "$d/children") 2>/dev/null || :
 [ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a child of the last run held the lock: exit $status"; }
 
+# A stop while a step runs (veldro.service's time limit sends SIGTERM to
+# every process of the run) names that step, and the run ends by it.
+setup stopped
+printf '#!/bin/sh\n: > "%s/work/started"\nexec sleep 60\n' "$d" > "$d/FBP"
+setsid sh -c 'echo $$ > "$1/work/group"; shift; exec "$@"' sh "$d" env VELDRO="$bin/VELDRO" VELDRO_TICCFG="$d/TIC.CFG" \
+  VELDRO_AREADAT="$d/AREA.DAT" VELDRO_INBOUND="$d/inbound" VELDRO_FBP="$d/FBP" VELDRO_LOG="$d/log/veldro.log" \
+  VELDRO_WORK="$d/work" VELDRO_CONF="$d/veldro.conf" VELDRO_TOSS="'$d/tick' toss" \
+  sh "$bin/veldro-after-session" > "$d/out" 2> "$d/err" &
+stopped_run=$!
+i=0
+until [ -e "$d/work/started" ]; do
+  i=$((i + 1))
+  [ "$i" -le 300 ] || fail "the stopped run's file-base program did not start"
+  sleep 0.1
+done
+kill -TERM "-$(cat "$d/work/group")"
+status=0
+wait "$stopped_run" || status=$?
+[ "$status" -eq 143 ] || fail "the stopped run exited with $status, not 143 (SIGTERM)"
+# (sh may say "Terminated" of its stopped child first.)
+echo "veldro-after-session: stopped by SIGTERM while the file-base program ($d/FBP) ran" |
+  expect_tail "the message of a stopped run" 1 "$d/err"
+
 # refuse MESSAGE [VAR=VALUE...]: the toss-flow run in $d stops with exit
 # code 1 and MESSAGE, before it writes, runs or removes anything.
 refuse() {
@@ -480,9 +503,17 @@ wrap=""
 setup not-the-owner
 if [ "$(id -u)" -eq 0 ]; then
   chown 65534 "$d/work"
-  refuse "run it as $(id -nu 65534), the owner of the work folder VELDRO_WORK=$d/work, not as root"
+  refuse "run it as $(id -nu 65534), the owner of the work folder VELDRO_WORK=$d/work: runuser -u $(id -nu 65534) -- $bin/veldro-after-session"
+  # Root's own work folder and another user's run: the advice is a chown,
+  # never to run as root.
+  setup root-owns-the-work-folder
+  chown -R 65534:65534 "$d"
+  chown 0:0 "$d/work"
+  wrap="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  refuse "the work folder VELDRO_WORK=$d/work belongs to root, not to $(id -nu 65534), the user of this run; as root: chown $(id -nu 65534):$(id -ng 65534) $d/work"
+  wrap=""
 else
-  refuse "run it as root, the owner of the work folder VELDRO_WORK=/, not as $(id -un)" VELDRO_WORK=/
+  refuse "the work folder VELDRO_WORK=/ belongs to root, not to $(id -un), the user of this run; as root: chown $(id -un):$(id -gn) /" VELDRO_WORK=/
 fi
 
 # An argument other than --check is refused with the usage line.
@@ -584,30 +615,55 @@ expect "the areas the example TIC.CFG pairs" "$d/new-files" <<'EOF'
 EOF
 
 # --- the settings the examples share -----------------------------------------
-# The service, the cron line and the script agree on the script's place, the
-# user, and the folders the run writes.
+# veldro.conf is the one place of every setting: each of its lines is the
+# script's default, so that a missing file changes nothing. The service,
+# binkd with the drop-in, the cron line and logrotate agree with it on the
+# script's place, the user, and the folders a run writes.
+conf=$examples/veldro.conf
 default() { sed -n "s|^$1=\${$1:-\(.*\)}\$|\1|p" "$script"; }
-inbound=$(default VELDRO_INBOUND)
-logdir=$(dirname "$(default VELDRO_LOG)")
-work=$(default VELDRO_WORK)
-[ -n "$inbound" ] && [ -n "$logdir" ] && [ -n "$work" ] || fail "the script's default folders are not found"
+grep -E '^[A-Z_]+=' "$conf" > "$scratch/conf.lines"
+[ "$(wc -l < "$scratch/conf.lines")" -ge 8 ] || fail "veldro.conf sets too few settings: $(cat "$scratch/conf.lines")"
+while IFS='=' read -r name value; do
+  [ "$(default "$name")" = "$value" ] || fail "veldro.conf sets $name=$value, the script's default is $(default "$name")"
+done < "$scratch/conf.lines"
+# The settings the file leaves commented out are settings of the script too.
+sed -n 's/^#\(VELDRO[A-Z_]*\)=.*/\1/p' "$conf" > "$scratch/conf.commented"
+[ -s "$scratch/conf.commented" ] || fail "veldro.conf shows no optional setting"
+while read -r name; do
+  grep -q " $name " "$script" || fail "veldro.conf names $name, which the script does not take"
+done < "$scratch/conf.commented"
+setting() { sed -n "s|^$1=||p" "$conf"; }
 service=$examples/veldro.service
 grep -qx "ExecStart=$installed_script" "$service" || fail "veldro.service does not start $installed_script"
+grep -qx "EnvironmentFile=-/etc/veldro/veldro.conf" "$service" || fail "veldro.service does not read veldro.conf"
 grep -qx 'User=ftn' "$service" || fail "veldro.service does not run as ftn"
 grep -qx 'ProtectSystem=strict' "$service" || fail "veldro.service is not ProtectSystem=strict"
-for folder in "$inbound" "$logdir" "$work"; do
-  grep '^ReadWritePaths=' "$service" | tr ' =' '\n\n' | sed 's/^-//' | grep -qx "$folder" ||
-    fail "veldro.service does not let the run write $folder"
+grep -q '^TimeoutStartSec=' "$service" || fail "veldro.service has no time limit"
+# allowed FOLDER FILE...: one of the ReadWritePaths= of the files holds FOLDER.
+allowed() {
+  folder=$1
+  shift
+  for path in $(sed -n 's/^ReadWritePaths=//p' "$@" | tr ' ' '\n' | sed -e '/^$/d' -e 's|/$||'); do
+    case $path in -*) ;; *) fail "ReadWritePaths=$path without a - stops the service where it is missing" ;; esac
+    case $folder/ in "${path#-}"/*) return 0 ;; esac
+  done
+  return 1
+}
+binkd_unit=/lib/systemd/system/binkd.service
+[ -f "$binkd_unit" ] || binkd_unit=/usr/lib/systemd/system/binkd.service
+[ -f "$binkd_unit" ] || fail "no binkd.service: binkd is not installed (sh tools/ensure-packages.sh tests)"
+# binkd's own unit has no "-": read its paths as if it had.
+sed 's/^ReadWritePaths=/ReadWritePaths=-/' "$binkd_unit" > "$scratch/binkd.service"
+for folder in "$(setting VELDRO_INBOUND)" "$(dirname "$(setting VELDRO_LOG)")" "$(setting VELDRO_WORK)" \
+  "$(dirname "$(setting VELDRO_AREADAT)")" /bbs/files "$(sed -n 's/^#VELDRO_SPOOL=//p' "$conf")"; do
+  allowed "$folder" "$service" || fail "veldro.service does not let the run write $folder"
+  allowed "$folder" "$scratch/binkd.service" "$examples/binkd-dropin.conf" ||
+    fail "binkd.service with the drop-in does not let the run write $folder"
 done
-# binkd's drop-in lets the script write what the service lets it write; the
-# exec line starts the installed script after the session ("!" would start
-# it at once).
-paths() { sed -n 's/^ReadWritePaths=//p' "$1" | tr ' ' '\n' | sed '/^$/d' | sort; }
-paths "$service" > "$scratch/service.paths"
-paths "$examples/binkd-dropin.conf" > "$scratch/dropin.paths"
-expect "the drop-in's ReadWritePaths are veldro.service's" "$scratch/dropin.paths" < "$scratch/service.paths"
 grep -qx "exec \"$installed_script\" \*" "$examples/binkd.conf" ||
   fail "binkd.conf does not exec $installed_script after a session with files"
+grep -qx "$(dirname "$(setting VELDRO_LOG)")/\*.log {" "$examples/veldro.logrotate" ||
+  fail "veldro.logrotate does not rotate the logs of $(dirname "$(setting VELDRO_LOG)")"
 
 # --- the systemd units -------------------------------------------------------
 if command -v systemd-analyze >/dev/null 2>&1; then
@@ -640,10 +696,9 @@ fi
 d=$scratch/logrotate
 mkdir -p "$d/log"
 log=$(default VELDRO_LOG)
-grep -qx "$log {" "$examples/veldro.logrotate" || fail "veldro.logrotate does not rotate $log"
 user=$(id -un)
 group=$(id -gn)
-sed -e "s|^$log {|$d/log/veldro.log {|" -e "s/^\([[:space:]]*\)\(su\|create 0640\) ftn ftn\$/\1\2 $user $group/" \
+sed -e "s|^$(dirname "$log")/\\*\\.log {|$d/log/*.log {|" -e "s/^\([[:space:]]*\)\(su\|create 0640\) ftn ftn\$/\1\2 $user $group/" \
   "$examples/veldro.logrotate" > "$d/veldro.logrotate"
 if command -v logrotate >/dev/null 2>&1; then
   logrotate -d -s "$d/state" "$d/veldro.logrotate" > "$d/debug" 2>&1 || { cat "$d/debug" >&2; fail "logrotate -d"; }

@@ -8,11 +8,12 @@
 # there. It removes only copies in a folder of its own (the spool), and only
 # once the file base was updated for them.
 #
-# Install it as /usr/bin/veldro-after-session (mode 0755), set one of
-# the two flows below, and run it as the FidoNet user that owns its work
-# folder (ftn here):
+# The .deb installs it as /usr/bin/veldro-after-session and its settings as
+# /etc/veldro/veldro.conf (make install and the tarball put it in bin/ below
+# their prefix). Set one of the two flows there, and run it as the FidoNet
+# user that owns its work folder (ftn here):
 #   - from the mailer's after-session hook (binkd.conf: one exec line for
-#     binkd), in place of the TIC processor's own line when VELDRO_TOSS is set;
+#     binkd), in place of the TIC processor's own line;
 #   - from cron (veldro.cron) or from the systemd timer (veldro.timer).
 # Any mix of these is safe: a lock lets one run go at a time, and a run that
 # finds the lock taken waits for the other to end.

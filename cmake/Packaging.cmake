@@ -22,6 +22,7 @@ endif()
 
 set(veldro_examples
     examples/TIC.CFG
+    examples/veldro.conf
     examples/veldro-after-session.sh
     examples/veldro-after-session.cmd
     examples/veldro.service
@@ -153,7 +154,7 @@ else()
 
   # Man pages and the changelog, compressed the way Debian ships them: -n
   # leaves out the name and time, so the same page gives the same file.
-  set(man_pages ${PROJECT_SOURCE_DIR}/docs/VELDRO.1)
+  set(man_pages ${PROJECT_SOURCE_DIR}/docs/VELDRO.1 ${PROJECT_SOURCE_DIR}/docs/veldro-after-session.1)
   if(EXISTS ${PROJECT_SOURCE_DIR}/docs/veldro-check.1)
     list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/veldro-check.1)
   endif()
@@ -170,6 +171,10 @@ else()
   list(POP_BACK gzipped changelog_gz)
 
   install(TARGETS ${veldro_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Programs)
+  # The post-session script, on PATH under a name that says what it is.
+  set(veldro_script examples/veldro-after-session.sh)
+  install(PROGRAMS ${veldro_script} DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME veldro-after-session
+          COMPONENT Programs)
   veldro_install_link(VELDRO ${CMAKE_INSTALL_BINDIR}/veldro COMPONENT Programs)
   install(FILES ${gzipped} DESTINATION ${man1dir} COMPONENT Documentation)
   veldro_install_link(VELDRO.1.gz ${man1dir}/veldro.1.gz COMPONENT Documentation)
@@ -200,6 +205,9 @@ else()
                   endif()" ${debian})
   endforeach()
   veldro_install_link(VELDRO ${CMAKE_INSTALL_BINDIR}/veldro ${debian})
+  install(PROGRAMS ${veldro_script} DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME veldro-after-session ${debian})
+  # The kit's settings, a conffile: dpkg keeps the sysop's edits on upgrade.
+  install(FILES examples/veldro.conf DESTINATION /etc/veldro ${debian})
   install(FILES packaging/copyright ${changelog_gz} DESTINATION ${docdir} ${debian})
   install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME veldro ${debian})
@@ -247,9 +255,12 @@ else()
          "file."
          ""
          "It only reads TIC.CFG, AREA.DAT and the .TIC files, and takes its"
-         "settings from its switches alone. The package holds examples for a"
-         "setup: a commented TIC.CFG, a locked post-session script, a systemd"
-         "service and timer, a cron line and a logrotate snippet.")
+         "settings from its switches alone. The package holds the locked"
+         "post-session script veldro-after-session, which runs VELDRO around"
+         "the TIC processor's toss or its spool, with its settings in"
+         "/etc/veldro/veldro.conf, and examples for a setup: a commented"
+         "TIC.CFG, binkd's exec line and drop-in, a systemd service and timer,"
+         "a cron line and a logrotate snippet.")
   # The .deb holds Documentation and Debian; the .tar.gz everything else.
   set(CPACK_PROJECT_CONFIG_FILE ${veldro_package_dir}/CPackPerGenerator.cmake)
   file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
@@ -259,6 +270,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
 endif()
 ]])
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebInstalledSize.cmake)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/conffiles)
 endif()
 include(CPack)
 

@@ -28,10 +28,12 @@ dynamic() { readelf -l "$1" | grep -q 'Requesting program interpreter'; }
 {
   for p in $programs; do echo "bin/$p"; echo "share/man/man1/$p.1.gz"; done
   echo bin/veldro
+  echo bin/veldro-after-session
   echo share/man/man1/veldro.1.gz
+  echo share/man/man1/veldro-after-session.1.gz
   echo share/doc/veldro/README.md
   echo share/doc/veldro/veldro-check.schema.json
-  for e in TIC.CFG veldro-after-session.sh veldro-after-session.cmd veldro.service veldro.timer \
+  for e in TIC.CFG veldro.conf veldro-after-session.sh veldro-after-session.cmd veldro.service veldro.timer \
            veldro.logrotate veldro.cron binkd.conf binkd-dropin.conf; do
     echo "share/doc/veldro/examples/$e"
   done
@@ -65,6 +67,15 @@ run_veldro() {
   [ -f "$scratch/run/UPDATE.BAT" ] || fail "$1 wrote no batch file"
 }
 run_veldro "$root/bin/VELDRO"
+# run_script BIN: the installed post-session script, with no flow set in a
+# configuration of its own, refuses and names both settings.
+run_script() {
+  status=0
+  env -u VELDRO_TOSS -u VELDRO_SPOOL VELDRO_CONF="$scratch/none.conf" "$1" 2> "$scratch/script.err" || status=$?
+  [ "$status" -eq 1 ] && grep -q 'set VELDRO_TOSS .* or VELDRO_SPOOL' "$scratch/script.err" ||
+    fail "$1 with no flow: exit $status, $(cat "$scratch/script.err")"
+}
+run_script "$root/bin/veldro-after-session"
 
 # run_check BIN: veldro-check finds no problem in the run above's setup, with a
 # file-base program the batch file's script finds.
@@ -100,11 +111,15 @@ same "the files of $(basename "$tarball")" "$scratch/expected.list" "$scratch/ta
   echo usr/share/doc/veldro/copyright
   echo usr/share/doc/veldro/changelog.gz
   echo usr/share/lintian/overrides/veldro
+  echo etc/veldro/veldro.conf
 } > "$scratch/deb-expected.list"
 dpkg-deb -c "$deb" > "$scratch/deb.contents"
 awk '$1 !~ /^d/ { print $6 }' "$scratch/deb.contents" | sed 's|^\./||' > "$scratch/deb.list"
 same "the files of $(basename "$deb")" "$scratch/deb-expected.list" "$scratch/deb.list"
 
+# The kit's settings are a conffile, the sysop's edits kept on upgrade.
+dpkg-deb --ctrl-tarfile "$deb" | tar xOf - ./conffiles > "$scratch/conffiles"
+echo /etc/veldro/veldro.conf | cmp -s - "$scratch/conffiles" || fail "the .deb's conffiles: $(cat "$scratch/conffiles")"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = veldro ] || fail "the package is $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version)"
@@ -137,5 +152,6 @@ for p in $programs; do
   dynamic "$scratch/root/usr/bin/$p" || fail "the .deb's $p is not linked dynamically"
 done
 run_veldro "$scratch/root/usr/bin/VELDRO"
+run_script "$scratch/root/usr/bin/veldro-after-session"
 case " $programs " in *" veldro-check "*) run_check "$scratch/root/usr/bin/veldro-check" ;; esac
 echo "installed, ran, rendered, packaged and unpacked: all as expected"

@@ -188,7 +188,7 @@ fi
 # is left to another user; the advice never makes root that user.
 owner=$(stat -c %u "$VELDRO_WORK")
 if [ "$owner" != "$(id -u)" ]; then
-  if [ "$owner" -ne 0 ] && [ "$(id -u)" -eq 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
     fail "run it as $(stat -c %U "$VELDRO_WORK"), the owner of the work folder VELDRO_WORK=$VELDRO_WORK: runuser -u $(stat -c %U "$VELDRO_WORK") -- $0"
   fi
   fail "the work folder VELDRO_WORK=$VELDRO_WORK belongs to $(stat -c %U "$VELDRO_WORK"), not to $(id -un), the user of this run; as root: chown $(id -un):$(id -gn) $VELDRO_WORK"

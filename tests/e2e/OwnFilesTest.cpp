@@ -96,14 +96,16 @@ TEST_F(OwnFiles, LogBesideTheFilesTheRunReadsIsWritten) {
 }
 
 #if !defined(_WIN32)
-// A name from AREA.DAT with control bytes: the console and the log show
-// them as \xHH, the program and the batch file get them as they are.
+// A name from AREA.DAT with control bytes, a C1 control written in UTF-8
+// among them: the console and the log show them as \xHH, the program and
+// the batch file get them as they are. A letter of an 8-bit code page stays.
 TEST_F(OwnFiles, ControlBytesOfTheDataAreShownAsHexAndPassedOnRaw) {
   const std::string raw =
       "Ga\x1b"
       "m\x07"
-      "es";
-  const std::string shown = "Ga\\x1Bm\\x07es";
+      "es\xc2\x9b"
+      "2J\x84";
+  const std::string shown = "Ga\\x1Bm\\x07es\\xC2\\x9B2J\x84";
   WriteAreaDat({{raw, "/bbs/games"}});
   ProgramResult r = Run({"-iin", "-l"});
   EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT " + shown + " \nstand-in ran with 2 arguments\n");
@@ -119,17 +121,18 @@ TEST_F(OwnFiles, ControlBytesOfTheDataAreShownAsHexAndPassedOnRaw) {
 
   // A path and a file name from outside: the inbound and a .TIC file in it.
   MakeDir("in\x01");
-  std::filesystem::create_symlink("/proc/self/mem", Path("in\x01/B\x1b.TIC"));
+  std::filesystem::create_symlink("/proc/self/mem", Path("in\x01/B\x1b\xc2\x9d.TIC"));
   Remove("VELDRO.LOG");
   r = Run({"-iin\x01", "-l"});
   EXPECT_EQ(r.err, Banner +
                        "\nReading TIC.CFG . . .\n\nSearching for in\\x01/*.TIC . . .\n"
-                       "Error opening in\\x01/B\\x1B.TIC!There wasn't anything to do...\n");
+                       "Error opening in\\x01/B\\x1B\\xC2\\x9D.TIC!There wasn't anything to "
+                       "do...\n");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
                    "\n"
                    "# <time> VLDR Search for in\\x01/*.TIC.\n"
-                   "# <time> VLDR Error opening in\\x01/B\\x1B.TIC!\n"
+                   "# <time> VLDR Error opening in\\x01/B\\x1B\\xC2\\x9D.TIC!\n"
                    "# <time> VLDR Nothing found to process.\n"
                    "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }

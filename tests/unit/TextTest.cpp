@@ -269,6 +269,14 @@ TEST(DisplayText, ControlBytesAreWrittenAsHexAndNothingElseChanges) {
       {"\x1f \x20 ~", "\\x1F   ~"},
       {"caf\xc3\xa9 \x80\xff", "caf\xc3\xa9 \x80\xff"},  // 8-bit bytes stay
       {"a\\x1B", "a\\x1B"},                              // a backslash stays as it is
+      // C1 controls written in UTF-8: both bytes shown; their neighbours stay.
+      {"x\xc2\x9b"
+       "2J",
+       "x\\xC2\\x9B2J"},
+      {"\xc2\x80\xc2\x9f", "\\xC2\\x80\\xC2\\x9F"},
+      {"\xc2\x7f \xc2\xa0 \xc2", "\xc2\\x7F \xc2\xa0 \xc2"},
+      {"\xc2\xc2\x9d", "\xc2\\xC2\\x9D"},
+      {"\x9b\xc3\x9b", "\x9b\xc3\x9b"},  // a lone C1 byte is a code page's letter
       {"", ""},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(DisplayText(text), shown) << text;

@@ -1195,6 +1195,9 @@ void LogEntry(const SetupFacts& facts, ReportSection& section) {
     case LogRefusal::TicFile:
       refused = " is in the inbound and named like a .TIC file, which VELDRO only reads";
       break;
+    case LogRefusal::Program:
+      refused = " is the file-base program, which appending to it would change";
+      break;
   }
   if (refused != nullptr) {
     section.entries.push_back(Problem("log-refused", log, "the log " + shown + refused + fails));

@@ -54,7 +54,8 @@ class OwnFiles : public VeldroRun {
 };
 
 // TIC.CFG and AREA.DAT by any name, with the defaults or without, a place
-// where a missing one would be created, and a name the scan would read.
+// where a missing one would be created, a name the scan would read, and
+// the file-base program, which the log would change.
 TEST_F(OwnFiles, LogThatIsAFileTheRunReadsIsRefusedBeforeAnythingIsCreated) {
   MakeDir("sub");
   std::filesystem::create_hard_link(Path("AREA.DAT"), Path("sub/LINKED.DAT"));
@@ -76,6 +77,11 @@ TEST_F(OwnFiles, LogThatIsAFileTheRunReadsIsRefusedBeforeAnythingIsCreated) {
       {{"-l." + Sep + "in" + Sep + "New.Tic", "-i." + Sep + "in"},
        "." + Sep + "in" + Sep + "New.Tic"},
       {{"-lrun.TIC"}, "run.TIC"},  // the inbound is the current directory
+      // The program as the start finds it: on the PATH, or named with its folder.
+      {{"-lFBP" + ExeSuffix, "-iin"}, "FBP" + ExeSuffix},
+      {{"-l." + Sep + "FBP" + ExeSuffix, "-iin", "-bUPDATE.BAT"}, "." + Sep + "FBP" + ExeSuffix},
+      {{"-lsub" + Sep + ".." + Sep + "FBP" + ExeSuffix, "-f." + Sep + "FBP" + ExeSuffix},
+       "sub" + Sep + ".." + Sep + "FBP" + ExeSuffix},
   };
   if (OnWindows) {  // names that differ only in case are one file there
     cases.push_back({{"-larea.dat", "-iin"}, "area.dat"});
@@ -83,12 +89,13 @@ TEST_F(OwnFiles, LogThatIsAFileTheRunReadsIsRefusedBeforeAnythingIsCreated) {
   for (const Case& c : cases) ExpectLogRefused(c.arguments, c.log);
 }
 
-// Beside them, and in the inbound under a name the scan passes over, the
-// log is written.
+// Beside them, in the inbound under a name the scan passes over, and under
+// the program's name where the start does not look, the log is written.
 TEST_F(OwnFiles, LogBesideTheFilesTheRunReadsIsWritten) {
   MakeDir("other");
-  for (const std::string& log : std::vector<std::string>{
-           "in" + Sep + "notes.txt", "other" + Sep + "run.tic", "TIC.CFG.LOG", "AREA.DAT.TIC"}) {
+  for (const std::string& log :
+       std::vector<std::string>{"in" + Sep + "notes.txt", "other" + Sep + "run.tic", "TIC.CFG.LOG",
+                                "AREA.DAT.TIC", "other" + Sep + "FBP" + ExeSuffix}) {
     const ProgramResult r = Run({"-l" + log, "-iin"});
     EXPECT_EQ(r.exitCode, 0) << log << r.out;
     EXPECT_EQ(Log(log), SpawnLog("Games")) << log;

@@ -213,6 +213,8 @@ const PredictionCase Cases[] = {
     {"LogThatIsTheDefaultTicCfg", {"-l./TIC.CFG", "-iin"}, OneArea, 1},
     {"LogInThePlaceOfAMissingTicCfg", {"-lNEW.CFG", "-tNEW.CFG", "-iin"}, OneArea, 1},
     {"LogThatIsATicFileOfTheInbound", {"-lin/run.tic", "-iin"}, OneArea, 1},
+    // Nor the program the start would find: appending would change it.
+    {"LogThatIsTheProgram", {"-l./FBP" + ExeSuffix, "-iin"}, OneArea, 1},
     // The batch file is never the program the start would find, nor a .TIC file.
     {"BatchFileThatIsTheProgram",
      {"-l", "-iin", "-b./FBP" + ExeSuffix, "-f./FBP" + ExeSuffix},

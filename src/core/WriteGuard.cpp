@@ -15,7 +15,7 @@ namespace veldro {
 namespace {
 
 std::optional<FileIdentity> FolderIdentity(const std::string& folder) {
-  return IdentityOf(folder.empty() ? std::string(".") : folder);
+  return IdentityOf(FolderOrCurrent(folder));
 }
 
 }  // namespace

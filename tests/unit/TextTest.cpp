@@ -135,6 +135,20 @@ TEST(ChunkReader, SplitsLongLinesAndStopsAtLineFeeds) {
   EXPECT_EQ(ReaderChunks("", 5, 3), std::vector<std::string>{});
 }
 
+// A full chunk without its line feed goes on in the next; any other ends its line.
+TEST(ChunkReader, OnlyAFullChunkWithoutItsLineFeedContinuesItsLine) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {std::string(8, 'x'), true},
+      {std::string(7, 'x') + "\n", false},
+      {std::string(7, 'x'), false},        // the end of the file, or a NUL that cut it short
+      {std::string(7, 'x') + "\r", true},  // its line feed comes in the next
+      {"", false},
+  };
+  for (const auto& [chunk, continues] : cases) {
+    EXPECT_EQ(ContinuesItsLine(chunk, 8), continues) << chunk;
+  }
+}
+
 TEST(ChunkReader, SameChunksAsStdioForEveryReadSize) {
   const std::vector<std::string> inputs = {
       "Area UTIL\r\nFile x.zip\r\n",

@@ -11,8 +11,8 @@ FormattedText::FormattedText(std::string_view prefix, const char* format, std::v
   const bool prefixFits = prefix.size() < sizeof small_;
   const std::size_t room = prefixFits ? sizeof small_ - prefix.size() : 0;
   if (prefixFits) std::memcpy(small_, prefix.data(), prefix.size());
-  const int made = std::vsnprintf(prefixFits ? small_ + prefix.size() : nullptr, room, format,
-                                  values);
+  const int made =
+      std::vsnprintf(prefixFits ? small_ + prefix.size() : nullptr, room, format, values);
   if (made < 0) {
     va_end(again);
     return;

@@ -35,6 +35,9 @@ class AreaPairing {
   // until Finish. What a case-only spelling makes it look up on disk is
   // kept in `lookups` when given, else in the pairing's own.
   AreaPairing(AreaTables& tables, std::size_t echoes, PathLookups* lookups = nullptr);
+  // It may point at its own look-ups, which a copy must not share.
+  AreaPairing(const AreaPairing&) = delete;
+  AreaPairing& operator=(const AreaPairing&) = delete;
 
   // Offers record `recordNumber`; false when memory to keep it ran out.
   bool Offer(std::size_t recordNumber, const AreaDatRecord& record);

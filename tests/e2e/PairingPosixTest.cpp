@@ -49,6 +49,9 @@ TEST_F(PairingPosix, CaseOnlySpellingOfAnotherDirectoryDoesNotPair) {
       {"files/games/", {{"Mixed", "files/gAmes"}}, "Mixed"},
       {"files/Games", {{"Upper", "files/GAMES"}}, "Upper"},
       {"linked/games", {{"Upper", "linked/GAMES"}}, "Upper"},
+      // The same directory in another case is a spelling, which wins over
+      // an earlier record that is that directory only on disk.
+      {"linked/games", {{"Dotted", "linked/./games"}, {"Upper", "linked/GAMES"}}, "Upper"},
       {"linked/GAMES", {{"Lower", "linked/games"}}, "Lower"},
   };
   for (const Case& c : cases) {

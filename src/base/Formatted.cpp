@@ -10,7 +10,8 @@ FormattedText::FormattedText(std::string_view prefix, const char* format, std::v
   va_copy(again, values);
   const bool prefixFits = prefix.size() < sizeof small_;
   const std::size_t room = prefixFits ? sizeof small_ - prefix.size() : 0;
-  if (prefixFits) std::memcpy(small_, prefix.data(), prefix.size());
+  // An empty prefix may have no bytes at all to copy from.
+  if (prefixFits && !prefix.empty()) std::memcpy(small_, prefix.data(), prefix.size());
   const int made =
       std::vsnprintf(prefixFits ? small_ + prefix.size() : nullptr, room, format, values);
   if (made < 0) {
@@ -24,7 +25,7 @@ FormattedText::FormattedText(std::string_view prefix, const char* format, std::v
     return;
   }
   large_.assign(prefix.size() + length, '\0');
-  std::memcpy(large_.data(), prefix.data(), prefix.size());
+  if (!prefix.empty()) std::memcpy(large_.data(), prefix.data(), prefix.size());
   std::vsnprintf(large_.data() + prefix.size(), length + 1, format, again);
   va_end(again);
   text_ = large_;

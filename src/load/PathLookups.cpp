@@ -6,11 +6,15 @@ PathFacts PathLookups::Of(const std::string& path) {
   if (const PathFacts* known = Find(path)) return *known;
   ++looks_;
   const PathFacts facts = InspectPath(path);
-  if (kept_.size() < MaxKept) kept_.emplace(path, facts);
+  if (kept_.size() < MaxKept) {
+    kept_.emplace(path, facts);
+    mayBeKept_.set(SlotOf(path));
+  }
   return facts;
 }
 
 const PathFacts* PathLookups::Find(const std::string& path) const {
+  if (!mayBeKept_.test(SlotOf(path))) return nullptr;
   const auto found = kept_.find(path);
   return found == kept_.end() ? nullptr : &found->second;
 }

@@ -3,7 +3,9 @@
 // does not answer holds the run at its first look, and a slow one costs once.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +29,14 @@ class PathLookups {
   std::size_t Looks() const { return looks_; }
 
  private:
+  static std::size_t SlotOf(const std::string& path) {
+    return std::hash<std::string>{}(path) % MaxSlots;
+  }
+
+  // A bit for each kept path's hash: most paths of a large AREA.DAT are
+  // asked for once, and a bit costs less to test than the map does.
+  static constexpr std::size_t MaxSlots = std::size_t{1} << 18;
+  std::bitset<MaxSlots> mayBeKept_;
   std::unordered_map<std::string, PathFacts> kept_;
   std::size_t looks_ = 0;
 };

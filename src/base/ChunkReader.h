@@ -11,6 +11,13 @@
 
 namespace veldro {
 
+// Whether the line `chunk` belongs to goes on in the next chunk: the chunk
+// is a full one of `maxChars` without its line feed. A shorter one ends its
+// line, at the end of the file or at a NUL that cut it short.
+inline bool ContinuesItsLine(std::string_view chunk, std::size_t maxChars) {
+  return maxChars > 0 && chunk.size() == maxChars && chunk.back() != '\n';
+}
+
 // Reads a file in chunks of at most a given number of characters: up to and
 // including a line feed, that many characters, or the end of the file,
 // whichever comes first. A chunk's text ends at a NUL byte, as a C string's

@@ -69,14 +69,24 @@ std::string DisplayText(std::string_view text) {
   static constexpr char Hex[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  const auto escape = [&shown](unsigned char byte) {
+    shown += "\\x";
+    shown += Hex[byte >> 4];
+    shown += Hex[byte & 0x0f];
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
     if (byte < 0x20 || byte == 0x7f) {
-      shown += "\\x";
-      shown += Hex[byte >> 4];
-      shown += Hex[byte & 0x0f];
+      escape(byte);
+    } else if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
+      // A C1 control written in UTF-8, which a UTF-8 terminal obeys: CSI
+      // (0x9B) alone moves the cursor and clears the screen.
+      escape(byte);
+      escape(next);
+      ++i;
     } else {
-      shown += c;
+      shown += text[i];
     }
   }
   return shown;

@@ -92,9 +92,12 @@ inline std::string_view WithoutTrailingSeparator(std::string_view directory) {
 }
 
 // `text` as it may be shown on a console or written to the log: each byte
-// 0x00-0x1F and 0x7F written as \xHH, two upper-case hex digits, so that
-// a name, tag or path from outside cannot move the cursor, retitle the
-// terminal or start a line of its own. Every other byte stays as it is.
+// 0x00-0x1F and 0x7F written as \xHH, two upper-case hex digits, and so is
+// each byte of a C1 control written in UTF-8 (0xC2 then 0x80-0x9F, shown
+// \xC2\xHH), so that a name, tag or path from outside cannot move the
+// cursor, retitle the terminal or start a line of its own. Every other
+// byte stays as it is: a single byte above 0x7F is a letter of an 8-bit
+// code page, as in many names.
 std::string DisplayText(std::string_view text);
 
 // `text` without the carriage returns and line feeds at its end.

@@ -15,8 +15,7 @@ namespace {
 constexpr FileIdentity LogToBe{~std::uint64_t{0}, ~std::uint64_t{0}};
 
 std::string FolderOfPath(const std::string& path) {
-  const std::string folder = DirectoryOf(path);
-  return folder.empty() ? std::string(".") : folder;
+  return FolderOrCurrent(DirectoryOf(path));
 }
 
 // 0 when this user may create a file in the folder of `path`, else why not.

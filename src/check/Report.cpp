@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "base/Formatted.h"
 #include "base/Text.h"
 #include "check/Render.h"
 #include "check/Spelling.h"
@@ -35,13 +36,9 @@ std::string Said(const char* format, ...) VELDRO_PRINTF_FORMAT(1, 2);
 std::string Said(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list values;
   va_start(values, format);
-  std::va_list again;
-  va_copy(again, values);
-  const int length = std::vsnprintf(nullptr, 0, format, values);
+  const FormattedText made({}, format, values);
   va_end(values);
-  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
+  const std::string_view text = made.Text();
   const std::size_t start = text.find_first_not_of('\n');
   return start == std::string::npos ? std::string()
                                     : std::string(WithoutLineEnd(text.substr(start)));
@@ -1194,6 +1191,9 @@ void LogEntry(const SetupFacts& facts, ReportSection& section) {
       break;
     case LogRefusal::TicFile:
       refused = " is in the inbound and named like a .TIC file, which VELDRO only reads";
+      break;
+    case LogRefusal::Program:
+      refused = " is the file-base program, which appending to it would change";
       break;
   }
   if (refused != nullptr) {

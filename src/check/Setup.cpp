@@ -291,7 +291,7 @@ void GatherInbound(SetupFacts& facts, AreaTables& tables) {
   const RunSettings& settings = facts.run.settings;
   inbound.directory = settings.incomingDirectory;
   inbound.pattern = settings.incomingDirectory + TicPattern;
-  const std::string directory = inbound.directory.empty() ? "." : inbound.directory;
+  const std::string directory = FolderOrCurrent(inbound.directory);
   inbound.onDisk = InspectPath(directory);
   inbound.readable = inbound.onDisk.kind == PathKind::Directory && MayRead(directory);
 
@@ -449,7 +449,7 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   if (!run.settings.batchFileName.empty()) {
     const std::string& batch = run.settings.batchFileName;
     run.batchFolder = DirectoryOf(batch);
-    const std::string folder = run.batchFolder.empty() ? "." : run.batchFolder;
+    const std::string folder = FolderOrCurrent(run.batchFolder);
     run.batchFolderOnDisk = InspectPath(folder);
     run.batchFolderWritable = MayWrite(folder);
     if (run.batchFolderOnDisk.kind == PathKind::Directory) {
@@ -481,7 +481,7 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
     run.logOnDisk = InspectPath(log);
     run.logWritable = run.logOnDisk.kind != PathKind::Missing && MayWrite(log);
     run.logFolder = DirectoryOf(log);
-    const std::string folder = run.logFolder.empty() ? "." : run.logFolder;
+    const std::string folder = FolderOrCurrent(run.logFolder);
     run.logFolderOnDisk = InspectPath(folder);
     run.logFolderWritable = MayWrite(folder);
     if (run.logFolderOnDisk.kind == PathKind::Directory)

@@ -1,5 +1,6 @@
 #include "core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,19 @@ void WriteEndLine(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
 
 }  // namespace
 
+namespace {
+
+std::string_view LinePrefix(const std::string& stamp, char (&prefix)[112]) {
+  const int length = std::snprintf(prefix, sizeof prefix, "# %s VLDR ", stamp.c_str());
+  return std::string_view(
+      prefix, length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof prefix - 1));
+}
+
+}  // namespace
+
+LogLineText::LogLineText(const std::string& stamp, const char* format, std::va_list values)
+    : prefix_(), text_(LinePrefix(stamp, prefix_), format, values) {}
+
 std::string FormatTimeStamp(const std::tm& localTime) {
   // The program never changes its locale, so %b is the English abbreviation.
   char buffer[80];
@@ -36,29 +50,6 @@ std::string FormatTimeStamp(const std::tm& localTime) {
 
 std::string TimeStamp() {
   return FormatTimeStamp(LocalTimeNow());
-}
-
-LogLineText::LogLineText(const std::string& stamp, const char* format, std::va_list values) {
-  const int prefix = std::snprintf(small_, sizeof small_, "# %s VLDR ", stamp.c_str());
-  std::va_list again;
-  va_copy(again, values);
-  const auto room = sizeof small_ - static_cast<std::size_t>(prefix);
-  const int text = std::vsnprintf(small_ + prefix, room, format, values);
-  if (text < 0) {
-    va_end(again);
-    return;
-  }
-  const auto length = static_cast<std::size_t>(prefix) + static_cast<std::size_t>(text);
-  if (static_cast<std::size_t>(text) < room) {
-    va_end(again);
-    text_ = std::string_view(small_, length);
-    return;
-  }
-  large_.assign(length, '\0');
-  std::memcpy(large_.data(), small_, static_cast<std::size_t>(prefix));
-  std::vsnprintf(large_.data() + prefix, static_cast<std::size_t>(text) + 1, format, again);
-  va_end(again);
-  text_ = large_;
 }
 
 bool OpenLogFile(const std::string& name) {
@@ -77,7 +68,7 @@ bool CloseLogFile() {
   return logFile.Close();
 }
 
-void Terminate(int code) {
+void CloseLogAndEnd(int code) {
   if (logFile.IsOpen()) {
     WriteEndLine(message::LogEnd, VersionText);
     // Log write errors are not reported: the run's outcome stands as it is.

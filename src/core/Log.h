@@ -1,5 +1,5 @@
-// The activity log's lines, the process's log file, and Terminate, the one
-// orderly end of a run.
+// The activity log's lines, the process's log file, and CloseLogAndEnd, the
+// end of a process whose run could not end through its own sequence.
 #pragma once
 
 #include <cstdarg>
@@ -8,15 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/Formatted.h"
 #include "core/Version.h"
 #include "platform/FileIdentity.h"
-
-#if defined(__GNUC__)
-#define VELDRO_PRINTF_FORMAT(formatIndex, firstValue) \
-  __attribute__((format(printf, formatIndex, firstValue)))
-#else
-#define VELDRO_PRINTF_FORMAT(formatIndex, firstValue)
-#endif
 
 namespace veldro {
 
@@ -26,19 +20,17 @@ std::string FormatTimeStamp(const std::tm& localTime);
 std::string TimeStamp();
 
 // One log line, '# <time stamp> VLDR ' and the text `format` makes of the
-// values, made whole before it is written: most lines fit the buffer inside,
-// a longer one (a long Spawn Cmd line) takes one allocation.
+// values, made whole before it is written.
 class LogLineText {
  public:
   LogLineText(const std::string& stamp, const char* format, std::va_list values);
-  LogLineText(const LogLineText&) = delete;
-  LogLineText& operator=(const LogLineText&) = delete;
-  std::string_view Text() const { return text_; }
+  std::string_view Text() const { return text_.Text(); }
 
  private:
-  char small_[512];
-  std::string large_;
-  std::string_view text_;
+  // The line's start is made here, so that a short line takes no allocation
+  // and its Begin line is written whole even where memory runs short.
+  char prefix_[112];
+  FormattedText text_;
 };
 
 // The process's log: opened for appending, each line in one write, so runs
@@ -52,6 +44,8 @@ bool CloseLogFile();
 
 // Writes the End line and closes the log when it is still open, then ends
 // the process with `code` (or by a stop kept while the file-base program ran).
-[[noreturn]] void Terminate(int code);
+// The run's sequence ends through its own Terminate, which closes the log
+// first; this is for an end outside it (memory that ran out anywhere).
+[[noreturn]] void CloseLogAndEnd(int code);
 
 }  // namespace veldro

@@ -8,16 +8,22 @@
 #include "platform/FileSearch.h"
 #include "platform/Inspect.h"
 #include "platform/Paths.h"
+#include "platform/ProgramSearch.h"
 
 namespace veldro {
 
 namespace {
 
 std::optional<FileIdentity> FolderIdentity(const std::string& folder) {
-  return IdentityOf(folder.empty() ? std::string(".") : folder);
+  return IdentityOf(FolderOrCurrent(folder));
 }
 
 }  // namespace
+
+std::optional<FileIdentity> ProgramIdentity(const RunSettings& settings) {
+  const std::string program = LookUpProgram(settings.fileBaseProgram).path;
+  return program.empty() ? std::nullopt : IdentityOf(program);
+}
 
 bool SamePlace(const std::string& left, const std::string& right) {
   const std::string leftName = FileNameOf(left);
@@ -48,6 +54,9 @@ LogRefusal RefuseLog(const std::string& name, const RunSettings& settings) {
   if (isInput(settings.ticCfgPath)) return LogRefusal::TicCfg;
   if (isInput(settings.areaDatPath)) return LogRefusal::AreaDat;
   if (IsTicFileOfInbound(name, settings.incomingDirectory)) return LogRefusal::TicFile;
+  // The program is looked for only when the log exists: a log created anew
+  // is no file the start could find now.
+  if (log && log == ProgramIdentity(settings)) return LogRefusal::Program;
   return LogRefusal::None;
 }
 

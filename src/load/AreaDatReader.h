@@ -22,8 +22,15 @@ inline constexpr std::size_t AreaDatPathChars = 79;
 struct AreaDatRecord {
   std::string name;      // offset 8, at most 39 characters
   std::string path;      // offset 398, at most 79 characters, one trailing separator removed
-  bool hasPath = false;  // false when the stored path is empty: such a record never pairs
+  bool hasPath = false;  // false when the stored path is empty
 };
+
+// Whether the record may pair with an echo at all: one without a path or
+// without a name never does, since it would give the echo no area, where a
+// later record of the same path, or the directory itself, can give one.
+inline bool GivesAnArea(const AreaDatRecord& record) {
+  return record.hasPath && !record.name.empty();
+}
 
 // One record's bytes; what lies past their end reads as NUL.
 AreaDatRecord ParseAreaDatRecord(std::span<const unsigned char> record);

@@ -4,12 +4,21 @@
 
 namespace veldro {
 
-AreaPairing::AreaPairing(AreaTables& tables, std::size_t echoes)
-    : tables_(tables), echoes_(echoes), preferExact_(!FileNamesIgnoreCase) {
+AreaPairing::AreaPairing(AreaTables& tables, std::size_t echoes, PathLookups* lookups)
+    : tables_(tables),
+      echoes_(echoes),
+      preferExact_(!FileNamesIgnoreCase),
+      lookups_(lookups != nullptr ? lookups : &own_) {
+  std::unordered_map<std::string_view, std::size_t> spelled;
+  spellingOf_.reserve(echoes_);
   for (std::size_t q = 0; q < echoes_; ++q) {
     const TicInfoEntry& echo = *tables_.ticInfo[q];
-    if (preferExact_) exact_.try_emplace(echo.exactDir, Unpaired);
-    folded_.try_emplace(echo.dir, Unpaired);
+    const auto [known, added] = spelled.try_emplace(echo.exactDir, spellings_.size());
+    if (added) {
+      spellings_.push_back(Spelling{&echo.exactDir});
+      folded_[echo.dir].push_back(known->second);
+    }
+    spellingOf_.push_back(known->second);
     mayPair_.set(FoldedHash{}(echo.dir) % mayPair_.size());
   }
 }
@@ -43,35 +52,43 @@ bool AreaPairing::PairByIdentity(std::size_t echo, std::size_t recordNumber,
   return true;
 }
 
-bool AreaPairing::Offer(std::size_t recordNumber, const AreaDatRecord& record) {
-  if (!record.hasPath || !MayPair(record.path)) return true;
-  // A path written exactly as an echo's is also equal to it ignoring case:
-  // the records left are mostly turned away by this one look-up.
-  const auto folded = folded_.find(record.path);
-  if (folded == folded_.end()) return true;
-  std::size_t* foldedSlot = folded->second == Unpaired ? &folded->second : nullptr;
-  std::size_t* exactSlot = nullptr;
-  if (preferExact_) {
-    const auto exact = exact_.find(record.path);
-    if (exact != exact_.end() && exact->second == Unpaired) exactSlot = &exact->second;
-  }
-  if (exactSlot == nullptr && foldedSlot == nullptr) return true;
+bool AreaPairing::CaseOnlyPairs(const Spelling& spelling, const std::string& path,
+                                std::optional<PathFacts>& onDisk) {
+  if (!preferExact_) return true;
+  // The echo's directory first: most that differ only in case do not exist,
+  // and then the record's path need not be looked at.
+  const PathFacts dir = lookups_->Of(*spelling.dir);
+  if (dir.kind != PathKind::Directory) return true;
+  if (!onDisk) onDisk = lookups_->Of(path);
+  return !TwoDirectories(dir, *onDisk);
+}
 
-  if (!Keep(recordNumber, record)) return false;
-  if (exactSlot != nullptr) *exactSlot = kept_;
-  if (foldedSlot != nullptr) *foldedSlot = kept_;
-  ++kept_;
+bool AreaPairing::Offer(std::size_t recordNumber, const AreaDatRecord& record) {
+  if (!GivesAnArea(record) || !MayPair(record.path)) return true;
+  const auto group = folded_.find(record.path);
+  if (group == folded_.end()) return true;
+  std::optional<PathFacts> onDisk;
+  bool kept = false;
+  for (const std::size_t s : group->second) {
+    Spelling& spelling = spellings_[s];
+    const bool same = *spelling.dir == record.path;
+    const bool exact = preferExact_ && same && spelling.exact == Unpaired;
+    const bool folded =
+        spelling.folded == Unpaired && (same || CaseOnlyPairs(spelling, record.path, onDisk));
+    if (!exact && !folded) continue;
+    if (!kept && !Keep(recordNumber, record)) return false;
+    kept = true;
+    if (exact) spelling.exact = kept_;
+    if (folded) spelling.folded = kept_;
+  }
+  if (kept) ++kept_;
   return true;
 }
 
 std::optional<std::size_t> AreaPairing::PairOf(std::size_t echo) const {
-  const TicInfoEntry& entry = *tables_.ticInfo[echo];
-  if (preferExact_) {
-    const auto exact = exact_.find(entry.exactDir);
-    if (exact != exact_.end() && exact->second != Unpaired) return exact->second;
-  }
-  const auto folded = folded_.find(entry.dir);
-  if (folded != folded_.end() && folded->second != Unpaired) return folded->second;
+  const Spelling& spelling = spellings_[spellingOf_[echo]];
+  if (preferExact_ && spelling.exact != Unpaired) return spelling.exact;
+  if (spelling.folded != Unpaired) return spelling.folded;
   if (!identity_.empty() && identity_[echo] != Unpaired) return identity_[echo];
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include "load/AreaPairing.h"
 #include "platform/FileIdentity.h"
+#include "platform/Inspect.h"
 
 namespace veldro {
 
@@ -19,12 +20,13 @@ struct IdentityHash {
 // disk; an echo whose directory does not exist is not among them.
 using Waiting = std::unordered_map<FileIdentity, std::vector<std::size_t>, IdentityHash>;
 
-Waiting UnpairedOnDisk(const AreaPairing& pairing, const AreaTables& tables, std::size_t echoes) {
+Waiting UnpairedOnDisk(const AreaPairing& pairing, const AreaTables& tables, std::size_t echoes,
+                       PathLookups& lookups) {
   Waiting waiting;
   for (std::size_t q = 0; q < echoes; ++q) {
     if (pairing.PairOf(q)) continue;
-    const std::optional<FileIdentity> identity = IdentityOf(tables.ticInfo[q]->exactDir);
-    if (identity) waiting[*identity].push_back(q);
+    const PathFacts dir = lookups.Of(tables.ticInfo[q]->exactDir);
+    if (dir.known) waiting[dir.identity].push_back(q);
   }
   return waiting;
 }
@@ -43,7 +45,7 @@ PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, Area
   };
   if (!areaDat.Open(areaDatPath)) return unreadable(areaDat);
   result.recordLength = areaDat.RecordLength();
-  AreaPairing pairing(tables, echoes);
+  AreaPairing pairing(tables, echoes, &result.lookups);
   bool outOfMemory = false;
   result.records = ForEachRecord(
       areaDat, [&pairing, &outOfMemory](std::size_t number, std::span<const unsigned char> bytes) {
@@ -60,17 +62,18 @@ PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, Area
   // (a doubled separator, a '.' part, a link) still pairs with the lowest
   // record whose path is the same directory. This costs a second reading of
   // AREA.DAT and a look-up of its paths, so it is made only when some echo
-  // paired by no spelling and its directory exists; each record's path is
-  // looked up once, and the reading stops when every such echo has its pair.
-  Waiting waiting = UnpairedOnDisk(pairing, tables, echoes);
+  // paired by no spelling and its directory exists; each path is looked up
+  // once in the run, the spelling's looks included, and the reading stops
+  // when every such echo has its pair.
+  Waiting waiting = UnpairedOnDisk(pairing, tables, echoes, result.lookups);
   if (!waiting.empty()) {
     AreaDatFile again;
     if (!again.Open(areaDatPath)) return unreadable(again);
     AreaDatRecord parsed;
     for (std::size_t number = 0; !waiting.empty() && again.Next(parsed); ++number) {
-      if (!parsed.hasPath) continue;
-      const std::optional<FileIdentity> identity = IdentityOf(parsed.path);
-      const auto found = identity ? waiting.find(*identity) : waiting.end();
+      if (!GivesAnArea(parsed)) continue;
+      const PathFacts path = result.lookups.Of(parsed.path);
+      const auto found = path.known ? waiting.find(path.identity) : waiting.end();
       if (found == waiting.end()) continue;
       for (const std::size_t q : found->second) {
         if (!pairing.PairByIdentity(q, number, parsed)) {

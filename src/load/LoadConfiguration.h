@@ -10,6 +10,7 @@
 
 #include "core/AreaTables.h"
 #include "load/AreaDatReader.h"
+#include "load/PathLookups.h"
 
 namespace veldro {
 
@@ -26,6 +27,9 @@ struct PairingResult {
   std::size_t records = 0;  // the records visited
   // For each echo, in TIC.CFG order: the number of the record it pairs with.
   std::vector<std::optional<std::size_t>> pairedRecord;
+  // What the pairing looked up on disk, echoes' directories and records'
+  // paths, each once: what else reads the setup can ask here first.
+  PathLookups lookups;
 };
 
 // Reads AREA.DAT, pairs tables.ticInfo[0..echoes) with its records, fills

@@ -10,9 +10,7 @@ namespace veldro {
 
 namespace {
 
-// Follows which line of the file each chunk lies in. A chunk ends its line
-// when it ends in a line feed, or is shorter than a full chunk (the end of
-// the file, or a NUL that cut the chunk short).
+// Follows which line of the file each chunk lies in.
 class LineTracker {
  public:
   TicCfgPlace Next(std::string_view chunk) {
@@ -25,7 +23,7 @@ class LineTracker {
     ++chunk_;
     ++piece_;
     length_ += chunk.size();
-    continuing_ = chunk.size() == TicCfgChunkChars && chunk.back() != '\n';
+    continuing_ = ContinuesItsLine(chunk, TicCfgChunkChars);
     return TicCfgPlace{chunk_, line_, piece_, length_};
   }
   bool Continuing() const { return continuing_; }

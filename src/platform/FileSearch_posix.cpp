@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "platform/FileSearch.h"
+#include "platform/Paths.h"
 
 namespace veldro {
 
@@ -26,7 +27,7 @@ bool FileSearch::FindFirst(const std::string& pattern, std::string& name) {
   const std::size_t cut = pattern.rfind('/');
   state_->prefix = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
   state_->wildcard = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
-  state_->directory = ::opendir(state_->prefix.empty() ? "." : state_->prefix.c_str());
+  state_->directory = ::opendir(FolderOrCurrent(state_->prefix).c_str());
   state_->error = state_->directory == nullptr ? errno : 0;
   if (state_->directory == nullptr) return false;
   return FindNext(name);

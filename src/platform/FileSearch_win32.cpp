@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/FileSearch.h"
+#include "platform/Paths.h"
 
 namespace veldro {
 
@@ -35,7 +36,7 @@ int SearchError(DWORD error, std::string directory) {
       directory[directory.size() - 2] != ':') {
     directory.pop_back();
   }
-  const DWORD attributes = ::GetFileAttributesA(directory.empty() ? "." : directory.c_str());
+  const DWORD attributes = ::GetFileAttributesA(FolderOrCurrent(directory).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return ENOENT;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES ? 0 : EIO;

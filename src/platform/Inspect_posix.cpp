@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "platform/FileIdentity_posix.h"
 #include "platform/Inspect.h"
+#include "platform/Paths.h"
 
 namespace veldro {
 
@@ -72,7 +73,7 @@ std::string SpellingInAnotherCase(const std::string& path) {
   bool changed = false;
   std::string_view rest = path;
   for (std::string_view part = SplitWord(rest, "/"); !part.empty(); part = SplitWord(rest, "/")) {
-    const std::string parent = spelled.empty() ? "." : spelled;
+    const std::string parent = FolderOrCurrent(spelled);
     if (!spelled.empty() && spelled.back() != '/') spelled += '/';
     std::string candidate = spelled + std::string(part);
     struct stat info {};

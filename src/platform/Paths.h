@@ -23,6 +23,12 @@ inline std::string FileNameOf(const std::string& path) {
   return start == std::string::npos ? std::string() : name.substr(start);
 }
 
+// A folder as a path to open or look at: an empty one is the current
+// folder, where a name without a directory part lies.
+inline std::string FolderOrCurrent(const std::string& folder) {
+  return folder.empty() ? std::string(".") : folder;
+}
+
 // Whether the platform's file names ignore letter case: then two spellings
 // that differ only in case name one directory, and neither is preferred.
 extern const bool FileNamesIgnoreCase;

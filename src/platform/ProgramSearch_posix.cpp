@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/ProgramSearch.h"
 
 namespace veldro {
@@ -91,7 +92,7 @@ ProgramLookup LookUpProgram(const std::string& program) {
     const std::size_t colon = path.find(':', start);
     const std::string directory =
         path.substr(start, colon == std::string::npos ? colon : colon - start);
-    const std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
+    const std::string candidate = FolderOrCurrent(directory) + "/" + program;
     interpreter.clear();
     const int error = StartError(candidate, interpreter);
     if (error == ENOENT && !interpreter.empty() && lookup.script.empty()) {

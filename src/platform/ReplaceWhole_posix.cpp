@@ -102,7 +102,7 @@ class SystemSteps final : public ReplaceSteps {
     // The new name lasts once the folder is on the disk too. The file is
     // already whole under one name or the other, so this is not checked.
     const int folder =
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::open(FolderOrCurrent(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
       ::fsync(folder);
       ::close(folder);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Formatted.h"
 #include "base/Text.h"
 #include "core/Limits.h"
 #include "core/Log.h"
@@ -277,24 +278,9 @@ class Run final : public ScanWatcher {
 void Run::Say(Stream stream, const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list values;
   va_start(values, format);
-  std::va_list again;
-  va_copy(again, values);
-  char small[256];
-  const int length = std::vsnprintf(small, sizeof small, format, values);
+  const FormattedText text({}, format, values);
   va_end(values);
-  if (length < 0) {
-    va_end(again);
-    return;
-  }
-  if (static_cast<std::size_t>(length) < sizeof small) {
-    va_end(again);
-    effects_.Show(stream, std::string_view(small, static_cast<std::size_t>(length)));
-    return;
-  }
-  std::string text(static_cast<std::size_t>(length), '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
-  effects_.Show(stream, text);
+  effects_.Show(stream, text.Text());
 }
 
 void Run::Log(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
@@ -341,7 +327,7 @@ class SystemEffects final : public RunEffects {
     return SpawnAndWait(program, words);
   }
   [[noreturn]] void End(int code, bool throughTerminate) override {
-    if (throughTerminate) Terminate(code);
+    if (throughTerminate) CloseLogAndEnd(code);
     std::fflush(stdout);
     std::exit(code);
   }
@@ -355,7 +341,7 @@ void RunVeldro(int argc, const char* const argv[]) {
   RunRecord record;
   RunSequence(argc, argv, effects, record);
   // Every end of the sequence ends the process; this is never reached.
-  Terminate(record.exitCode);
+  CloseLogAndEnd(record.exitCode);
 }
 
 }  // namespace veldro

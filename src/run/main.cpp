@@ -11,6 +11,6 @@ int main(int argc, char* argv[]) {
   } catch (const std::bad_alloc&) {
     // Memory that ran out outside the tables ends the run as the tables' own does.
     std::fputs(veldro::message::OutOfMemory, stderr);
-    veldro::Terminate(255);
+    veldro::CloseLogAndEnd(255);
   }
 }

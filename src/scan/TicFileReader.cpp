@@ -24,15 +24,14 @@ TicFileDetails ReadTicFileDetails(const std::string& path, std::size_t keep) {
   bool regular = false;
   if (!file.OpenRegular(path, regular) || !regular) return details;
   ChunkReader<ReadOnlyFile> reader(file);
-  // Chunks, as the scan reads them; a chunk that is a full one without its
-  // line feed goes on in the next.
+  // Chunks, as the scan reads them.
   int line = 0;
   bool continuing = false;
   std::string_view chunk;
   while (reader.Next(TicChunkChars, chunk)) {
     const bool first = !continuing;
     if (first) ++line;
-    continuing = chunk.size() == TicChunkChars && chunk.back() != '\n';
+    continuing = ContinuesItsLine(chunk, TicChunkChars);
     const TicLine parsed = ParseTicLine(chunk);
     if (parsed.kind == TicLine::Kind::Stop && details.stopLine == 0) {
       details.stopLine = line;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "core/WriteGuard.h"
 #include "platform/BatchWord.h"
-#include "platform/ProgramSearch.h"
 
 namespace veldro {
 
@@ -63,12 +63,11 @@ UpdatePlan PlanUpdate(const RunSettings& settings, const AreaTables& tables) {
 std::vector<FileIdentity> BatchInputs(const RunSettings& settings,
                                       const std::optional<FileIdentity>& log) {
   std::vector<FileIdentity> inputs;
-  // The program as a start would find it, PATH searched, whether or not it
-  // is started: a script that runs the batch file runs that program next.
-  const std::string program = LookUpProgram(settings.fileBaseProgram).path;
+  // The program as a start would find it, whether or not it is started: a
+  // script that runs the batch file runs that program next.
   for (const std::optional<FileIdentity>& input :
        {IdentityOf(settings.ticCfgPath), IdentityOf(settings.areaDatPath), log,
-        program.empty() ? std::nullopt : IdentityOf(program)}) {
+        ProgramIdentity(settings)}) {
     if (input) inputs.push_back(*input);
   }
   return inputs;

@@ -28,26 +28,20 @@ class CheckPosix : public CheckRun {
   }
 };
 
-TEST_F(CheckPosix, CaseOnlyPairingOfTwoDirectoriesIsAProblem) {
+// A case-only spelling of another directory that exists pairs with nothing,
+// as in VELDRO's run: the echo is left to the directory itself, which no
+// record has, and the area is one that no echo feeds.
+TEST_F(CheckPosix, CaseOnlySpellingOfAnotherDirectoryDoesNotPair) {
   MakeDir("files/games");
   MakeDir("files/GAMES");
   OneEcho("files/games", "files/GAMES");
   const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "Pairing"),
-            "Pairing: each echo and the file area with its directory\n"
-            "! GAMES     files/games\n"
-            "            -> Games (record 0)\n"
-            "            AREA.DAT writes it files/GAMES: VELDRO pairs them ignoring letter\n"
-            "              case, but on this system names keep their case, and files/games\n"
-            "              and files/GAMES are two directories: the TIC processor puts the\n"
-            "              files into the first, the file-base program looks into the\n"
-            "              second.\n"
-            "            fix: write the directory the same way in both files: in TIC.CFG\n"
-            "              line 1, files/GAMES, or in AREA.DAT, files/games.\n");
-  // VELDRO updates the area all the same.
-  EXPECT_NE(r.out.find("  GAMES         1  the area it updates: Games\n"), std::string::npos);
-  EXPECT_EQ(LastLine(r.out), "1 problem\n");
+  const std::string pairing = Part(r.out, "Pairing");
+  EXPECT_NE(pairing.find("* GAMES     files/games\n            -> no file area\n"),
+            std::string::npos)
+      << pairing;
+  EXPECT_NE(pairing.find("    Games (record 0): files/GAMES\n"), std::string::npos) << pairing;
+  EXPECT_EQ(r.out.find("the area it updates: Games"), std::string::npos) << r.out;
 }
 
 TEST_F(CheckPosix, CaseOnlyPairingWithAnAreaPathThatIsNotThere) {

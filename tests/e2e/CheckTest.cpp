@@ -791,6 +791,13 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
 
 // ------------------------------------------------------------ the run
 
+// A problem line of the report, wrapped as the report wraps it.
+std::string Problem(const std::string& text) {
+  std::string lines;
+  for (const std::string& line : WrapText("! " + text, 0, 4)) lines += line + "\n";
+  return lines;
+}
+
 TEST_F(CheckSetup, LogThatCanBeAppendedTo) {
   OneEcho("/bbs/games", "/bbs/games");
   Write("V.LOG", "earlier runs\n");
@@ -811,7 +818,12 @@ TEST_F(CheckSetup, LogThatCanBeAppendedTo) {
            {"-lin/run.tic",
             "! the log in/run.tic is in the inbound and named like a .TIC file, which VELDRO\n"
             "    only reads: VELDRO says \"Error opening logfile in/run.tic\" and ends with\n"
-            "    exit code 1 before it reads anything.\n"}}) {
+            "    exit code 1 before it reads anything.\n"},
+           {"-l./FBP" + ExeSuffix,
+            Problem("the log ./FBP" + ExeSuffix +
+                    " is the file-base program, which appending to it would change: VELDRO "
+                    "says \"Error opening logfile ./FBP" +
+                    ExeSuffix + "\" and ends with exit code 1 before it reads anything.")}}) {
     const ProgramResult r = Check({"-iin", "-bUPDATE.BAT", log});
     const std::string run = Part(r.out, "The run");
     EXPECT_EQ(run.substr(run.find("can be written (VELDRO creates it).\n") + 36), says) << log;

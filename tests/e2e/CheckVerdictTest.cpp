@@ -272,6 +272,25 @@ TEST_F(CheckVerdict, NoControlByteFromTheDataReachesTheTerminal) {
       << r.out;
 }
 
+// A C1 control written in UTF-8 (CSI, 0xC2 0x9B) in a remote node's tag is
+// shown as hex, as VELDRO's own text shows it.
+TEST_F(CheckVerdict, C1ControlOfARemoteTagIsShownAsHex) {
+  Write("TIC.CFG", "AREA /bbs/games GAMES\r\n");
+  WriteAreaDat({{"Games", "/bbs/games"}});
+  MakeDir("in");
+  Write("in/CSI.TIC",
+        "Area UNK\xc2\x9b"
+        "2J\r\n");
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"-iin", "-bUP.BAT"}, {"--json", "-iin", "-bUP.BAT"}}) {
+    const ProgramResult r = Check(arguments);
+    EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos) << r.out;
+    if (arguments.front() != "--json") {
+      EXPECT_NE(r.out.find("UNK\\xC2\\x9B2J"), std::string::npos) << r.out;
+    }
+  }
+}
+
 // A TIC.CFG line in error of 2 MB is quoted once, cut, with its length.
 TEST_F(CheckVerdict, LongLineIsQuotedOnceAndCut) {
   const std::string line = "AREA /bbs/" + std::string(2000000, 'x');

@@ -218,6 +218,32 @@ TEST_F(Loading, TwoEchoesOnOneDirectoryAndTwoRecordsOnOnePath) {
             true);
 }
 
+// A record without a name gives an echo no area, so it never pairs, as one
+// without a path does not: a later record of the same path, or of the same
+// directory on disk, gives the echo its area.
+TEST_F(Loading, RecordWithoutANameNeverPairs) {
+  MakeDir("files/games");
+  struct Case {
+    std::string echo;
+    std::vector<tools::AreaDatRecordText> records;
+    std::string batch;
+  };
+  const std::vector<Case> cases = {
+      {"/bbs/games", {{"", "/bbs/games"}, {"Games", "/bbs/games"}}, "FBP AREA.DAT Games \n"},
+      {"/bbs/games", {{"", "/bbs/games"}, {"Games", "/BBS/GAMES/"}}, "FBP AREA.DAT Games \n"},
+      {"files/games", {{"", "files/games"}, {"Games", "files/./games"}}, "FBP AREA.DAT Games \n"},
+      {"files/./games", {{"", "files/games"}, {"Games", "files/games/"}}, "FBP AREA.DAT Games \n"},
+      {"/bbs/games", {{"", "/bbs/games"}}, ""},
+  };
+  Incoming({"GAMES"});
+  for (const Case& c : cases) {
+    Write("TIC.CFG", "AREA " + c.echo + " GAMES\r\n");
+    WriteAreaDat(c.records);
+    std::filesystem::remove(Path("VELDRO.LOG"));
+    EXPECT_EQ(Batch(), c.batch) << c.echo << " " << c.records.back().path;
+  }
+}
+
 TEST_F(Loading, EveryRecordIsVisitedWhateverTheRecordLength) {
   std::string cfg;
   std::vector<tools::AreaDatRecordText> records;

@@ -54,7 +54,8 @@ class OwnFiles : public VeldroRun {
 };
 
 // TIC.CFG and AREA.DAT by any name, with the defaults or without, a place
-// where a missing one would be created, and a name the scan would read.
+// where a missing one would be created, a name the scan would read, and
+// the file-base program, which the log would change.
 TEST_F(OwnFiles, LogThatIsAFileTheRunReadsIsRefusedBeforeAnythingIsCreated) {
   MakeDir("sub");
   std::filesystem::create_hard_link(Path("AREA.DAT"), Path("sub/LINKED.DAT"));
@@ -76,6 +77,11 @@ TEST_F(OwnFiles, LogThatIsAFileTheRunReadsIsRefusedBeforeAnythingIsCreated) {
       {{"-l." + Sep + "in" + Sep + "New.Tic", "-i." + Sep + "in"},
        "." + Sep + "in" + Sep + "New.Tic"},
       {{"-lrun.TIC"}, "run.TIC"},  // the inbound is the current directory
+      // The program as the start finds it: on the PATH, or named with its folder.
+      {{"-lFBP" + ExeSuffix, "-iin"}, "FBP" + ExeSuffix},
+      {{"-l." + Sep + "FBP" + ExeSuffix, "-iin", "-bUPDATE.BAT"}, "." + Sep + "FBP" + ExeSuffix},
+      {{"-lsub" + Sep + ".." + Sep + "FBP" + ExeSuffix, "-f." + Sep + "FBP" + ExeSuffix},
+       "sub" + Sep + ".." + Sep + "FBP" + ExeSuffix},
   };
   if (OnWindows) {  // names that differ only in case are one file there
     cases.push_back({{"-larea.dat", "-iin"}, "area.dat"});
@@ -83,12 +89,13 @@ TEST_F(OwnFiles, LogThatIsAFileTheRunReadsIsRefusedBeforeAnythingIsCreated) {
   for (const Case& c : cases) ExpectLogRefused(c.arguments, c.log);
 }
 
-// Beside them, and in the inbound under a name the scan passes over, the
-// log is written.
+// Beside them, in the inbound under a name the scan passes over, and under
+// the program's name where the start does not look, the log is written.
 TEST_F(OwnFiles, LogBesideTheFilesTheRunReadsIsWritten) {
   MakeDir("other");
-  for (const std::string& log : std::vector<std::string>{
-           "in" + Sep + "notes.txt", "other" + Sep + "run.tic", "TIC.CFG.LOG", "AREA.DAT.TIC"}) {
+  for (const std::string& log :
+       std::vector<std::string>{"in" + Sep + "notes.txt", "other" + Sep + "run.tic", "TIC.CFG.LOG",
+                                "AREA.DAT.TIC", "other" + Sep + "FBP" + ExeSuffix}) {
     const ProgramResult r = Run({"-l" + log, "-iin"});
     EXPECT_EQ(r.exitCode, 0) << log << r.out;
     EXPECT_EQ(Log(log), SpawnLog("Games")) << log;
@@ -96,14 +103,16 @@ TEST_F(OwnFiles, LogBesideTheFilesTheRunReadsIsWritten) {
 }
 
 #if !defined(_WIN32)
-// A name from AREA.DAT with control bytes: the console and the log show
-// them as \xHH, the program and the batch file get them as they are.
+// A name from AREA.DAT with control bytes, a C1 control written in UTF-8
+// among them: the console and the log show them as \xHH, the program and
+// the batch file get them as they are. A letter of an 8-bit code page stays.
 TEST_F(OwnFiles, ControlBytesOfTheDataAreShownAsHexAndPassedOnRaw) {
   const std::string raw =
       "Ga\x1b"
       "m\x07"
-      "es";
-  const std::string shown = "Ga\\x1Bm\\x07es";
+      "es\xc2\x9b"
+      "2J\x84";
+  const std::string shown = "Ga\\x1Bm\\x07es\\xC2\\x9B2J\x84";
   WriteAreaDat({{raw, "/bbs/games"}});
   ProgramResult r = Run({"-iin", "-l"});
   EXPECT_EQ(r.out, "Spawn Command: FBP AREA.DAT " + shown + " \nstand-in ran with 2 arguments\n");
@@ -119,17 +128,18 @@ TEST_F(OwnFiles, ControlBytesOfTheDataAreShownAsHexAndPassedOnRaw) {
 
   // A path and a file name from outside: the inbound and a .TIC file in it.
   MakeDir("in\x01");
-  std::filesystem::create_symlink("/proc/self/mem", Path("in\x01/B\x1b.TIC"));
+  std::filesystem::create_symlink("/proc/self/mem", Path("in\x01/B\x1b\xc2\x9d.TIC"));
   Remove("VELDRO.LOG");
   r = Run({"-iin\x01", "-l"});
   EXPECT_EQ(r.err, Banner +
                        "\nReading TIC.CFG . . .\n\nSearching for in\\x01/*.TIC . . .\n"
-                       "Error opening in\\x01/B\\x1B.TIC!There wasn't anything to do...\n");
+                       "Error opening in\\x01/B\\x1B\\xC2\\x9D.TIC!There wasn't anything to "
+                       "do...\n");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION
                    "\n"
                    "# <time> VLDR Search for in\\x01/*.TIC.\n"
-                   "# <time> VLDR Error opening in\\x01/B\\x1B.TIC!\n"
+                   "# <time> VLDR Error opening in\\x01/B\\x1B\\xC2\\x9D.TIC!\n"
                    "# <time> VLDR Nothing found to process.\n"
                    "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
 }

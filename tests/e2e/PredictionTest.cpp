@@ -213,6 +213,17 @@ const PredictionCase Cases[] = {
     {"LogThatIsTheDefaultTicCfg", {"-l./TIC.CFG", "-iin"}, OneArea, 1},
     {"LogInThePlaceOfAMissingTicCfg", {"-lNEW.CFG", "-tNEW.CFG", "-iin"}, OneArea, 1},
     {"LogThatIsATicFileOfTheInbound", {"-lin/run.tic", "-iin"}, OneArea, 1},
+    // Nor the program the start would find: appending would change it.
+    {"LogThatIsTheProgram", {"-l./FBP" + ExeSuffix, "-iin"}, OneArea, 1},
+    // A record without a name pairs with nothing; the next one of the path does.
+    {"NamelessRecordBeforeTheArea",
+     {"-l", "-iin", "-bout.bat"},
+     [](Prediction& t) {
+       OneArea(t);
+       t.WriteAreaDat({{"", "/bbs/games"}, {"Games", "/bbs/games"}});
+       return std::string();
+     },
+     0},
     // The batch file is never the program the start would find, nor a .TIC file.
     {"BatchFileThatIsTheProgram",
      {"-l", "-iin", "-b./FBP" + ExeSuffix, "-f./FBP" + ExeSuffix},
@@ -242,6 +253,19 @@ const PredictionCase Cases[] = {
      },
      0},
 #if !defined(_WIN32)
+    // A case-only spelling of another directory that exists pairs with
+    // nothing; the directory itself pairs with the record of its own.
+    {"CaseOnlySpellingOfAnotherDirectory",
+     {"-l", "-iin", "-bout.bat"},
+     [](Prediction& t) {
+       OneArea(t);
+       t.MakeDir("files/games");
+       t.MakeDir("files/GAMES");
+       t.Write("TIC.CFG", "AREA files/games GAMES\r\n");
+       t.WriteAreaDat({{"Upper", "files/GAMES"}, {"Dotted", "files/./games"}});
+       return std::string();
+     },
+     0},
     {"LogThatIsALink",
      {"-llink.log", "-iin"},
      [](Prediction& t) {

@@ -72,7 +72,7 @@ class ShortAfterBegin final : public RunEffects {
   SpawnResult Spawn(const std::string&, const std::vector<std::string>&) override { return {}; }
   void End(int code, bool) override {
     FailAllocationAfter(-1);
-    Terminate(code);
+    CloseLogAndEnd(code);
   }
 
  private:

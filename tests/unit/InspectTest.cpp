@@ -65,6 +65,13 @@ TEST(DirectoryOf, Table) {
   for (const auto& [path, folder] : cases) EXPECT_EQ(DirectoryOf(path), folder) << path;
 }
 
+// The folder of a bare name is the current one: that is what is opened.
+TEST(FolderOrCurrent, AnEmptyFolderIsTheCurrentOne) {
+  EXPECT_EQ(FolderOrCurrent(DirectoryOf("UPDATE.BAT")), ".");
+  EXPECT_EQ(FolderOrCurrent(DirectoryOf("spool/UPDATE.BAT")), "spool");
+  EXPECT_EQ(FolderOrCurrent(DirectoryOf("/UPDATE.BAT")), "/");
+}
+
 TEST(InspectPath, KindsAndIdentity) {
   ScratchDir dir;
   std::filesystem::create_directories(dir.path() / "a" / "b");

@@ -56,6 +56,27 @@ TEST(LogLineText, EveryLengthAroundTheBufferGivesTheWholeLine) {
             prefix + "Spawn Return Code (3), errno (0)\n");
 }
 
+std::string Made(std::string_view prefix, const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
+  std::va_list values;
+  va_start(values, format);
+  const FormattedText text(prefix, format, values);
+  va_end(values);
+  return std::string(text.Text());
+}
+
+// The console's texts are made as the log's lines are, without a prefix,
+// and a prefix longer than the buffer goes with its text into one allocation.
+TEST(FormattedText, EveryLengthAroundTheBufferGivesTheWholeText) {
+  for (const std::string& prefix : {std::string(), std::string(600, 'p')}) {
+    for (std::size_t length = 500; length <= 520; ++length) {
+      const std::string text(length, 'x');
+      EXPECT_EQ(Made(prefix, "%s", text.c_str()), prefix + text) << prefix.size() << " " << length;
+    }
+  }
+  EXPECT_EQ(Made("", "Return Code = %d\n", -1), "Return Code = -1\n");
+  EXPECT_EQ(Made("", "%s", ""), "");
+}
+
 TEST(TimeStamp, NowHasTheSameShape) {
   EXPECT_TRUE(veldro::testing::IsTimeStamp(TimeStamp())) << TimeStamp();
 }

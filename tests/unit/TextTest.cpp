@@ -135,6 +135,20 @@ TEST(ChunkReader, SplitsLongLinesAndStopsAtLineFeeds) {
   EXPECT_EQ(ReaderChunks("", 5, 3), std::vector<std::string>{});
 }
 
+// A full chunk without its line feed goes on in the next; any other ends its line.
+TEST(ChunkReader, OnlyAFullChunkWithoutItsLineFeedContinuesItsLine) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {std::string(8, 'x'), true},
+      {std::string(7, 'x') + "\n", false},
+      {std::string(7, 'x'), false},        // the end of the file, or a NUL that cut it short
+      {std::string(7, 'x') + "\r", true},  // its line feed comes in the next
+      {"", false},
+  };
+  for (const auto& [chunk, continues] : cases) {
+    EXPECT_EQ(ContinuesItsLine(chunk, 8), continues) << chunk;
+  }
+}
+
 TEST(ChunkReader, SameChunksAsStdioForEveryReadSize) {
   const std::vector<std::string> inputs = {
       "Area UTIL\r\nFile x.zip\r\n",
@@ -269,6 +283,14 @@ TEST(DisplayText, ControlBytesAreWrittenAsHexAndNothingElseChanges) {
       {"\x1f \x20 ~", "\\x1F   ~"},
       {"caf\xc3\xa9 \x80\xff", "caf\xc3\xa9 \x80\xff"},  // 8-bit bytes stay
       {"a\\x1B", "a\\x1B"},                              // a backslash stays as it is
+      // C1 controls written in UTF-8: both bytes shown; their neighbours stay.
+      {"x\xc2\x9b"
+       "2J",
+       "x\\xC2\\x9B2J"},
+      {"\xc2\x80\xc2\x9f", "\\xC2\\x80\\xC2\\x9F"},
+      {"\xc2\x7f \xc2\xa0 \xc2", "\xc2\\x7F \xc2\xa0 \xc2"},
+      {"\xc2\xc2\x9d", "\xc2\\xC2\\x9D"},
+      {"\x9b\xc3\x9b", "\x9b\xc3\x9b"},  // a lone C1 byte is a code page's letter
       {"", ""},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(DisplayText(text), shown) << text;

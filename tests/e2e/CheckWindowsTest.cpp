@@ -1,4 +1,6 @@
 // veldro-check where names ignore case and a program is found the DOS way.
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -96,6 +98,55 @@ TEST_F(CheckWindows, NamesTheCommandInterpreterCannotTake) {
       std::string::npos)
       << r.out;
   EXPECT_FALSE(FileExists(Path("UPDATE.BAT")));
+}
+
+// cmd.exe reads a batch file in the OEM code page and hands its words on in
+// the ANSI one: a byte above 127 in a word of the batch line is a problem
+// with both pages named; spawn mode, which passes the bytes unchanged, and
+// names of ASCII alone are not.
+TEST_F(CheckWindows, BytesAbove127InTheBatchLineNameTheCodePages) {
+  const unsigned oem = ::GetOEMCP();
+  const unsigned ansi = ::GetACP();
+  if (oem == ansi) GTEST_SKIP() << "the OEM and ANSI code pages are both " << oem;
+  const std::string pages = "OEM code page (GetOEMCP: " + std::to_string(oem) +
+                            ") and hands on to the file-base program in the ANSI code page "
+                            "(GetACP: " +
+                            std::to_string(ansi) + ")";
+  struct Case {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string subject;  // as JSON writes it; empty: no such problem
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {"Men\x81", {"-iin", "-bUPDATE.BAT"}, "Men\\u0081", 1},
+      {"M\xE4nner", {"-iin", "-bUPDATE.BAT", "-fFBP"}, "M\\u00e4nner", 1},
+      // Not found either: a problem of its own.
+      {"Games", {"-iin", "-bUPDATE.BAT", "-fF\xDC.EXE"}, "F\\u00dc.EXE", 1},
+      {"Men\x81", {"-iin"}, "", 0},
+      {"Games", {"-iin", "-bUPDATE.BAT"}, "", 0},
+  };
+  WriteStandIn("FBP");
+  for (const Case& c : cases) {
+    WriteAreaDat({{c.name, "c:\\files\\games"}});
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "--json");
+    const ProgramResult r = Check(arguments);
+    const std::string where = c.name + " " + c.arguments.back();
+    const std::size_t code = r.out.find("\"code\": \"batch-code-page\"");
+    EXPECT_EQ(r.exitCode, c.exitCode) << where << r.out;
+    if (c.subject.empty()) {
+      EXPECT_EQ(code, std::string::npos) << where << r.out;
+      continue;
+    }
+    ASSERT_NE(code, std::string::npos) << where << r.out;
+    const std::string finding = r.out.substr(code, r.out.find('}', code) - code);
+    EXPECT_NE(finding.find("\"subject\": \"" + c.subject + "\""), std::string::npos)
+        << where << finding;
+    EXPECT_NE(finding.find(pages), std::string::npos) << where << finding;
+    EXPECT_NE(finding.find("\"fix\": \"run VELDRO in spawn mode (without -b)"), std::string::npos)
+        << where << finding;
+  }
 }
 
 }  // namespace

@@ -100,6 +100,39 @@ TEST_F(CheckWindows, NamesTheCommandInterpreterCannotTake) {
   EXPECT_FALSE(FileExists(Path("UPDATE.BAT")));
 }
 
+// A .TIC file whose name the ANSI code page cannot write (Omega with a
+// Greek capital omega) is read as VELDRO reads it, and named by the short
+// name VELDRO opens it by, not by a look-alike that is no file.
+TEST_F(CheckWindows, TicFileNamedOutsideTheAnsiCodePageIsReadByItsShortName) {
+  Remove("in\\G.TIC");
+  const std::wstring path = dir.path().wstring() + L"\\in\\\u03A9mega.TIC";
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  // "Area" without a tag ends the file for VELDRO: the tag after it is listed with the file's name.
+  const std::string text = "Area GAMES\r\nArea \r\nArea LATE\r\n";
+  DWORD written = 0;
+  EXPECT_TRUE(::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+  ::CloseHandle(file);
+  wchar_t shortPath[MAX_PATH] = {};
+  ASSERT_NE(::GetShortPathNameW(path.c_str(), shortPath, MAX_PATH), 0u);
+  std::wstring shortName(shortPath);
+  shortName = shortName.substr(shortName.rfind(L'\\') + 1);
+  const std::string shown(shortName.begin(), shortName.end());  // 8.3 names here are ASCII
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(Part(r.out, "Inbound"),
+            "Inbound: in\\ (VELDRO searches in\\*.TIC)\n"
+            "  1 .TIC file.\n"
+            "  tag       files  what VELDRO does\n"
+            "  GAMES         1  the area it updates: Games\n"
+            "! " +
+                shown +
+                ": VELDRO stops reading it at line 2, where 'Area' has no tag, and\n"
+                "    does not see 'Area LATE' on line 3.\n"
+                "    VELDRO ends a .TIC file at a line of only blanks, or at an Area line\n"
+                "      without its tag; whatever follows, it does not read.\n");
+}
+
 // cmd.exe reads a batch file in the OEM code page and hands its words on in
 // the ANSI one: a byte above 127 in a word of the batch line is a problem
 // with both pages named; spawn mode, which passes the bytes unchanged, and

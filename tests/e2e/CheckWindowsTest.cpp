@@ -102,35 +102,46 @@ TEST_F(CheckWindows, NamesTheCommandInterpreterCannotTake) {
 
 // A .TIC file whose name the ANSI code page cannot write (Omega with a
 // Greek capital omega) is read as VELDRO reads it, and named by the short
-// name VELDRO opens it by, not by a look-alike that is no file.
+// name VELDRO opens it by, not by a look-alike that is no file; one that the
+// page can write (Maenner with a-umlaut) by its own name.
 TEST_F(CheckWindows, TicFileNamedOutsideTheAnsiCodePageIsReadByItsShortName) {
   Remove("in\\G.TIC");
-  const std::wstring path = dir.path().wstring() + L"\\in\\\u03A9mega.TIC";
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  // "Area" without a tag ends the file for VELDRO: the tag after it is listed with the file's name.
-  const std::string text = "Area GAMES\r\nArea \r\nArea LATE\r\n";
-  DWORD written = 0;
-  EXPECT_TRUE(::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
-  ::CloseHandle(file);
-  wchar_t shortPath[MAX_PATH] = {};
-  ASSERT_NE(::GetShortPathNameW(path.c_str(), shortPath, MAX_PATH), 0u);
-  std::wstring shortName(shortPath);
-  shortName = shortName.substr(shortName.rfind(L'\\') + 1);
-  const std::string shown(shortName.begin(), shortName.end());  // 8.3 names here are ASCII
+  const auto narrow = [](const std::wstring& wide) {
+    char name[MAX_PATH] = {};
+    ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, name, MAX_PATH, nullptr, nullptr);
+    return std::string(name);
+  };
+  std::vector<std::string> shown;
+  for (const std::wstring name : {L"\u03A9mega.TIC", L"M\u00E4nner.TIC"}) {
+    const std::wstring path = dir.path().wstring() + L"\\in\\" + name;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    // "Area" without a tag ends the file for VELDRO: the tag after it is listed with the file's
+    // name.
+    const std::string text = "Area GAMES\r\nArea \r\nArea LATE\r\n";
+    DWORD written = 0;
+    EXPECT_TRUE(::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    ::CloseHandle(file);
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_NE(::GetShortPathNameW(path.c_str(), shortPath, MAX_PATH), 0u);
+    const std::wstring shortName(shortPath);
+    shown.push_back(narrow(shown.empty() ? shortName.substr(shortName.rfind(L'\\') + 1) : name));
+  }
   const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(Part(r.out, "Inbound"),
+  const std::string inbound = Part(r.out, "Inbound");
+  EXPECT_EQ(inbound.substr(0, inbound.find("\n!")),
             "Inbound: in\\ (VELDRO searches in\\*.TIC)\n"
-            "  1 .TIC file.\n"
+            "  2 .TIC files.\n"
             "  tag       files  what VELDRO does\n"
-            "  GAMES         1  the area it updates: Games\n"
-            "! " +
-                shown +
-                ": VELDRO stops reading it at line 2, where 'Area' has no tag, and\n"
-                "    does not see 'Area LATE' on line 3.\n"
-                "    VELDRO ends a .TIC file at a line of only blanks, or at an Area line\n"
-                "      without its tag; whatever follows, it does not read.\n");
+            "  GAMES         2  the area it updates: Games")
+      << r.out;
+  for (const std::string& name : shown) {
+    EXPECT_NE(inbound.find("\n! " + name + ": VELDRO stops reading it at line 2, where 'Area' has"),
+              std::string::npos)
+        << name << "\n"
+        << inbound;
+  }
 }
 
 // cmd.exe reads a batch file in the OEM code page and hands its words on in

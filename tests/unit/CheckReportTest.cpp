@@ -277,8 +277,9 @@ TEST_F(ReportOf, BatchWordAbove127WhereTheCodePagesDiffer) {
     std::string subject;  // of the problem; empty: none
   };
   const std::vector<Case> cases = {
-      {"FBP", "Men\x81", true, true, "Men\x81"}, {"F\xDC", "Games", true, true, "F\xDC"},
-      {"FBP", "Games", true, true, ""},          {"FBP", "Men\x81", false, true, ""},
+      {"FBP", "Men\x81", true, true, "Men\x81"},   {"F\xDC", "Games", true, true, "F\xDC"},
+      {"FBP", "Euro\x80", true, true, "Euro\x80"}, {"FBP", "Games", true, true, ""},
+      {"FBP", "Del\x7F", true, true, ""},          {"FBP", "Men\x81", false, true, ""},
       {"FBP", "Men\x81", true, false, ""},
   };
   for (const Case& c : cases) {

@@ -142,6 +142,9 @@ tr -d '\r' < "$kit/README.TXT" > "$scratch/readme"
 grep -n -e '`' -e '[*][*]' -e '](' -e '^ *|' -e '<!--' "$scratch/readme" >&2 && fail "README.TXT keeps Markdown marks"
 grep -n 'part of the README' "$scratch/readme" >&2 && fail "README.TXT speaks of itself as part of the README"
 grep -q '^    Setting: VELDRO_AREADAT$' "$scratch/readme" || fail "README.TXT has no row of the settings table"
+for name in VELDRO.exe veldro-check.exe mkareadat.exe veldro-check.schema.json; do
+  grep -q "^    VELDRO\\\\$name " "$scratch/readme" || fail "README.TXT's list of the folder has no $name"
+done
 grep -q '^ *schtasks /create ' "$scratch/readme" || fail "README.TXT has no schtasks line"
 grep -q 'exec "C:' "$scratch/readme" || fail "README.TXT has no exec line for binkd"
 grep -q '^NAME' "$scratch/unpacked/VELDRO/VELDRO.TXT" || fail "VELDRO.TXT is no manual page"

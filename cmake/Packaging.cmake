@@ -111,18 +111,28 @@ function(veldro_install_link target link)
 endfunction()
 
 if(WIN32)
-  # The .zip holds the programs, their documents as text for Windows (ASCII,
-  # CR LF), the post-session .cmd and a TIC.CFG with Windows paths; none of
-  # the examples for Linux. The documents are made at build time, from the
-  # README's Windows part, the man pages and the license, so that they
-  # never drift from them. Kind, source and name in the .zip:
-  set(windows_texts
-      readme README.md README.TXT
-      manpage docs/VELDRO.1 VELDRO.TXT
-      manpage docs/veldro-check.1 VELDRO-CHECK.TXT
-      text LICENSE LICENSE.TXT
-      text examples/veldro-after-session.cmd examples/veldro-after-session.cmd
-      text examples/windows/TIC.CFG examples/TIC.CFG)
+  # The .zip holds the programs, mkareadat.exe, their documents as text for
+  # Windows (ASCII, CR LF), the JSON report's schema, the post-session .cmd
+  # and a TIC.CFG with Windows paths; none of the examples for Linux. The
+  # documents are made at build time, from the README's Windows part, the
+  # Windows manuals and the license, so that they never drift from them;
+  # packaging/windows-texts.list names each: its name in the .zip, kind and
+  # source.
+  set(windows_list ${PROJECT_SOURCE_DIR}/packaging/windows-texts.list)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${windows_list})
+  file(STRINGS ${windows_list} windows_lines REGEX "^[^#]")
+  set(windows_texts "")
+  foreach(line IN LISTS windows_lines)
+    string(REGEX REPLACE " +" ";" fields "${line}")
+    list(LENGTH fields count)
+    if(NOT count EQUAL 3)
+      message(FATAL_ERROR "packaging/windows-texts.list: not name, kind and source: ${line}")
+    endif()
+    list(GET fields 0 name)
+    list(GET fields 1 kind)
+    list(GET fields 2 source)
+    list(APPEND windows_texts ${kind} ${source} ${name})
+  endforeach()
   find_program(VELDRO_GROFF groff)
   mark_as_advanced(VELDRO_GROFF)
   if(NOT VELDRO_GROFF)
@@ -147,7 +157,8 @@ if(WIN32)
     install(FILES ${windows_dir}/${name} DESTINATION ${folder})
   endwhile()
   add_custom_target(veldro_windows_texts ALL DEPENDS ${windows_files})
-  install(TARGETS ${veldro_programs} RUNTIME DESTINATION .)
+  install(TARGETS ${veldro_programs} mkareadat RUNTIME DESTINATION .)
+  install(FILES docs/veldro-check.schema.json DESTINATION .)
 else()
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/veldro)
   set(man1dir ${CMAKE_INSTALL_MANDIR}/man1)
@@ -282,7 +293,7 @@ if(VELDRO_BUILD_TESTS)
                      $<TARGET_FILE:mkareadat> ${PROJECT_SOURCE_DIR})
     add_test(NAME Packaging.WindowsZip
              COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-windows-zip.sh ${PROJECT_BINARY_DIR}
-                     ${PROJECT_SOURCE_DIR} $<TARGET_FILE:mkareadat>)
+                     ${PROJECT_SOURCE_DIR})
     set_tests_properties(Packaging.WindowsZip PROPERTIES ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
   elseif(NOT WIN32)
     add_test(NAME Examples.SysopKit

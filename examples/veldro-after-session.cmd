@@ -1,7 +1,7 @@
 @echo off
 rem veldro-after-session.cmd: has the BBS file base updated for the file
 rem areas that received files, once the TIC processor has tossed the inbound.
-rem The Windows form of veldro-after-session.sh.
+rem The post-session batch file of the Windows zip.
 rem
 rem Copy it to C:\VELDRO\veldro-after-session.cmd, set the paths below, and
 rem start it as the user that owns the BBS's folders:

@@ -5,7 +5,13 @@
 #   readme  INPUT's "## Windows" part, up to the next "## " heading, under
 #           TITLE, without the Markdown marks: no code fences (code is
 #           indented four more), no backticks, no ** and a link as its text;
-#   manpage the man page INPUT, rendered by groff for a plain terminal;
+#           a table as aligned columns, or, wider than the screen, as one
+#           block a row; the lines from "<!-- not in README.TXT -->" to
+#           "<!-- /not in README.TXT -->" left out (what only the README
+#           says of itself);
+#   manpage the man page INPUT, rendered by groff for a plain terminal
+#           without hyphenation: no word is broken at a line end, at a
+#           hyphen of its own neither, so each one can be searched for;
 #   text    INPUT as it is.
 # A character outside ASCII stops it, with the line it is on: the zip's
 # documents must read the same in every code page.
@@ -20,24 +26,79 @@ trap 'rm -f "$text"' EXIT
 case $kind in
   readme)
     awk -v title="$title" '
+      function plain(line, link) {
+        gsub(/`/, "", line); gsub(/\*\*/, "", line)
+        while (match(line, /\[[^]]*\]\([^)]*\)/)) {
+          link = substr(line, RSTART + 1, RLENGTH - 1); sub(/\]\(.*/, "", link)
+          line = substr(line, 1, RSTART - 1) link substr(line, RSTART + RLENGTH)
+        }
+        return line
+      }
+      function pad(cell, width) { return sprintf("%-" width "s", cell) }
+      # `text` in lines of at most 78 characters, broken at blanks.
+      function wrapped(text,   words, n, i, line) {
+        n = split(text, words, / +/); line = words[1]
+        for (i = 2; i <= n; i++) {
+          if (length(line) + 1 + length(words[i]) > 78) { print line; line = words[i] } else line = line " " words[i]
+        }
+        print line
+      }
+      # The rows kept in cell[row, column], the header first; the line of dashes is no row.
+      function flush(   r, c, width, total, line, name) {
+        if (rows == 0) return
+        total = 0
+        for (c = 1; c <= columns; c++) {
+          width[c] = 0
+          for (r = 1; r <= rows; r++) if (length(cell[r, c]) > width[c]) width[c] = length(cell[r, c])
+          total += width[c] + 2
+        }
+        if (total - 2 <= 78) {
+          for (r = 1; r <= rows; r++) {
+            line = ""
+            for (c = 1; c <= columns; c++) line = line (c > 1 ? "  " : "") pad(cell[r, c], c < columns ? width[c] : 0)
+            print line
+            if (r == 1) {
+              line = ""
+              for (c = 1; c <= columns; c++) { name = pad("", width[c]); gsub(/ /, "-", name); line = line (c > 1 ? "  " : "") name }
+              print line
+            }
+          }
+        } else {
+          # Each row: its first cell, then each other under its heading.
+          name = 0
+          for (c = 2; c <= columns; c++) if (length(cell[1, c]) + 1 > name) name = length(cell[1, c]) + 1
+          for (r = 2; r <= rows; r++) {
+            wrapped(cell[r, 1])
+            for (c = 2; c <= columns; c++) print "    " pad(cell[1, c] ":", name) " " cell[r, c]
+          }
+        }
+        rows = 0
+      }
       { sub(/\r$/, "") }
       /^## / { if (inside) exit; if ($0 == "## Windows") { inside = 1; print title; gsub(/./, "=", title); print title; next } }
       !inside { next }
+      $0 == "<!-- not in README.TXT -->" { left_out = 1; next }
+      $0 == "<!-- /not in README.TXT -->" { left_out = 0; next }
+      left_out { next }
       /^ *```/ { code = !code; next }
       code { print "    " $0; next }
-      {
-        gsub(/`/, ""); gsub(/\*\*/, "")
-        while (match($0, /\[[^]]*\]\([^)]*\)/)) {
-          link = substr($0, RSTART + 1, RLENGTH - 1); sub(/\]\(.*/, "", link)
-          $0 = substr($0, 1, RSTART - 1) link substr($0, RSTART + RLENGTH)
-        }
-        print
+      /^\|/ {
+        line = $0; sub(/^\| */, "", line); sub(/ *\| *$/, "", line)
+        columns = split(line, cells, / *\| */)
+        if (line ~ /^[-:| ]+$/) next
+        rows++
+        for (c = 1; c <= columns; c++) cell[rows, c] = plain(cells[c])
+        next
       }
-      END { if (!inside) exit 1 }' "$input" > "$text" || { echo "$me: $input has no \"## Windows\" part" >&2; exit 1; }
+      { flush(); print plain($0) }
+      END { flush(); if (!inside) exit 1 }' "$input" > "$text" || { echo "$me: $input has no \"## Windows\" part" >&2; exit 1; }
     ;;
   manpage)
-    # -c -b -u -o: no escape sequences and no overstriking, so no bold or underline.
-    groff -man -Tascii -P-c -P-b -P-u -P-o "$input" > "$text"
+    # HY=0: no hyphenation; cflags 0: no break after a hyphen or a dash
+    # either. -c -b -u -o: no escape sequences and no overstriking, so no
+    # bold or underline.
+    printf '.cflags 0 - \\(hy \\(em \\(en\n.ad l\n' |
+      groff -man -Tascii -rHY=0 -P-c -P-b -P-u -P-o - "$input" > "$text"
     ;;
   text)
     tr -d '\r' < "$input" > "$text"

@@ -1231,6 +1231,35 @@ void LogEntry(const SetupFacts& facts, ReportSection& section) {
   FolderRisks(run.logRisks, log, false, section);
 }
 
+// cmd.exe reads the batch file in one code page and hands the program its
+// words in another: a byte above 127 in a word arrives as another byte, while
+// spawn mode passes it as it is.
+void CodePageEntry(const RunFacts& run, ReportSection& section) {
+  if (!run.batchCodePages || run.command.empty()) return;
+  const auto high = [](const std::string& word) {
+    return std::any_of(word.begin(), word.end(),
+                       [](char c) { return static_cast<unsigned char>(c) > 127; });
+  };
+  std::string word = run.command.programPart;
+  if (!high(word)) {
+    const auto found = std::find_if(run.command.words.begin(), run.command.words.end(), high);
+    if (found == run.command.words.end()) return;
+    word = *found;
+  }
+  const std::string read = std::to_string(run.batchCodePages->read);
+  const std::string passed = std::to_string(run.batchCodePages->passed);
+  ReportEntry entry = Problem(
+      "batch-code-page", word,
+      "batch mode: \"" + Shown(word) + "\" holds bytes above 127, which cmd.exe reads in the " +
+          "OEM code page (GetOEMCP: " + read + ") and hands on to the file-base program in the " +
+          "ANSI code page (GetACP: " + passed + "): the program gets other bytes than VELDRO " +
+          "wrote, and other bytes than spawn mode gives it.");
+  entry.fix =
+      "run VELDRO in spawn mode (without -b), which passes the bytes unchanged, or give "
+      "the file areas names of ASCII characters only in AREA.DAT.";
+  section.entries.push_back(std::move(entry));
+}
+
 ReportSection RunSection(const SetupFacts& facts) {
   const RunFacts& run = facts.run;
   ReportSection section{"run", "The run VELDRO would make", {}};
@@ -1264,6 +1293,7 @@ ReportSection RunSection(const SetupFacts& facts) {
           Info("batch mode: VELDRO writes this line to " + Shown(run.settings.batchFileName) + ":");
       entry.rows.push_back("  " + DisplayText(*written));
       section.entries.push_back(std::move(entry));
+      CodePageEntry(run, section);
     } else {
       ReportEntry entry =
           Problem("batch-line-unsafe", run.settings.batchFileName,

@@ -449,6 +449,7 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   if (!run.settings.batchFileName.empty()) {
     const std::string& batch = run.settings.batchFileName;
     run.batchFolder = DirectoryOf(batch);
+    run.batchCodePages = BatchCodePagesThatDiffer();
     const std::string folder = FolderOrCurrent(run.batchFolder);
     run.batchFolderOnDisk = InspectPath(folder);
     run.batchFolderWritable = MayWrite(folder);

@@ -21,6 +21,7 @@
 #include "core/WriteGuard.h"
 #include "load/AreaDatReader.h"
 #include "load/TicCfgReader.h"
+#include "platform/BatchWord.h"
 #include "platform/Inspect.h"
 #include "platform/ProgramSearch.h"
 #include "update/DispatchUpdate.h"
@@ -163,6 +164,7 @@ struct RunFacts {
   // What the run's replacement of the batch file does, as the run decides it.
   ReplaceOutcome batchOutcome{ReplaceOutcome::Kind::Replaced};
   std::string batchIsInput;  // "TIC.CFG", "AREA.DAT", "the log" ... when it is that file
+  std::optional<BatchCodePages> batchCodePages;  // where bytes above 127 arrive changed
   // -l
   std::optional<std::string> logFileName;
   LogRefusal logRefusal = LogRefusal::None;  // why the run refuses the log, as it decides

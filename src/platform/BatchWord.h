@@ -58,4 +58,15 @@ std::optional<std::string> BatchWord(std::string_view word);
 //   A=B         'A=B'
 std::optional<std::string> BatchProgramWord(std::string_view word);
 
+// The code pages a batch file's words pass through on their way to the
+// program, where they differ: cmd.exe reads the file in the OEM code page
+// (GetOEMCP) and the program gets its words in the ANSI one (GetACP), so a
+// byte above 127 arrives as another byte than spawn mode gives. None where
+// the bytes arrive as written: POSIX, or a Windows whose two pages are one.
+struct BatchCodePages {
+  unsigned read = 0;    // cmd.exe reads the batch file in it
+  unsigned passed = 0;  // the program gets its words in it
+};
+std::optional<BatchCodePages> BatchCodePagesThatDiffer();
+
 }  // namespace veldro

@@ -46,4 +46,9 @@ std::optional<std::string> BatchWord(std::string_view word) {
   return SingleQuoted(word);
 }
 
+// sh reads the file's bytes and hands them on as they are.
+std::optional<BatchCodePages> BatchCodePagesThatDiffer() {
+  return std::nullopt;
+}
+
 }  // namespace veldro

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <string_view>
 
 #include "platform/BatchWord.h"
@@ -29,6 +31,14 @@ std::optional<std::string> BatchWord(std::string_view word) {
 
 std::optional<std::string> BatchProgramWord(std::string_view word) {
   return BatchWord(word);
+}
+
+// A console's own code page (chcp) can differ from the OEM one, but the
+// Task Scheduler's and a mailer's runs start cmd.exe with the OEM one.
+std::optional<BatchCodePages> BatchCodePagesThatDiffer() {
+  const BatchCodePages pages{::GetOEMCP(), ::GetACP()};
+  if (pages.read == pages.passed) return std::nullopt;
+  return pages;
 }
 
 }  // namespace veldro

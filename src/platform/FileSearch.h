@@ -15,6 +15,9 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern);
 // the part up to the last separator names the directory (none: the current
 // one), the rest is the wildcard. Directories, devices, FIFOs, broken links
 // and hidden files are passed over. Names come in the directory's own order.
+// On Windows a name that the ANSI code page cannot write comes as its 8.3
+// short name, by which it opens; without one, with '?' for what cannot be
+// written, so that it opens no other file.
 class FileSearch {
  public:
   FileSearch();

@@ -1,4 +1,6 @@
 // veldro-check where names ignore case and a program is found the DOS way.
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -96,6 +98,99 @@ TEST_F(CheckWindows, NamesTheCommandInterpreterCannotTake) {
       std::string::npos)
       << r.out;
   EXPECT_FALSE(FileExists(Path("UPDATE.BAT")));
+}
+
+// A .TIC file whose name the ANSI code page cannot write (Omega with a
+// Greek capital omega) is read as VELDRO reads it, and named by the short
+// name VELDRO opens it by, not by a look-alike that is no file; one that the
+// page can write (Maenner with a-umlaut) by its own name.
+TEST_F(CheckWindows, TicFileNamedOutsideTheAnsiCodePageIsReadByItsShortName) {
+  Remove("in\\G.TIC");
+  const auto narrow = [](const std::wstring& wide) {
+    char name[MAX_PATH] = {};
+    ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, name, MAX_PATH, nullptr, nullptr);
+    return std::string(name);
+  };
+  std::vector<std::string> shown;
+  for (const std::wstring name : {L"\u03A9mega.TIC", L"M\u00E4nner.TIC"}) {
+    const std::wstring path = dir.path().wstring() + L"\\in\\" + name;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    // "Area" without a tag ends the file for VELDRO: the tag after it is listed with the file's
+    // name.
+    const std::string text = "Area GAMES\r\nArea \r\nArea LATE\r\n";
+    DWORD written = 0;
+    EXPECT_TRUE(::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+    ::CloseHandle(file);
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_NE(::GetShortPathNameW(path.c_str(), shortPath, MAX_PATH), 0u);
+    const std::wstring shortName(shortPath);
+    shown.push_back(narrow(shown.empty() ? shortName.substr(shortName.rfind(L'\\') + 1) : name));
+  }
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+  const std::string inbound = Part(r.out, "Inbound");
+  EXPECT_EQ(inbound.substr(0, inbound.find("\n!")),
+            "Inbound: in\\ (VELDRO searches in\\*.TIC)\n"
+            "  2 .TIC files.\n"
+            "  tag       files  what VELDRO does\n"
+            "  GAMES         2  the area it updates: Games")
+      << r.out;
+  for (const std::string& name : shown) {
+    EXPECT_NE(inbound.find("\n! " + name + ": VELDRO stops reading it at line 2, where 'Area' has"),
+              std::string::npos)
+        << name << "\n"
+        << inbound;
+  }
+}
+
+// cmd.exe reads a batch file in the OEM code page and hands its words on in
+// the ANSI one: a byte above 127 in a word of the batch line is a problem
+// with both pages named; spawn mode, which passes the bytes unchanged, and
+// names of ASCII alone are not.
+TEST_F(CheckWindows, BytesAbove127InTheBatchLineNameTheCodePages) {
+  const unsigned oem = ::GetOEMCP();
+  const unsigned ansi = ::GetACP();
+  if (oem == ansi) GTEST_SKIP() << "the OEM and ANSI code pages are both " << oem;
+  const std::string pages = "OEM code page (GetOEMCP: " + std::to_string(oem) +
+                            ") and hands on to the file-base program in the ANSI code page "
+                            "(GetACP: " +
+                            std::to_string(ansi) + ")";
+  struct Case {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string subject;  // as JSON writes it; empty: no such problem
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {"Men\x81", {"-iin", "-bUPDATE.BAT"}, "Men\\u0081", 1},
+      {"M\xE4nner", {"-iin", "-bUPDATE.BAT", "-fFBP"}, "M\\u00e4nner", 1},
+      // Not found either: a problem of its own.
+      {"Games", {"-iin", "-bUPDATE.BAT", "-fF\xDC.EXE"}, "F\\u00dc.EXE", 1},
+      {"Men\x81", {"-iin"}, "", 0},
+      {"Games", {"-iin", "-bUPDATE.BAT"}, "", 0},
+  };
+  WriteStandIn("FBP");
+  for (const Case& c : cases) {
+    WriteAreaDat({{c.name, "c:\\files\\games"}});
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "--json");
+    const ProgramResult r = Check(arguments);
+    const std::string where = c.name + " " + c.arguments.back();
+    const std::size_t code = r.out.find("\"code\": \"batch-code-page\"");
+    EXPECT_EQ(r.exitCode, c.exitCode) << where << r.out;
+    if (c.subject.empty()) {
+      EXPECT_EQ(code, std::string::npos) << where << r.out;
+      continue;
+    }
+    ASSERT_NE(code, std::string::npos) << where << r.out;
+    const std::string finding = r.out.substr(code, r.out.find('}', code) - code);
+    EXPECT_NE(finding.find("\"subject\": \"" + c.subject + "\""), std::string::npos)
+        << where << finding;
+    EXPECT_NE(finding.find(pages), std::string::npos) << where << finding;
+    EXPECT_NE(finding.find("\"fix\": \"run VELDRO in spawn mode (without -b)"), std::string::npos)
+        << where << finding;
+  }
 }
 
 }  // namespace

@@ -109,6 +109,31 @@ TEST_F(WindowsStart, FilesHiddenOrSystemByAttributeArePassedOver) {
   EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games Utilities \n");
 }
 
+// A .TIC file's name that the ANSI code page cannot write (Omega with a
+// Greek capital omega, U+03A9) is read by the name the listing gave, not by
+// the look-alike "Omega.TIC", which is no file; one that the page can write
+// (Maenner with a-umlaut) by its own.
+TEST_F(WindowsStart, TicFilesNamedOutsideTheAnsiCodePageAreRead) {
+  Remove("in\\G.TIC");
+  const auto writeWide = [this](const std::wstring& name, const std::string& bytes) {
+    const std::wstring path = dir.path().wstring() + L"\\in\\" + name;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    ::CloseHandle(file);
+  };
+  writeWide(L"\u03A9mega.TIC", TicFileText("UTIL", "u.zip"));
+  writeWide(L"M\u00E4nner.TIC", TicFileText("GAMES", "g.zip"));
+  const ProgramResult r = Run({"-iin", "-bUPDATE.BAT", "-l"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in\\*.TIC . . .\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games Utilities \n");
+  EXPECT_EQ(Log().find("Error"), std::string::npos) << Log();
+}
+
 TEST_F(WindowsStart, LogAndBatchFileHaveCarriageReturnLineFeeds) {
   const ProgramResult r = Run({"-iin", "-bUPDATE.BAT", "-l"});
   EXPECT_EQ(r.exitCode, 0);

@@ -1,15 +1,16 @@
 #!/bin/sh
-# check-windows-zip.sh BUILD_DIR SOURCE_DIR MKAREADAT.EXE
+# check-windows-zip.sh BUILD_DIR SOURCE_DIR
 # The Windows .zip as cpack makes it: its one folder and its files; its
 # documents and examples ASCII text with CR LF line ends, each the text the
-# build makes of its source now; the README's part free of the Linux setup;
-# the post-session .cmd's settings naming the folder the .zip unpacks to;
-# and, under wine, its VELDRO.exe on its TIC.CFG and its veldro-check.exe.
+# build makes of its source now (packaging/windows-texts.list), the manuals
+# without a word broken at a line end; no text naming anything of the Linux
+# setup; README.TXT without Markdown; the post-session .cmd's settings
+# naming the folder the .zip unpacks to; and, under wine, its VELDRO.exe on
+# its TIC.CFG, its mkareadat.exe and its veldro-check.exe.
 # WINEPREFIX comes from the test preset.
 set -eu
 build=$1
 source=$2
-mkareadat=$3
 version=${VELDRO_VERSION:?the version comes from the build}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -37,19 +38,24 @@ VELDRO/VELDRO.TXT
 VELDRO/VELDRO.exe
 VELDRO/examples/TIC.CFG
 VELDRO/examples/veldro-after-session.cmd
+VELDRO/mkareadat.exe
 VELDRO/veldro-check.exe
+VELDRO/veldro-check.schema.json
 END
 mkdir "$scratch/unpacked"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip")
 kit=$scratch/unpacked/VELDRO
-for program in VELDRO.exe veldro-check.exe; do
+for program in VELDRO.exe veldro-check.exe mkareadat.exe; do
   [ "$(head -c 2 "$kit/$program")" = MZ ] || fail "$program is no Windows program"
 done
 
 # --- the texts ----------------------------------------------------------------
 # Each is ASCII (tab, CR, LF and the printable characters), ends every line,
 # the last too, with CR LF and has no CR elsewhere, and is what the build
-# makes of its source as it is now. Table: name in the folder, kind, source.
+# makes of its source as it is now. Every text of the list is checked; the
+# file list above holds each name too, so none goes missing unnoticed.
+grep -v '^#' "$source/packaging/windows-texts.list" > "$scratch/texts"
+[ "$(wc -l < "$scratch/texts")" -ge 6 ] || fail "packaging/windows-texts.list names $(wc -l < "$scratch/texts") texts"
 while read -r name kind from; do
   file=$kit/$name
   [ -s "$file" ] || fail "$name is empty"
@@ -58,14 +64,35 @@ while read -r name kind from; do
   tr -d '\r' < "$file" | sed 's/$/\r/' | cmp -s - "$file" || fail "$name has a line end other than CR LF"
   sh "$source/tools/windows-text.sh" "$kind" "$source/$from" "$scratch/fresh" "VELDRO $version on Windows"
   cmp -s "$scratch/fresh" "$file" || fail "$name is not the text of $from as it is now"
-done <<'END'
-README.TXT readme README.md
-VELDRO.TXT manpage docs/VELDRO.1
-VELDRO-CHECK.TXT manpage docs/veldro-check.1
-LICENSE.TXT text LICENSE
-examples/TIC.CFG text examples/windows/TIC.CFG
-examples/veldro-after-session.cmd text examples/veldro-after-session.cmd
-END
+  # A manual's word broken at a line end, by hyphenation or after a hyphen
+  # of its own, could not be searched for.
+  if [ "$kind" = manpage ] && tr -d '\r' < "$file" | grep -n '[A-Za-z]-$' > "$scratch/broken"; then
+    cat "$scratch/broken" >&2
+    fail "$name breaks a word at a line end"
+  fi
+done < "$scratch/texts"
+cmp -s "$source/docs/veldro-check.schema.json" "$kit/veldro-check.schema.json" ||
+  fail "veldro-check.schema.json is not docs/veldro-check.schema.json"
+
+# No text of the .zip names anything of the Linux setup: not its programs,
+# its paths, its scripts, its signals or its manual sections.
+find "$kit" -type f ! -name '*.exe' | LC_ALL=C sort > "$scratch/text-files"
+[ "$(wc -l < "$scratch/text-files")" -eq "$(($(wc -l < "$scratch/texts") + 1))" ] ||
+  fail "the texts of the .zip are not those of the list and the schema: $(cat "$scratch/text-files")"
+while read -r file; do
+  tr -d '\r' < "$file" > "$scratch/text"
+  if grep -n -i -w -E 'linux|unix|posix|systemd|systemctl|journalctl|cron|crontab|logrotate|flock|sudo|runuser|useradd|chown|chmod|umask|inode|apt|apt-get|dpkg|deb|tarball|ftn|sh|bash|jq|binkd-dropin|wine|mingw|groff|cmake|sig(int|term|hup|chld|xfsz|pipe)' \
+       "$scratch/text" > "$scratch/linux" ||
+     grep -n -E '(^|[^A-Za-z0-9_.])/(usr|etc|var|bbs|tmp|dev|bin|home|proc)\b|\.sh\b|[a-z]\((1|5|8)\)' "$scratch/text" >> "$scratch/linux"; then
+    cat "$scratch/linux" >&2
+    fail "${file#"$kit"/} speaks of the Linux setup"
+  fi
+done < "$scratch/text-files"
+for name in VELDRO.TXT VELDRO-CHECK.TXT; do
+  for word in 'C:\' '.cmd' 'Task Scheduler'; do
+    tr -d '\r' < "$kit/$name" | grep -q -F "$word" || fail "$name does not name $word"
+  done
+done
 # A character outside ASCII in a source stops the build, named with its line.
 printf '## Windows\r\nplain\r\nan em dash \342\200\224 here\r\n## Next\r\n' > "$scratch/dash.md"
 status=0
@@ -76,18 +103,50 @@ expect "the message for an em dash" "$scratch/dash.err" <<END
 windows-text.sh: $scratch/dash.md: characters outside ASCII, in the text for dash.txt:
 4:an em dash $(printf '\342\200\224') here
 END
+# A table as columns under a line of dashes, or too wide for 78 columns as
+# one block a row, its first cell wrapped; the lines marked as the README's
+# own left out.
+long="the work folder: the batch file FBUPDATE.CMD, VELDRO's messages CONSOLE.TXT, the lock LOCK"
+cat > "$scratch/table.md" <<END
+## Windows
+<!-- not in README.TXT -->
+This part of the README is also README.TXT.
+<!-- /not in README.TXT -->
+| What | \`Where\` |
+|---|:-:|
+| **x** | C:\\MAX |
+| longer | y |
+
+| What | Where | Setting |
+|---|---|---|
+| $long | \`C:\\VELDRO\\WORK\` | \`VELDRO_WORK\` |
+## Next
+END
+sh "$source/tools/windows-text.sh" readme "$scratch/table.md" "$scratch/table.txt" Title
+tr -d '\r' < "$scratch/table.txt" > "$scratch/tables"
+expect "README.TXT's tables" "$scratch/tables" <<'END'
+Title
+=====
+What    Where
+------  ------
+x       C:\MAX
+longer  y
+
+the work folder: the batch file FBUPDATE.CMD, VELDRO's messages CONSOLE.TXT,
+the lock LOCK
+    Where:   C:\VELDRO\WORK
+    Setting: VELDRO_WORK
+END
 tr -d '\r' < "$kit/README.TXT" > "$scratch/readme"
 [ "$(head -n 1 "$scratch/readme")" = "VELDRO $version on Windows" ] || fail "README.TXT begins: $(head -n 1 "$scratch/readme")"
-grep -n -e '`' -e '[*][*]' -e '](' "$scratch/readme" >&2 && fail "README.TXT keeps Markdown marks"
+grep -n -e '`' -e '[*][*]' -e '](' -e '^ *|' -e '<!--' "$scratch/readme" >&2 && fail "README.TXT keeps Markdown marks"
+grep -n 'part of the README' "$scratch/readme" >&2 && fail "README.TXT speaks of itself as part of the README"
+grep -q '^    Setting: VELDRO_AREADAT$' "$scratch/readme" || fail "README.TXT has no row of the settings table"
+for name in VELDRO.exe veldro-check.exe mkareadat.exe veldro-check.schema.json; do
+  grep -q "^    VELDRO\\\\$name " "$scratch/readme" || fail "README.TXT's list of the folder has no $name"
+done
 grep -q '^ *schtasks /create ' "$scratch/readme" || fail "README.TXT has no schtasks line"
 grep -q 'exec "C:' "$scratch/readme" || fail "README.TXT has no exec line for binkd"
-# The sysop's Windows part names nothing of the Linux setup.
-if grep -n -i -w -E 'linux|unix|posix|systemd|systemctl|journalctl|cron|crontab|logrotate|flock|sudo|apt|apt-get|dpkg|deb|tarball|ftn|sh|wine|mingw|groff|cmake' \
-     "$scratch/readme" > "$scratch/linux"; then
-  cat "$scratch/linux" >&2
-  fail "README.TXT speaks of the Linux setup"
-fi
-grep -n -E '(/usr|/etc|/var|/bbs)/|\.sh\b' "$scratch/readme" >&2 && fail "README.TXT names a Linux path"
 grep -q '^NAME' "$scratch/unpacked/VELDRO/VELDRO.TXT" || fail "VELDRO.TXT is no manual page"
 grep -q '^AREA C:\\' "$kit/examples/TIC.CFG" || fail "the example TIC.CFG has no AREA line with a C:\\ path"
 
@@ -106,7 +165,8 @@ for name in VELDRO_LOG VELDRO_WORK; do
 done
 
 # --- the programs under wine -----------------------------------------------------
-# VELDRO.exe reads the example TIC.CFG, every AREA line of it: the echoes
+# mkareadat.exe makes the AREA.DAT, and VELDRO.exe reads the example
+# TIC.CFG, every AREA line of it: the echoes
 # pair with areas written with C:\ paths in other letter cases and trailing
 # backslashes, and the one for HOLD has no area.
 d=$scratch/run
@@ -117,7 +177,7 @@ Games|c:\max\files\games\
 Nodelist|C:\MAX\FILES\NODELIST
 Texts|C:\MAX\FILES\TEXT\
 END
-(cd "$d" && wine "$mkareadat" areas.txt AREA.DAT) || fail "mkareadat"
+(cd "$d" && wine "$kit/mkareadat.exe" areas.txt AREA.DAT) || fail "the .zip's mkareadat.exe"
 for tag in UTILS GAMES NODELIST TEXTS HOLD; do
   printf 'Area %s\r\nFile %s.ZIP\r\n' "$tag" "$tag" > "$d/inbound/$tag.TIC"
 done

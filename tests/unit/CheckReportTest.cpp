@@ -265,6 +265,49 @@ TEST_F(ReportOf, CountIsTheNumberOfMarkedLines) {
   EXPECT_EQ(LastLineOf(text), "5 problems");
 }
 
+// Where cmd.exe reads the batch file in another code page than the program
+// gets its words in, a word with a byte above 127 is a problem that names
+// both; not in spawn mode, not for ASCII words, not where the pages agree.
+TEST_F(ReportOf, BatchWordAbove127WhereTheCodePagesDiffer) {
+  struct Case {
+    std::string program;
+    std::string name;
+    bool batch;
+    bool pagesDiffer;
+    std::string subject;  // of the problem; empty: none
+  };
+  const std::vector<Case> cases = {
+      {"FBP", "Men\x81", true, true, "Men\x81"},   {"F\xDC", "Games", true, true, "F\xDC"},
+      {"FBP", "Euro\x80", true, true, "Euro\x80"}, {"FBP", "Games", true, true, ""},
+      {"FBP", "Del\x7F", true, true, ""},          {"FBP", "Men\x81", false, true, ""},
+      {"FBP", "Men\x81", true, false, ""},
+  };
+  for (const Case& c : cases) {
+    facts.run.settings.batchFileName = c.batch ? "UP.BAT" : "";
+    facts.run.command = {c.program, "AREA.DAT " + c.name + " ", {"AREA.DAT", c.name}};
+    facts.run.batchCodePages.reset();
+    if (c.pagesDiffer) facts.run.batchCodePages = BatchCodePages{850, 1252};
+    const Report report = BuildReport(facts);
+    const ReportEntry* found = nullptr;
+    for (const ReportSection& section : report.sections) {
+      for (const ReportEntry& entry : section.entries) {
+        if (entry.code == "batch-code-page") found = &entry;
+      }
+    }
+    const std::string where = c.program + " " + c.name;
+    if (c.subject.empty()) {
+      EXPECT_EQ(found, nullptr) << where;
+      continue;
+    }
+    ASSERT_NE(found, nullptr) << where;
+    EXPECT_EQ(found->level, Level::Problem) << where;
+    EXPECT_EQ(found->subject, c.subject) << where;
+    EXPECT_NE(found->text.find("(GetOEMCP: 850)"), std::string::npos) << found->text;
+    EXPECT_NE(found->text.find("(GetACP: 1252)"), std::string::npos) << found->text;
+    EXPECT_EQ(found->fix.rfind("run VELDRO in spawn mode (without -b)", 0), 0u) << found->fix;
+  }
+}
+
 TEST_F(ReportOf, UnpairedEchoWithoutFilesIsNoProblem) {
   Echo("HOLD", "/bbs/hold");
   const Report report = BuildReport(facts);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CheckRun.h"
+#include "OwnNodes.h"
 
 namespace veldro::testing {
 namespace {
@@ -21,8 +22,10 @@ class CheckPosix : public CheckRun {
     if (::geteuid() != 0) return Check(arguments);
     if (::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
     std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    // A copy of its own: the build's is out of reach below a 0700 folder.
+    const ProgramCopy check(BuildPath(VELDRO_CHECK_BINARY));
     std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                        VELDRO_CHECK_BINARY};
+                                        check.path()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunProgram("/usr/bin/setpriv", command, InDirectory(dir.path().string()));
   }

@@ -13,6 +13,8 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+
+#include "OwnNodes.h"
 #endif
 
 namespace veldro::testing {
@@ -113,12 +115,15 @@ TEST_F(CheckVerdict, EachPrintedFixPairsOnceApplied) {
     std::string areaPath;
     std::size_t fixes;
   };
+  // Below a folder of the case's own that is not there: where the machine
+  // has the two spellings as one directory, they are no near miss.
+  const std::string bbs = std::filesystem::path(Path("absent")).generic_string() + "/bbs";
   const std::vector<Case> cases = {
-      {"doubled separator", "/bbs/files//games", "/bbs/files/games", 2},
-      {"'.' component", "/bbs/./files/games", "/bbs/files/games", 2},
-      {"second trailing separator", "/bbs/files/games//", "/bbs/files/games", 2},
-      {"a case slip with it", "/bbs/Files/games//", "/bbs/files/games/", 2},
-      {"a typing error", "/bbs/files/gmaes", "/bbs/files/games", 1},
+      {"doubled separator", bbs + "/files//games", bbs + "/files/games", 2},
+      {"'.' component", bbs + "/./files/games", bbs + "/files/games", 2},
+      {"second trailing separator", bbs + "/files/games//", bbs + "/files/games", 2},
+      {"a case slip with it", bbs + "/Files/games//", bbs + "/files/games/", 2},
+      {"a typing error", bbs + "/files/gmaes", bbs + "/files/games", 1},
   };
   for (const Case& c : cases) {
     OneEcho(c.echoDir, c.areaPath);
@@ -181,20 +186,23 @@ TEST_F(CheckVerdict, LongListsAreCut) {
 // A FIFO or a device named as one of VELDRO's files is looked at, never
 // read: the report comes at once and says what VELDRO would do.
 TEST_F(CheckVerdict, FifoAndDeviceGiveAReportAtOnce) {
-  if (OnWindows) GTEST_SKIP() << "no FIFO or /dev/zero";
+  if (OnWindows) GTEST_SKIP() << "no FIFO or device";
 #if !defined(_WIN32)
   WriteOneMarkedArea();
   WriteStandIn("FBP");
   ASSERT_EQ(::mkfifo(Path("FIFO").c_str(), 0600), 0);
+  // A zero device of the case's own: the machine's is never named to a program that may write.
+  const std::string noDevice = MakeDevice(Path("ZERO"), ZeroDevice);
+  if (!noDevice.empty()) GTEST_SKIP() << noDevice;
   struct Case {
     std::string argument;
     int exitCode;
     std::string code;
   };
   const std::vector<Case> cases = {
-      {"-tFIFO", 2, "tic-cfg-waits"},  {"-t/dev/zero", 2, "tic-cfg-device"},
-      {"-aFIFO", 2, "area-dat-waits"}, {"-a/dev/zero", 2, "area-dat-device"},
-      {"-lFIFO", 1, "log-refused"},    {"-l/dev/zero", 0, ""},
+      {"-tFIFO", 2, "tic-cfg-waits"},  {"-tZERO", 2, "tic-cfg-device"},
+      {"-aFIFO", 2, "area-dat-waits"}, {"-aZERO", 2, "area-dat-device"},
+      {"-lFIFO", 1, "log-refused"},    {"-lZERO", 0, ""},
   };
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();

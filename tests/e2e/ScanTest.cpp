@@ -11,6 +11,10 @@
 
 #include "VeldroRun.h"
 
+#if !defined(_WIN32)
+#include "OwnNodes.h"
+#endif
+
 namespace veldro::testing {
 namespace {
 
@@ -26,8 +30,10 @@ std::optional<ProgramResult> RunUnprivileged(ScratchDir& dir, std::vector<std::s
   // Root reads everything: run as nobody, in a directory nobody may write.
   if (::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  // A copy of its own: the build's is out of reach below a 0700 folder.
+  const ProgramCopy veldro(BuildPath(VELDRO_BINARY));
   arguments.insert(arguments.begin(),
-                   {"--reuid=65534", "--regid=65534", "--clear-groups", VELDRO_BINARY});
+                   {"--reuid=65534", "--regid=65534", "--clear-groups", veldro.path()});
   return RunProgram("/usr/bin/setpriv", arguments, InDirectory(dir.path().string()));
 }
 #endif

@@ -20,6 +20,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "OwnNodes.h"
 #endif
 
 #include "Platform.h"
@@ -393,7 +395,13 @@ TEST_F(Replace, LinksFifosAndDevicesAreLeftAlone) {
   std::filesystem::remove(path);
   ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
   EXPECT_EQ(ReplaceWhole(path, newText, {}).kind, Kind::NotRegular);
-  EXPECT_EQ(ReplaceWhole("/dev/null", newText, {}).kind, Kind::NotRegular);
+  // A null device of the test's own, apart: a fault must not replace the machine's.
+  const ScratchDir devices;
+  const std::string noDevice = testing::MakeDevice(devices / "NULL", testing::NullDevice);
+  if (noDevice.empty()) {
+    EXPECT_EQ(ReplaceWhole(devices / "NULL", newText, {}).kind, Kind::NotRegular);
+    EXPECT_TRUE(std::filesystem::is_character_file(devices / "NULL"));
+  }
   EXPECT_EQ(Names(), (std::set<std::string>{"UPDATE.BAT", "target"}));
 }
 

@@ -80,6 +80,13 @@ TEST_F(CheckVerdict, HubWithPassThroughEchoesExitsZeroWithNotes) {
   EXPECT_EQ(json["problems"], 0);
   EXPECT_EQ(json["notes"], 2);
   EXPECT_EQ(Findings(json, "pass-through").size(), 2u);
+  // The change a pass-through echo's fix offers is a new area: no record of
+  // AREA.DAT to edit.
+  for (const Json& finding : Findings(json, "pass-through")) {
+    ASSERT_EQ(finding["changes"].size(), 1u) << finding.dump();
+    EXPECT_EQ(finding["changes"][0]["file"], "AREA.DAT");
+    EXPECT_EQ(finding["changes"][0]["record"], nullptr) << finding.dump();
+  }
 
   // A near miss makes such an echo a problem.
   WriteAreaDat({{"Games", "/bbs/files/games"}, {"Diffs", "/hub/pass/nodedif"}});
@@ -278,6 +285,34 @@ TEST_F(CheckVerdict, NoControlByteFromTheDataReachesTheTerminal) {
   EXPECT_NE(r.out.find("\n! UNK\\x1B[33MNOWN     1  not updated: the tag is not in TIC.CFG\n"),
             std::string::npos)
       << r.out;
+}
+
+// The JSON document gives each byte of the files as the character of that
+// number, in UTF-8: a Latin-1 name reads as it was meant.
+TEST_F(CheckVerdict, JsonGivesEachByteAsItsCharacter) {
+  Write("TIC.CFG", "AREA /bbs/caf\xE9\xBF\xFF CAFE\r\n");
+  WriteAreaDat({});
+  MakeDir("in");
+  const Json json = CheckJson({"-iin", "-bUPDATE.BAT"});
+  ASSERT_EQ(json["echoes"].size(), 1u);
+  EXPECT_EQ(json["echoes"][0]["directory"], "/bbs/caf\u00e9\u00bf\u00ff");
+}
+
+// Of two siblings, the one fewest edits away is the near miss, in either order.
+TEST_F(CheckVerdict, NearestSiblingIsTheOneFewestEditsAway) {
+  const std::string bbs = OffHost("/bbs/");
+  for (const bool nearerFirst : {false, true}) {
+    Write("TIC.CFG", "AREA " + bbs + "games GAMES\r\n");
+    const tools::AreaDatRecordText farther{"Gaems", bbs + "gaems"}, nearer{"Gamez", bbs + "gamez"};
+    WriteAreaDat(nearerFirst ? std::vector<tools::AreaDatRecordText>{nearer, farther}
+                             : std::vector<tools::AreaDatRecordText>{farther, nearer});
+    MakeDir("in");
+    const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+    EXPECT_NE(r.out.find("nearest AREA.DAT path: " + bbs + "gamez (record " +
+                         (nearerFirst ? "0" : "1") + ", Gamez)"),
+              std::string::npos)
+        << r.out;
+  }
 }
 
 // A TIC.CFG line in error of 2 MB is quoted once, cut, with its length.

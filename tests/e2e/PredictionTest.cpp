@@ -314,6 +314,15 @@ const PredictionCase Cases[] = {
        return std::string();
      },
      1},
+    // A log whose folder is a file cannot be opened.
+    {"LogBelowAFile",
+     {"-lNOTADIR/V.LOG", "-iin"},
+     [](Prediction& t) {
+       OneArea(t);
+       t.Write("NOTADIR", "a file\n");
+       return std::string();
+     },
+     1},
     // Where VELDRO waits for good, the prediction stops, with what was shown before.
     {"TicCfgThatIsAFifo",
      {"-l", "-iin", "-tFIFO"},

@@ -184,6 +184,19 @@ TEST_F(Scan, UnreadableFileIsReportedTheNextOneReadAndTheRunEndsWith1) {
 }
 #endif
 
+#if !defined(_WIN32)
+// A message longer than the first buffer its text is made in comes whole,
+// its last character too: a .TIC file of a long name that fails its read.
+TEST_F(Scan, LongMessageComesWhole) {
+  const std::string name = "in/" + std::string(240, 'L') + ".TIC";
+  std::filesystem::create_symlink("/proc/self/mem", Path(name));
+  const ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n" +
+                       "Error opening " + name + "!");
+  EXPECT_EQ(r.exitCode, 1);
+}
+#endif
+
 TEST_F(Scan, TicFilesAreLeftAsTheyWere) {
   const std::string text = TicFileText("UTIL", "a.zip");
   Write("in/A.TIC", text);

@@ -1,5 +1,3 @@
-#include "OwnNodes.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -8,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+
+#include "OwnNodes.h"
 
 namespace veldro::testing {
 

@@ -8,6 +8,8 @@
 # PROGRAMS is the ;-separated list of programs the build has (VELDRO, and
 # veldro-check once it is built). Exit 77: no dpkg here, so no .deb.
 set -eu
+# The usual umask, whatever ctest got: veldro-check reports files others may write.
+umask 022
 build=$1
 source=$2
 programs=$(echo "$3" | tr ';' ' ')

@@ -4,6 +4,8 @@
 # and the example of veldro-check(1), each validated against the schema in
 # docs/veldro-check.schema.json with Debian's python3-jsonschema.
 set -eu
+# The usual umask, whatever ctest got: veldro-check reports files others may write.
+umask 022
 build=$1
 source=$2
 scratch=$(mktemp -d)

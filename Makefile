@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
 DEMO := build/demo
 
-.PHONY: all build test test-windows demo bench install package tidy format format-check fuzz clean
+.PHONY: all build test test-windows demo trial bench install package tidy format format-check fuzz clean
 
 all: build
 
@@ -69,6 +69,12 @@ demo:
 	@cat $(DEMO)/VELDRO.LOG
 	@echo "--- veldro-check on the same setup ---"
 	cd $(DEMO) && ../$(PRESET)/veldro-check -l -iinbound -f./FBP; echo "[exit code $$?]"
+
+# The bare-machine trial: the last commit cloned into a folder only its owner
+# may enter (a 0700 home, mktemp -d), and the README's make demo and make
+# test run there, as a new user would; CI's last step.
+trial:
+	sh tools/trial.sh $(JOBS)
 
 # Times VELDRO against the floor (list, open, read, close; or read AREA.DAT
 # once) on generated workloads, one table for all; BENCH_SIZES picks the

@@ -31,9 +31,23 @@ Waiting UnpairedOnDisk(const AreaPairing& pairing, const AreaTables& tables, std
   return waiting;
 }
 
+class AreaDatAtPath final : public AreaDatPasses {
+ public:
+  explicit AreaDatAtPath(const std::string& path) : path_(path) {}
+  bool Open(AreaDatFile& file) override { return file.Open(path_); }
+
+ private:
+  const std::string& path_;
+};
+
 }  // namespace
 
 PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables) {
+  AreaDatAtPath passes(areaDatPath);
+  return PairAreasFrom(passes, echoes, tables);
+}
+
+PairingResult PairAreasFrom(AreaDatPasses& passes, std::size_t echoes, AreaTables& tables) {
   PairingResult result;
   tables.areaCount = 0;
   AreaDatFile areaDat;
@@ -43,7 +57,7 @@ PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, Area
     result.error = file.Error();
     return result;
   };
-  if (!areaDat.Open(areaDatPath)) return unreadable(areaDat);
+  if (!passes.Open(areaDat)) return unreadable(areaDat);
   result.recordLength = areaDat.RecordLength();
   AreaPairing pairing(tables, echoes, &result.lookups);
   bool outOfMemory = false;
@@ -68,7 +82,7 @@ PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, Area
   Waiting waiting = UnpairedOnDisk(pairing, tables, echoes, result.lookups);
   if (!waiting.empty()) {
     AreaDatFile again;
-    if (!again.Open(areaDatPath)) return unreadable(again);
+    if (!passes.Open(again)) return unreadable(again);
     AreaDatRecord parsed;
     for (std::size_t number = 0; !waiting.empty() && again.Next(parsed); ++number) {
       if (!GivesAnArea(parsed)) continue;

@@ -37,4 +37,17 @@ struct PairingResult {
 // releases the load tables. Prints, logs and ends nothing.
 PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables);
 
+// Where the pairing reads AREA.DAT from, once for each pass over it: the
+// file at its path, or bytes a test hands it, so that a read can fail in
+// the second pass as well as in the first.
+class AreaDatPasses {
+ public:
+  virtual ~AreaDatPasses() = default;
+  // `file` opened on AREA.DAT from its start; false with its Fault() set.
+  virtual bool Open(AreaDatFile& file) = 0;
+};
+
+// The same as PairAreas, each pass opened through `passes`.
+PairingResult PairAreasFrom(AreaDatPasses& passes, std::size_t echoes, AreaTables& tables);
+
 }  // namespace veldro

@@ -14,9 +14,14 @@ TagIndex IndexTags(const AreaTables& tables) {
 }
 
 ScanResult ScanIncoming(const RunSettings& settings, AreaTables& tables, ScanWatcher& watcher) {
+  FileSearch search;
+  return ScanIncomingFrom(settings, tables, watcher, search);
+}
+
+ScanResult ScanIncomingFrom(const RunSettings& settings, AreaTables& tables, ScanWatcher& watcher,
+                            DirectoryListing& search) {
   ScanResult scan;
   scan.pattern = settings.incomingDirectory + TicPattern;
-  FileSearch search;
   std::string name;
   scan.found = search.FindFirst(scan.pattern, name);
   if (!scan.found) {

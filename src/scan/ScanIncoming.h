@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "core/AreaTables.h"
 #include "core/RunSettings.h"
+#include "platform/FileSearch.h"
 #include "scan/TicFileReader.h"
 
 namespace veldro {
@@ -49,5 +50,8 @@ struct ScanResult {
 // Reads every .TIC file in the incoming directory and sets hasNewFiles on
 // the areaInfo entry each Area line names. The files are only read.
 ScanResult ScanIncoming(const RunSettings& settings, AreaTables& tables, ScanWatcher& watcher);
+// The same with the directory listed through `listing`.
+ScanResult ScanIncomingFrom(const RunSettings& settings, AreaTables& tables, ScanWatcher& watcher,
+                            DirectoryListing& listing);
 
 }  // namespace veldro

@@ -18,6 +18,10 @@
 
 #include "VeldroRun.h"
 
+#if !defined(_WIN32)
+#include "OwnNodes.h"
+#endif
+
 namespace veldro::testing {
 namespace {
 
@@ -157,9 +161,13 @@ TEST_F(BatchFile, LinksFifosAndDevicesAtThePathAreLeftAlone) {
   std::filesystem::create_symlink("../nowhere.txt", Path("links/DANGLING.BAT"));
   std::filesystem::create_symlink("../in", Path("links/TO_FOLDER.BAT"));
   ASSERT_EQ(::mkfifo(Path("links/FIFO.BAT").c_str(), 0644), 0);
+  std::vector<std::string> names = {"links/TO_FILE.BAT", "links/DANGLING.BAT",
+                                    "links/TO_FOLDER.BAT", "links/FIFO.BAT"};
+  // A null device of the case's own: a fault here must not replace the machine's.
+  const std::string noDevice = MakeDevice(Path("links/NULL.BAT"), NullDevice);
+  if (noDevice.empty()) names.push_back("links/NULL.BAT");
   const std::set<std::string> before = Names(), linksBefore = Names("links");
-  for (const std::string name : {"links/TO_FILE.BAT", "links/DANGLING.BAT", "links/TO_FOLDER.BAT",
-                                 "links/FIFO.BAT", "/dev/null"}) {
+  for (const std::string& name : names) {
     std::filesystem::remove(Path("VELDRO.LOG"));
     const ProgramResult r = Run({"-iin", "-l", "-b" + name});  // a hang here: the FIFO was opened
     ExpectRefused(r, name, Read("VELDRO.LOG"));
@@ -173,6 +181,8 @@ TEST_F(BatchFile, LinksFifosAndDevicesAtThePathAreLeftAlone) {
   std::set<std::string> expected = before;
   expected.insert("VELDRO.LOG");
   EXPECT_EQ(Names(), expected);
+  if (!noDevice.empty()) GTEST_SKIP() << "the links and the FIFO pass; no device row: " << noDevice;
+  EXPECT_TRUE(std::filesystem::is_character_file(Path("links/NULL.BAT")));
 }
 
 struct ModeCase {
@@ -270,12 +280,13 @@ TEST_F(BatchFile, WritableFileInAReadOnlyFolder) {
   struct stat before {};
   ::stat(Path("ro/UPDATE.BAT").c_str(), &before);
 
-  // Root writes into any folder: the run is made as nobody.
+  // Root writes into any folder: the run is made as nobody, of a copy nobody can reach.
+  const ProgramCopy veldro(BuildPath(VELDRO_BINARY));
   auto run = [&](const std::string& batch) {
     std::vector<std::string> arguments = {"-iin", "-b" + batch};
     if (::geteuid() != 0) return Run(arguments);
     arguments.insert(arguments.begin(),
-                     {"--reuid=65534", "--regid=65534", "--clear-groups", VELDRO_BINARY});
+                     {"--reuid=65534", "--regid=65534", "--clear-groups", veldro.path()});
     return RunProgram("/usr/bin/setpriv", arguments, InDirectory(dir.path().string()));
   };
   if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) != 0)
@@ -314,10 +325,11 @@ TEST_F(BatchFile, InPlaceWriteWaitsWhileAnotherHoldsTheLock) {
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
 
-  RunningProgram veldro = StartProgram("/usr/bin/setpriv",
-                                       {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                        VELDRO_BINARY, "-iin", "-bro/UPDATE.BAT"},
-                                       InDirectory(dir.path().string()));
+  const ProgramCopy copy(BuildPath(VELDRO_BINARY));
+  RunningProgram veldro = StartProgram(
+      "/usr/bin/setpriv",
+      {"--reuid=65534", "--regid=65534", "--clear-groups", copy.path(), "-iin", "-bro/UPDATE.BAT"},
+      InDirectory(dir.path().string()));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(Read("ro/UPDATE.BAT"), "an old command that is longer than the new one\n")
       << "written while another held the lock";

@@ -4,25 +4,31 @@
 #include <vector>
 
 #include "CheckRun.h"
+#include "OwnNodes.h"
 
 namespace veldro::testing {
 namespace {
 
 class CheckOutput : public CheckRun {
  protected:
-  // veldro-check with its standard output on /dev/full, which refuses every write.
+  // veldro-check with its standard output on a full device of the case's
+  // own, made in a folder apart from the setup, which refuses every write.
   ProgramResult CheckIntoFullDevice(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {"-c", "exec \"$0\" \"$@\" >/dev/full", VELDRO_CHECK_BINARY};
+    std::vector<std::string> command = {"-c", "exec \"$0\" \"$@\" >\"$FULL\"", VELDRO_CHECK_BINARY};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ProgramOptions options = InDirectory(dir.path().string());
     options.environment["PATH"] = SearchPathWith(dir.path().string());
+    options.environment["FULL"] = devices / "FULL";
     return RunProgram("/bin/sh", command, options);
   }
+  ScratchDir devices;
 };
 
 // Whatever the report would have ended with: no problem, problems, a usage
 // error, its help or its version.
 TEST_F(CheckOutput, ReportThatCannotBeWrittenEndsWith2AndSaysSoOnStderr) {
+  const std::string noDevice = MakeDevice(devices / "FULL", FullDevice);
+  if (!noDevice.empty()) GTEST_SKIP() << noDevice;
   OneEcho("files/games", "files/games");
   const std::vector<std::pair<std::vector<std::string>, int>> cases = {
       {{"-iin", "-bUPDATE.BAT"}, 0},

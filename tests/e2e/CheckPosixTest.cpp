@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "CheckRun.h"
+#include "OwnNodes.h"
 
 namespace veldro::testing {
 namespace {
@@ -21,8 +23,10 @@ class CheckPosix : public CheckRun {
     if (::geteuid() != 0) return Check(arguments);
     if (::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
     std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    // A copy of its own: the build's is out of reach below a 0700 folder.
+    const ProgramCopy check(BuildPath(VELDRO_CHECK_BINARY));
     std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                        VELDRO_CHECK_BINARY};
+                                        check.path()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return RunProgram("/usr/bin/setpriv", command, InDirectory(dir.path().string()));
   }
@@ -79,18 +83,45 @@ TEST_F(CheckPosix, MissingEchoDirectoryNamesTheSpellingThatExists) {
             "    GAMES: Files/Games (in another letter case it exists: files/games)\n");
 }
 
+// A link on the way, or as the echo's directory itself: the directory it
+// leads to is the one on disk.
 TEST_F(CheckPosix, LinkToTheSameDirectoryIsTheSameOnDisk) {
   MakeDir("real/games");
   std::filesystem::create_directory_symlink("real", Path("link"));
-  OneEcho("link/games", "real/games");
-  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Part(r.out, "Pairing"),
-            "Pairing: each echo and the file area with its directory\n"
-            "  GAMES     link/games\n"
-            "            -> Games (record 0)\n"
-            "            AREA.DAT writes it real/games: the same directory, written\n"
-            "              differently; VELDRO pairs them by the directory itself.\n");
+  std::filesystem::create_directory_symlink("real/games", Path("games"));
+  for (const std::string echoDir : {"link/games", "games"}) {
+    OneEcho(echoDir, "real/games");
+    const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+    EXPECT_EQ(r.exitCode, 0) << echoDir;
+    EXPECT_EQ(Part(r.out, "Pairing"),
+              "Pairing: each echo and the file area with its directory\n"
+              "  GAMES     " +
+                  echoDir +
+                  "\n"
+                  "            -> Games (record 0)\n"
+                  "            AREA.DAT writes it real/games: the same directory, written\n"
+                  "              differently; VELDRO pairs them by the directory itself.\n");
+  }
+}
+
+// How each echo is paired, in the JSON document: by the same spelling, by
+// one in another letter case, or by the directory on disk.
+TEST_F(CheckPosix, JsonTellsHowEachEchoIsPaired) {
+  MakeDir("real/games");
+  MakeDir("files/games");
+  std::filesystem::create_directory_symlink("real", Path("link"));
+  const std::vector<std::vector<std::string>> cases = {
+      {"files/games", "files/games", "spelling"},
+      {"files/games", "files/GAMES", "letter-case"},
+      {"link/games", "real/games", "directory"},
+  };
+  for (const std::vector<std::string>& c : cases) {
+    OneEcho(c[0], c[1]);
+    const ProgramResult r = Check({"--json", "-iin", "-bUPDATE.BAT"});
+    const nlohmann::json json = nlohmann::json::parse(r.out);
+    ASSERT_EQ(json["echoes"].size(), 1u) << r.out;
+    EXPECT_EQ(json["echoes"][0]["paired"], c[2]) << c[1];
+  }
 }
 
 // A folder on the way to the batch file or the log that another user may
@@ -157,7 +188,7 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
             "    fix: chmod o-w tmp/own, or keep the log in a folder only VELDRO's user may\n"
             "      write.\n");
 
-  // A batch file every user may write is the same danger.
+  // A batch file every user, or its group, may write is the same danger.
   ::chmod(Path("spool").c_str(), 0755);
   Write("spool/UPDATE.SH", "");
   ::chmod(Path("spool/UPDATE.SH").c_str(), 0666);
@@ -169,6 +200,16 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
             "! spool/UPDATE.SH may be written by every user: another user can put a line of\n"
             "    their own into it before the script runs it.\n"
             "    fix: chmod o-w spool/UPDATE.SH, or keep the batch file in a folder only\n"
+            "      VELDRO's user may write.\n");
+  ::chmod(Path("spool/UPDATE.SH").c_str(), 0664);
+  r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string group = Part(r.out, "The run");
+  EXPECT_EQ(group.substr(group.find("  the batch file")),
+            "  the batch file spool/UPDATE.SH can be written (VELDRO replaces it).\n"
+            "! spool/UPDATE.SH may be written by the members of its group: another user can\n"
+            "    put a line of their own into it before the script runs it.\n"
+            "    fix: chmod g-w spool/UPDATE.SH, or keep the batch file in a folder only\n"
             "      VELDRO's user may write.\n");
 }
 
@@ -327,6 +368,24 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
                         "write.",
                         4));
   EXPECT_EQ(LastLine(r->out), "3 problems\n");
+}
+
+// A folder another user may write but not search (no x bit): no log can be
+// made in it. Only a user who is not root meets that.
+TEST_F(CheckPosix, LogFolderWithoutTheSearchBit) {
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  MakeDir("logs");
+  ::chmod(Path("logs").c_str(), 0776);
+  const std::optional<ProgramResult> r = CheckAsUser({"-iin", "-f/bin/sh", "-llogs/V.LOG"});
+  ::chmod(Path("logs").c_str(), 0755);
+  if (!r) GTEST_SKIP() << "root without setpriv writes into every folder";
+  EXPECT_EQ(r->exitCode, 1);
+  const std::string run = Part(r->out, "The run");
+  EXPECT_NE(run.find("! the log's folder logs cannot be written by this user: VELDRO says \"Error\n"
+                     "    opening logfile logs/V.LOG\" and ends with exit code 1 before it reads\n"
+                     "    anything.\n"),
+            std::string::npos)
+      << run;
 }
 
 // The README shows the report of the demo setup with GAMES's directory

@@ -315,6 +315,17 @@ TEST_P(CheckSetupCase, ReportGivesTheHint) {
 // Line 2 is a comment of 131 characters: its second piece begins with AREA.
 const std::string LongComment = "; " + std::string(116, '-') + "AREA /bbs/x\r\n";
 
+// TIC.CFG with `count` AREA lines, and an empty AREA.DAT.
+void ManyEchoes(CheckSetupCase& t, int count) {
+  std::string config;
+  for (int i = 0; i < count; ++i) {
+    config += "AREA /bbs/a" + std::to_string(i) + " T" + std::to_string(i) + "\r\n";
+  }
+  t.Write("TIC.CFG", config);
+  t.WriteAreaDat({});
+  t.WriteStandIn("FBP");
+}
+
 const std::vector<SetupCase> SetupCases = {
     // ---------------------------------------------------- pairing
     {.name = "SameDirectoryOnDiskByAnotherSpelling",
@@ -483,6 +494,23 @@ const std::vector<SetupCase> SetupCases = {
                 "  480 echoes (AREA lines), of the 499 VELDRO can take.\n"
                 "  close to the limit: 19 more fit; a 500th AREA line ends VELDRO's run with\n"
                 "    exit code 1.\n"}}},
+    // The note comes from 450 AREA lines on, 50 before the limit.
+    {.name = "AtTheEdgeOfCloseToTheLimit",
+     .setup = [](CheckSetupCase& t) { ManyEchoes(t, 450); },
+     .arguments = {"-bUPDATE.BAT"},
+     .exitCode = 0,
+     .parts = {{"TIC.CFG",
+                "TIC.CFG: TIC.CFG\n"
+                "  450 echoes (AREA lines), of the 499 VELDRO can take.\n"
+                "  close to the limit: 49 more fit; a 500th AREA line ends VELDRO's run with\n"
+                "    exit code 1.\n"}}},
+    {.name = "JustBeforeCloseToTheLimit",
+     .setup = [](CheckSetupCase& t) { ManyEchoes(t, 449); },
+     .arguments = {"-bUPDATE.BAT"},
+     .exitCode = 0,
+     .parts = {{"TIC.CFG",
+                "TIC.CFG: TIC.CFG\n"
+                "  449 echoes (AREA lines), of the 499 VELDRO can take.\n"}}},
     {.name = "TicCfgThatCannotBeOpenedStopsWith2",
      .setup = [](CheckSetupCase&) {},
      .arguments = {"-tnone/TIC.CFG"},
@@ -597,6 +625,24 @@ const std::vector<SetupCase> SetupCases = {
                     "  files named by .TIC files that are not in their area's directory\n"
                     "    (information: the TIC processor may not have moved them yet):\n"
                     "    G.TIC: g.zip is not in files/games\n"}},
+     .lastLine = "no problems\n"},
+    // "File" at the start of a long line's later chunk is no File line.
+    {.name = "FileWordInALongLinesLaterChunkNamesNoFile",
+     .setup =
+         [](CheckSetupCase& t) {
+           t.MakeDir("files/games");
+           t.OneEcho("files/games", "files/games");
+           t.Write("files/games/g.zip", "zip");
+           t.Write("in/H.TIC", TicFileText("GAMES", "g.zip") + "Desc " + std::string(93, 'x') +
+                                   "File ghost.zip\r\n");
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 0,
+     .parts = {{"Inbound", "Inbound: in" + Sep + " (VELDRO searches in" + Sep +
+                               "*.TIC)\n"
+                               "  2 .TIC files.\n"
+                               "  tag       files  what VELDRO does\n"
+                               "  GAMES         2  the area it updates: Games\n"}},
      .lastLine = "no problems\n"},
     {.name = "MissingInboundIsAProblem",
      .setup = [](CheckSetupCase& t) { t.OneEcho("/bbs/games", "/bbs/games"); },

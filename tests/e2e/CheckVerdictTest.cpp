@@ -13,6 +13,8 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+
+#include "OwnNodes.h"
 #endif
 
 namespace veldro::testing {
@@ -78,6 +80,13 @@ TEST_F(CheckVerdict, HubWithPassThroughEchoesExitsZeroWithNotes) {
   EXPECT_EQ(json["problems"], 0);
   EXPECT_EQ(json["notes"], 2);
   EXPECT_EQ(Findings(json, "pass-through").size(), 2u);
+  // The change a pass-through echo's fix offers is a new area: no record of
+  // AREA.DAT to edit.
+  for (const Json& finding : Findings(json, "pass-through")) {
+    ASSERT_EQ(finding["changes"].size(), 1u) << finding.dump();
+    EXPECT_EQ(finding["changes"][0]["file"], "AREA.DAT");
+    EXPECT_EQ(finding["changes"][0]["record"], nullptr) << finding.dump();
+  }
 
   // A near miss makes such an echo a problem.
   WriteAreaDat({{"Games", "/bbs/files/games"}, {"Diffs", "/hub/pass/nodedif"}});
@@ -113,12 +122,15 @@ TEST_F(CheckVerdict, EachPrintedFixPairsOnceApplied) {
     std::string areaPath;
     std::size_t fixes;
   };
+  // Below a folder of the case's own that is not there: where the machine
+  // has the two spellings as one directory, they are no near miss.
+  const std::string bbs = std::filesystem::path(Path("absent")).generic_string() + "/bbs";
   const std::vector<Case> cases = {
-      {"doubled separator", "/bbs/files//games", "/bbs/files/games", 2},
-      {"'.' component", "/bbs/./files/games", "/bbs/files/games", 2},
-      {"second trailing separator", "/bbs/files/games//", "/bbs/files/games", 2},
-      {"a case slip with it", "/bbs/Files/games//", "/bbs/files/games/", 2},
-      {"a typing error", "/bbs/files/gmaes", "/bbs/files/games", 1},
+      {"doubled separator", bbs + "/files//games", bbs + "/files/games", 2},
+      {"'.' component", bbs + "/./files/games", bbs + "/files/games", 2},
+      {"second trailing separator", bbs + "/files/games//", bbs + "/files/games", 2},
+      {"a case slip with it", bbs + "/Files/games//", bbs + "/files/games/", 2},
+      {"a typing error", bbs + "/files/gmaes", bbs + "/files/games", 1},
   };
   for (const Case& c : cases) {
     OneEcho(c.echoDir, c.areaPath);
@@ -181,20 +193,23 @@ TEST_F(CheckVerdict, LongListsAreCut) {
 // A FIFO or a device named as one of VELDRO's files is looked at, never
 // read: the report comes at once and says what VELDRO would do.
 TEST_F(CheckVerdict, FifoAndDeviceGiveAReportAtOnce) {
-  if (OnWindows) GTEST_SKIP() << "no FIFO or /dev/zero";
+  if (OnWindows) GTEST_SKIP() << "no FIFO or device";
 #if !defined(_WIN32)
   WriteOneMarkedArea();
   WriteStandIn("FBP");
   ASSERT_EQ(::mkfifo(Path("FIFO").c_str(), 0600), 0);
+  // A zero device of the case's own: the machine's is never named to a program that may write.
+  const std::string noDevice = MakeDevice(Path("ZERO"), ZeroDevice);
+  if (!noDevice.empty()) GTEST_SKIP() << noDevice;
   struct Case {
     std::string argument;
     int exitCode;
     std::string code;
   };
   const std::vector<Case> cases = {
-      {"-tFIFO", 2, "tic-cfg-waits"},  {"-t/dev/zero", 2, "tic-cfg-device"},
-      {"-aFIFO", 2, "area-dat-waits"}, {"-a/dev/zero", 2, "area-dat-device"},
-      {"-lFIFO", 1, "log-refused"},    {"-l/dev/zero", 0, ""},
+      {"-tFIFO", 2, "tic-cfg-waits"},  {"-tZERO", 2, "tic-cfg-device"},
+      {"-aFIFO", 2, "area-dat-waits"}, {"-aZERO", 2, "area-dat-device"},
+      {"-lFIFO", 1, "log-refused"},    {"-lZERO", 0, ""},
   };
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
@@ -288,6 +303,34 @@ TEST_F(CheckVerdict, C1ControlOfARemoteTagIsShownAsHex) {
     if (arguments.front() != "--json") {
       EXPECT_NE(r.out.find("UNK\\xC2\\x9B2J"), std::string::npos) << r.out;
     }
+  }
+}
+
+// The JSON document gives each byte of the files as the character of that
+// number, in UTF-8: a Latin-1 name reads as it was meant.
+TEST_F(CheckVerdict, JsonGivesEachByteAsItsCharacter) {
+  Write("TIC.CFG", "AREA /bbs/caf\xE9\xBF\xFF CAFE\r\n");
+  WriteAreaDat({});
+  MakeDir("in");
+  const Json json = CheckJson({"-iin", "-bUPDATE.BAT"});
+  ASSERT_EQ(json["echoes"].size(), 1u);
+  EXPECT_EQ(json["echoes"][0]["directory"], "/bbs/caf\u00e9\u00bf\u00ff");
+}
+
+// Of two siblings, the one fewest edits away is the near miss, in either order.
+TEST_F(CheckVerdict, NearestSiblingIsTheOneFewestEditsAway) {
+  const std::string bbs = OffHost("/bbs/");
+  for (const bool nearerFirst : {false, true}) {
+    Write("TIC.CFG", "AREA " + bbs + "games GAMES\r\n");
+    const tools::AreaDatRecordText farther{"Gaems", bbs + "gaems"}, nearer{"Gamez", bbs + "gamez"};
+    WriteAreaDat(nearerFirst ? std::vector<tools::AreaDatRecordText>{nearer, farther}
+                             : std::vector<tools::AreaDatRecordText>{farther, nearer});
+    MakeDir("in");
+    const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
+    EXPECT_NE(r.out.find("nearest AREA.DAT path: " + bbs + "gamez (record " +
+                         (nearerFirst ? "0" : "1") + ", Gamez)"),
+              std::string::npos)
+        << r.out;
   }
 }
 

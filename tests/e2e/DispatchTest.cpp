@@ -5,6 +5,10 @@
 
 #include "VeldroRun.h"
 
+#if !defined(_WIN32)
+#include "OwnNodes.h"
+#endif
+
 namespace veldro::testing {
 namespace {
 
@@ -230,7 +234,10 @@ TEST_F(Dispatch, BatchFileThatCannotBeWrittenEndsWith1) {
   Arrive({"GAMES"});
   MakeDir("batdir");
   std::vector<std::string> names = {"nodir/UPDATE.BAT", "batdir"};
-  if (!OnWindows) names.push_back("/dev/full");
+#if !defined(_WIN32)
+  // A full device of the case's own, where one can be made.
+  if (MakeDevice(Path("FULL"), FullDevice).empty()) names.push_back("FULL");
+#endif
   for (const std::string& name : names) {
     std::filesystem::remove(Path("VELDRO.LOG"));
     const ProgramResult r = Run({"-iin", "-l", "-b" + name});

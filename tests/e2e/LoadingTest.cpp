@@ -244,6 +244,21 @@ TEST_F(Loading, RecordWithoutANameNeverPairs) {
   }
 }
 
+// A file area without a name pairs with no echo: its echo is no area of the
+// run, so no .TIC file marks it and the program never gets an empty word.
+TEST_F(Loading, AreaWithoutANameIsLeftOut) {
+  Write("TIC.CFG", "AREA /bbs/blank BLANK\r\nAREA /bbs/home HOME\r\n");
+  WriteAreaDat({{"", "/bbs/blank"}, {"Home", "/bbs/home"}});
+  Incoming({"BLANK", "HOME"});
+  EXPECT_EQ(Batch(), "FBP AREA.DAT Home \n");
+  EXPECT_EQ(Log(), "# <time> VLDR Begin Veldro " VELDRO_VERSION "\n# <time> VLDR Search for in" +
+                       Sep +
+                       "*.TIC.\n"
+                       "# <time> VLDR New Files in Area: HOME - Home\n"
+                       "# <time> VLDR Create Bat/Cmd file: UPDATE.BAT.\n"
+                       "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
+}
+
 TEST_F(Loading, EveryRecordIsVisitedWhateverTheRecordLength) {
   std::string cfg;
   std::vector<tools::AreaDatRecordText> records;

@@ -96,6 +96,16 @@ TEST_F(PosixStart, ProgramInheritsNoFileOfVeldros) {
 }
 
 // TIC.CFG from a pipe arrives in pieces: a short read is no end there.
+// Names keep their case here: a log spelled as TIC.CFG in another case is
+// a file of its own, so with no TIC.CFG the log opens and the run then ends
+// as a missing TIC.CFG ends it.
+TEST_F(PosixStart, LogSpelledAsTicCfgInAnotherCaseIsAnotherFile) {
+  std::filesystem::remove(Path("TIC.CFG"));
+  const ProgramResult r = Run({"-ltic.cfg", "-iin"});
+  EXPECT_EQ(r.exitCode, 255) << r.out << r.err;
+  EXPECT_NE(Read("tic.cfg").find(" VLDR Begin Veldro "), std::string::npos);
+}
+
 TEST_F(PosixStart, TicCfgReadFromAPipe) {
   std::filesystem::remove(Path("TIC.CFG"));
   ASSERT_EQ(::mkfifo(Path("TIC.CFG").c_str(), 0600), 0);

@@ -18,6 +18,8 @@
 
 #include <csignal>
 #include <thread>
+
+#include "OwnNodes.h"
 #endif
 
 namespace veldro::testing {
@@ -89,11 +91,21 @@ class Prediction : public CheckRun, public ::testing::WithParamInterface<Predict
   using CheckRun::WriteOneMarkedArea;
   using CheckRun::WriteStandIn;
   const ScratchDir& Dir() const { return dir; }
+#if !defined(_WIN32)
+  // A device of the case's own at `name`; where none can be made, the case
+  // is skipped with the reason.
+  void OwnDevice(const std::string& name, DeviceNumber device) {
+    const std::string why = MakeDevice(Path(name), device);
+    if (!why.empty()) noDevice = why;
+  }
+#endif
+  std::string noDevice;
 };
 
 TEST_P(Prediction, EqualsWhatTheRunDoes) {
   const PredictionCase& c = GetParam();
   const std::string first = c.setup(*this);
+  if (!noDevice.empty()) GTEST_SKIP() << noDevice;
   const std::string searchPath = SearchPathWith(first.empty() ? Dir().path().string() : first);
 
   const std::vector<std::string> before = Listing(Dir().path());
@@ -170,6 +182,16 @@ std::string OneArea(Prediction& t) {
   t.WriteStandIn("FBP");
   return "";
 }
+
+#if !defined(_WIN32)
+// One area, and a device of the case's own at `name`.
+std::function<std::string(Prediction&)> WithDevice(const char* name, DeviceNumber device) {
+  return [name, device](Prediction& t) {
+    t.OwnDevice(name, device);
+    return OneArea(t);
+  };
+}
+#endif
 
 const PredictionCase Cases[] = {
     {"SpawnModeRunsTheProgram", {"-l", "-iin"}, OneArea, 0},
@@ -316,6 +338,15 @@ const PredictionCase Cases[] = {
        return std::string();
      },
      1},
+    // A log whose folder is a file cannot be opened.
+    {"LogBelowAFile",
+     {"-lNOTADIR/V.LOG", "-iin"},
+     [](Prediction& t) {
+       OneArea(t);
+       t.Write("NOTADIR", "a file\n");
+       return std::string();
+     },
+     1},
     // Where VELDRO waits for good, the prediction stops, with what was shown before.
     {"TicCfgThatIsAFifo",
      {"-l", "-iin", "-tFIFO"},
@@ -338,11 +369,15 @@ const PredictionCase Cases[] = {
     // The run opens its log for appending, which for a FIFO waits for a reader.
     // A device takes the log's lines; the null device reads as empty. One
     // device as both the log and TIC.CFG is the log refused as TIC.CFG.
-    {"LogOnTheNullDevice", {"-l/dev/null", "-iin"}, OneArea, 0},
-    {"LogAndTicCfgOnTheNullDevice", {"-l/dev/null", "-iin", "-t/dev/null"}, OneArea, 1},
-    // TIC.CFG from /dev/zero is read without end. (A device is never read by
-    // the check: what a run makes of AREA.DAT from one depends on its bytes.)
-    {"TicCfgFromTheZeroDevice", {"-l", "-iin", "-t/dev/zero"}, OneArea, 0, true},
+    // Each device is the case's own copy of the null or the zero device.
+    {"LogOnTheNullDevice", {"-lNULL", "-iin"}, WithDevice("NULL", NullDevice), 0},
+    {"LogAndTicCfgOnTheNullDevice",
+     {"-lNULL", "-iin", "-tNULL"},
+     WithDevice("NULL", NullDevice),
+     1},
+    // TIC.CFG from the zero device is read without end. (A device is never read
+    // by the check: what a run makes of AREA.DAT from one depends on its bytes.)
+    {"TicCfgFromTheZeroDevice", {"-l", "-iin", "-tZERO"}, WithDevice("ZERO", ZeroDevice), 0, true},
 #endif
 };
 

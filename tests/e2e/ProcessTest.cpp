@@ -221,7 +221,10 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
 // (nohup) stays ignored.
 TEST_F(Process, StopDuringTheBatchWriteWaitsForAWholeFile) {
   if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
-  if (RunProgram("/usr/bin/strace", {"-o", "/dev/null", "/bin/true"}, Options()).exitCode != 0) {
+  // strace's own record goes to a folder apart from the run's.
+  const ScratchDir traces;
+  if (RunProgram("/usr/bin/strace", {"-o", traces / "true", "/bin/true"}, Options()).exitCode !=
+      0) {
     GTEST_SKIP() << "strace cannot trace here (ptrace not allowed)";
   }
   struct Case {
@@ -239,7 +242,7 @@ TEST_F(Process, StopDuringTheBatchWriteWaitsForAWholeFile) {
     // Only the first fsync, the new file's, waits one and a half seconds.
     RunningProgram strace = StartProgram(
         "/usr/bin/strace",
-        {"-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+        {"-qq", "-o", traces / "veldro", "-e", "trace=fsync", "-e",
          "inject=fsync:delay_enter=1500000:when=1", VELDRO_BINARY, "-iin", "-l", "-bUPDATE.SH"},
         options);
     // The new file appears before it is written and flushed.

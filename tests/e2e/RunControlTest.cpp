@@ -4,6 +4,10 @@
 
 #include "VeldroRun.h"
 
+#if !defined(_WIN32)
+#include "OwnNodes.h"
+#endif
+
 namespace veldro::testing {
 namespace {
 
@@ -193,7 +197,9 @@ TEST_F(RunControl, LogThatCannotBeOpenedEndsTheRunOnStandardOutput) {
 // Every line fails on a full device: the run goes on to its end, says
 // nothing more, and ends with 1 so that its lost record is no success.
 TEST_F(RunControl, LogWriteErrorsEndTheRunWith1) {
-  const ProgramResult r = Run({"-l/dev/full"});
+  const std::string noDevice = MakeDevice(Path("FULL"), FullDevice);
+  if (!noDevice.empty()) GTEST_SKIP() << noDevice;
+  const ProgramResult r = Run({"-lFULL"});
   EXPECT_EQ(r.err, Banner + QuietRun);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.exitCode, 1);

@@ -11,6 +11,10 @@
 
 #include "VeldroRun.h"
 
+#if !defined(_WIN32)
+#include "OwnNodes.h"
+#endif
+
 namespace veldro::testing {
 namespace {
 
@@ -26,8 +30,10 @@ std::optional<ProgramResult> RunUnprivileged(ScratchDir& dir, std::vector<std::s
   // Root reads everything: run as nobody, in a directory nobody may write.
   if (::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  // A copy of its own: the build's is out of reach below a 0700 folder.
+  const ProgramCopy veldro(BuildPath(VELDRO_BINARY));
   arguments.insert(arguments.begin(),
-                   {"--reuid=65534", "--regid=65534", "--clear-groups", VELDRO_BINARY});
+                   {"--reuid=65534", "--regid=65534", "--clear-groups", veldro.path()});
   return RunProgram("/usr/bin/setpriv", arguments, InDirectory(dir.path().string()));
 }
 #endif
@@ -175,6 +181,19 @@ TEST_F(Scan, UnreadableFileIsReportedTheNextOneReadAndTheRunEndsWith1) {
                    "# <time> VLDR New Files in Area: GAMES - Games\n"
                    "# <time> VLDR Create Bat/Cmd file: UPDATE.BAT.\n"
                    "# <time> VLDR End Veldro " VELDRO_VERSION "\n\n");
+}
+#endif
+
+#if !defined(_WIN32)
+// A message longer than the first buffer its text is made in comes whole,
+// its last character too: a .TIC file of a long name that fails its read.
+TEST_F(Scan, LongMessageComesWhole) {
+  const std::string name = "in/" + std::string(240, 'L') + ".TIC";
+  std::filesystem::create_symlink("/proc/self/mem", Path(name));
+  const ProgramResult r = Run({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.err, Banner + "\nReading TIC.CFG . . .\n\nSearching for in/*.TIC . . .\n" +
+                       "Error opening " + name + "!");
+  EXPECT_EQ(r.exitCode, 1);
 }
 #endif
 

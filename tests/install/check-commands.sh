@@ -117,11 +117,11 @@ while read -r word; do
   # The project's own programs come from its build, whatever a package may
   # have installed on this machine as well.
   case $word in VELDRO | veldro | veldro-check | veldro-after-session | mkareadat) continue ;; esac
-  path=$(PATH=$system_path command -v "$word" 2>/dev/null) || path=""
-  case $path in /*) ;; *) grep -qxF "guarded $word" "$scratch/words" || listed "$word" > /dev/null || continue ;; esac
+  path=$(PATH=$system_path command -v "$word") || path=""
+  case $path in /*) ;; *) grep -qxF "guarded $word" "$scratch/words" || listed "$word" > "$scratch/discard" || continue ;; esac
   found=$((found + 1))
   echo "$word" >> "$scratch/seen"
-  listed "$word" > /dev/null || error "a test calls $word, which $list does not name"
+  listed "$word" > "$scratch/discard" || error "a test calls $word, which $list does not name"
 done < "$scratch/called"
 [ "$found" -gt 0 ] || { echo "no program found in the tests: the scan is broken" >&2; exit 1; }
 
@@ -131,20 +131,20 @@ for group in $groups; do
   sh "$source/tools/ensure-packages.sh" --list "$group" | sed "s/^/$group /"
 done > "$scratch/groups"
 debian=no
-command -v dpkg-query > /dev/null 2>&1 && debian=yes
+command -v dpkg-query > "$scratch/discard" 2>&1 && debian=yes
 while read -r program package group via caller rest; do
   [ -z "$rest" ] || { error "$list: more than four fields for $program"; continue; }
   if grep -qxF "$program" "$scratch/seen"; then
     :
   elif [ "$via" = via ] && [ -n "$caller" ]; then
-    listed "$caller" > /dev/null || error "$program is called by $caller, which $list does not name"
+    listed "$caller" > "$scratch/discard" || error "$program is called by $caller, which $list does not name"
   else
     error "$list names $program, which no test calls"
   fi
   case $group in
     minbase)
       if [ "$debian" = yes ]; then
-        kind=$(dpkg-query -W -f='${Essential} ${Priority}' "$package" 2>/dev/null) || kind=""
+        kind=$(dpkg-query -W -f='${Essential} ${Priority}' "$package" 2>"$scratch/discard") || kind=""
         case $kind in "yes "* | *" required") ;; *) error "$package ($program) is not on every Debian: put it in a group" ;; esac
       fi
       ;;
@@ -158,13 +158,13 @@ while read -r program package group via caller rest; do
       ;;
   esac
   # The package that holds the program, where it is installed.
-  path=$(PATH=$system_path command -v "$program" 2>/dev/null) || path=""
+  path=$(PATH=$system_path command -v "$program") || path=""
   if [ "$debian" = yes ] && [ -n "$path" ]; then
     real=$(readlink -f "$path")
-    owners=$( (dpkg-query -S "$real" "${real#/usr}" "$path" "${path#/usr}" 2>/dev/null || true) |
+    owners=$( (dpkg-query -S "$real" "${real#/usr}" "$path" "${path#/usr}" 2>"$scratch/discard" || true) |
       sed 's/:.*//' | tr ', ' '\n\n' | sed '/^$/d' | sort -u)
     # The package itself, or one it depends on (binutils: binutils-x86-64-linux-gnu).
-    depends=$(dpkg-query -W -f='${Depends},${Pre-Depends}' "$package" 2>/dev/null | tr ',|' '\n\n' |
+    depends=$(dpkg-query -W -f='${Depends},${Pre-Depends}' "$package" 2>"$scratch/discard" | tr ',|' '\n\n' |
       sed -e 's/^ *//' -e 's/[ :(].*//' | sed '/^$/d')
     printf '%s\n%s\n' "$package" "$depends" | grep -qxF "$owners" ||
       error "$program ($real) comes from $(echo "$owners" | tr '\n' ' ' | sed 's/ *$//'), not from $package"

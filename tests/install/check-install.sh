@@ -8,11 +8,13 @@
 # PROGRAMS is the ;-separated list of programs the build has (VELDRO, and
 # veldro-check once it is built). Exit 77: no dpkg here, so no .deb.
 set -eu
+# The usual umask, whatever ctest got: veldro-check reports files others may write.
+umask 022
 build=$1
 source=$2
 programs=$(echo "$3" | tr ';' ' ')
 version=${VELDRO_VERSION:?the version comes from the build}
-command -v dpkg-deb >/dev/null 2>&1 || { echo "dpkg-deb is not installed: no .deb to check"; exit 77; }
+[ -n "$(command -v dpkg-deb)" ] || { echo "dpkg-deb is not installed: no .deb to check"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
@@ -40,7 +42,7 @@ dynamic() { readelf -l "$1" | grep -q 'Requesting program interpreter'; }
 } > "$scratch/common.list"
 
 # --- make install ------------------------------------------------------------
-DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr >"$scratch/install.out"
 root="$scratch/stage/usr"
 (cd "$root" && find . ! -type d | sed 's|^\./||') > "$scratch/installed.list"
 { cat "$scratch/common.list"; echo share/doc/veldro/LICENSE; } > "$scratch/expected.list"
@@ -62,7 +64,7 @@ run_veldro() {
   printf 'AREA /bbs/x X\r\n' > "$scratch/run/TIC.CFG"
   : > "$scratch/run/AREA.DAT"
   status=0
-  (cd "$scratch/run" && "$1" -bUPDATE.BAT 2>/dev/null) || status=$?
+  (cd "$scratch/run" && "$1" -bUPDATE.BAT 2>"$scratch/run.err") || status=$?
   [ "$status" -eq 0 ] || fail "$1 exited with $status"
   [ -f "$scratch/run/UPDATE.BAT" ] || fail "$1 wrote no batch file"
 }
@@ -138,7 +140,7 @@ done
 size=$(awk '$1 ~ /^-/ { kib += int(($3 + 1023) / 1024); next } { kib += 1 } END { print kib }' "$scratch/deb.contents")
 [ "$(field Installed-Size)" = "$size" ] || fail "Installed-Size is $(field Installed-Size), the files take $size KiB"
 
-if command -v lintian >/dev/null 2>&1; then
+if [ -n "$(command -v lintian)" ]; then
   lintian --fail-on error,warning --pedantic -I --show-overrides "$deb" > "$scratch/lintian" 2>&1 ||
     { cat "$scratch/lintian" >&2; fail "lintian"; }
   grep -v 'running with root privileges' "$scratch/lintian" || true

@@ -4,6 +4,8 @@
 # and the example of veldro-check(1), each validated against the schema in
 # docs/veldro-check.schema.json with Debian's python3-jsonschema.
 set -eu
+# The usual umask, whatever ctest got: veldro-check reports files others may write.
+umask 022
 build=$1
 source=$2
 scratch=$(mktemp -d)
@@ -24,14 +26,18 @@ sys.exit(1 if errors else 0)
 PYTHON
 }
 
+# The demo's folders moved below one of the scratch folder's that is not
+# there, so that a machine with a /bbs of its own gives the same documents.
 cp -R "$source/examples/demo" "$scratch/demo"
+relocate() { sed -i -e "s#/bbs/#$scratch/absent/bbs/#g" -e "s#/BBS/#$scratch/absent/BBS/#g" "$@"; }
+relocate "$scratch/demo/TIC.CFG" "$scratch/demo/areas.txt"
 "$build/mkareadat" "$scratch/demo/areas.txt" "$scratch/demo/AREA.DAT"
 status=0
 (cd "$scratch/demo" && "$build/veldro-check" --json -l -iinbound -f./FBP > demo.json) || status=$?
 [ "$status" -eq 0 ] || fail "the demo's check exited with $status"
 validate "$scratch/demo/demo.json" "the demo's document"
 
-sed -i 's#/bbs/files/games #/bbs/files//games #' "$scratch/demo/TIC.CFG"
+sed -i "s#/bbs/files/games #/bbs/files//games #" "$scratch/demo/TIC.CFG"
 status=0
 (cd "$scratch/demo" && "$build/veldro-check" --json -l -iinbound -f./FBP > mistyped.json) || status=$?
 [ "$status" -eq 1 ] || fail "the mistyped demo's check exited with $status"

@@ -1,5 +1,9 @@
 #include "Scratch.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +16,16 @@
 namespace veldro::testing {
 
 ScratchDir::ScratchDir() {
+#if !defined(_WIN32)
+  // The setups get the modes of the usual umask, whatever ctest was started
+  // with: veldro-check reports files and folders others may write, so under
+  // umask 002 or 000 every report would gain problems of its own.
+  static const bool usualUmask = [] {
+    ::umask(022);
+    return true;
+  }();
+  (void)usualUmask;
+#endif
   static std::mt19937_64 random{std::random_device{}()};
   const auto base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {

@@ -126,6 +126,30 @@ TEST(AppendFile, FifoOpensOnlyWhileItIsRead) {
   ::close(reader);
   EXPECT_EQ(got, big + "\n");
 }
+
+// The close's own error reaches the caller, which counts the log as not
+// written whole: here the descriptor is closed behind the file's back, so
+// the system's close of it fails.
+TEST(AppendFile, CloseThatFailsSaysSo) {
+  ScratchDir dir;
+  const std::string path = dir / "VELDRO.LOG";
+  AppendFile file;
+  ASSERT_TRUE(file.Open(path));
+  const std::filesystem::path opened = std::filesystem::canonical(path);
+  int descriptor = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == opened) {
+      descriptor = std::stoi(entry.path().filename().string());
+    }
+  }
+  if (descriptor < 0) GTEST_SKIP() << "no /proc/self/fd to find the log's descriptor in";
+  ASSERT_EQ(::close(descriptor), 0);
+  errno = 0;
+  EXPECT_FALSE(file.Close());
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_FALSE(file.IsOpen());
+}
 #endif
 
 }  // namespace

@@ -69,6 +69,7 @@ TEST(ReadArguments, Traps) {
       {{"-x", "-tA"}, {}, {Trap::Unknown, Trap::None}, "unknown switch -x"},
       {{"-"}, {}, {Trap::Unknown}, "unknown switch -"},
       {{"--log"}, {}, {Trap::LongOption}, "unknown switch --log"},
+      {{"--x"}, {}, {Trap::LongOption}, "unknown switch --x"},
       {{"-h", "-x"},
        {},
        {Trap::Help, Trap::NotRead},

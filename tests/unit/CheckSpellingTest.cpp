@@ -48,6 +48,7 @@ TEST(CompareSpellings, Table) {
       {"\\\\server\\files", "\\\\server\\files\\", Nearness::Spelling, "t"},  // a network name
       {"/bbs/util/new", "/bbs/util", Nearness::Inside, ""},
       {"/bbs", "/bbs/util", Nearness::Contains, ""},
+      {"/", "/bbs", Nearness::Contains, ""},  // the root's separator is no trailing one
       {"/bbs/utl", "/bbs/util", Nearness::Sibling, ""},
       {"/bbs/util", "bbs/util", Nearness::Far, ""},  // absolute against relative
       {"/srv/in", "/bbs/util", Nearness::Far, ""},

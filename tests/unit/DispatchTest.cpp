@@ -87,12 +87,13 @@ TEST(UpdatePlan, NewFilesInNameOrderEqualNamesInTableOrderTableUntouched) {
 
 // The text shows the command as a command tail would hold it; the words are
 // what the program gets: each name whole, an empty one left out.
-TEST(UpdateCommand, WordsKeepBlanksWholeAndLeaveOutAnEmptyName) {
+// (An area without a name never gets here: loading leaves it out.)
+TEST(UpdateCommand, WordsKeepBlanksWhole) {
   RunSettings settings = Defaults();
   settings.areaDatPath = "/srv/my bbs/AREA.DAT";
   const UpdateCommand command =
-      CommandFor({{"M", "My  Files", 1}, {"E", "", 1}, {"T", " Trailing ", 1}}, settings);
-  EXPECT_EQ(command.argumentPart, "/srv/my bbs/AREA.DAT   Trailing  My  Files ");
+      CommandFor({{"M", "My  Files", 1}, {"T", " Trailing ", 1}}, settings);
+  EXPECT_EQ(command.argumentPart, "/srv/my bbs/AREA.DAT  Trailing  My  Files ");
   EXPECT_EQ(command.words,
             (std::vector<std::string>{"/srv/my bbs/AREA.DAT", " Trailing ", "My  Files"}));
 }

@@ -140,6 +140,41 @@ TEST(LookUpProgram, SearchesPathAsPosixSpawnpDoes) {
   EXPECT_EQ(lookup.path, dir / "a/FB");
   EXPECT_EQ(lookup.error, EACCES);
 }
+
+// The rows of the table above ProgramSearch_posix.cpp's search, and the two
+// kinds of candidate passed over: a directory, and one that may not be run.
+TEST(LookUpProgram, EmptyEntriesFoldersAndTheFirstRefusal) {
+  ScratchDir dir;
+  for (const char* folder : {"a", "a2", "b", "c/FB", "here"})
+    std::filesystem::create_directories(dir.path() / folder);
+  testing::WriteFile(dir / "a/FB", "#!/bin/sh\n");  // there, but not executable
+  testing::WriteFile(dir / "a2/FB", "#!/bin/sh\n");
+  testing::WriteScript(dir / "b/FB", "");
+  testing::WriteScript(dir / "here/FB", "");
+  struct Case {
+    std::string path;
+    std::string found;
+    int error;
+  };
+  const std::string a = dir / "a", a2 = dir / "a2", b = dir / "b", c = dir / "c";
+  const std::vector<Case> cases = {
+      {":" + b, "./FB", 0},  // an empty entry is the current directory
+      {b + ":", b + "/FB", 0},
+      {a + "::" + b, "./FB", 0},
+      {c + ":" + b, b + "/FB", 0},        // c/FB is a folder, no program
+      {a + ":" + a2, a + "/FB", EACCES},  // the first one that may not be run is named
+      {a2 + ":" + a + ":" + b, b + "/FB", 0},
+  };
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path() / "here");
+  for (const Case& t : cases) {
+    const ScopedVariable path("PATH", t.path);
+    const ProgramLookup lookup = LookUpProgram("FB");
+    EXPECT_EQ(lookup.path, t.found) << t.path;
+    EXPECT_EQ(lookup.error, t.error) << t.path;
+  }
+  std::filesystem::current_path(before);
+}
 #else
 TEST(LookUpProgram, TriesTheExtensionsInDosOrder) {
   ScratchDir dir;

@@ -62,6 +62,7 @@ TEST(BatchWord, WritesEachWordForTheInterpreter) {
       {"''", "''\\'''\\'''"},
       {"`date`", "'`date`'"},
       {"~root", "'~root'"},
+      {"Games$HOME", "'Games$HOME'"},  // bare, sh would put its home in
       {"*.zip", "'*.zip'"},
       {"back\\slash", "'back\\slash'"},
       {"tab\there", "'tab\there'"},

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "OwnNodes.h"
 #include "Scratch.h"
 #include "base/ChunkReader.h"
 #include "platform/FileSearch.h"
@@ -90,7 +91,7 @@ class CountedFile {
   ReadOnlyFile& file_;
 };
 
-// A link to /dev/zero renamed over a .TIC file after the listing: the open
+// A link to a zero device renamed over a .TIC file after the listing: the open
 // on the listing's word reads one block of it at most, as the scan's
 // reader asks for blocks, and then reads on no more. Checked at the open,
 // it is no regular file.
@@ -102,7 +103,12 @@ TEST(ReadOnlyFile, DeviceLinkedInAfterTheListingGivesOneBlockAtMost) {
   std::string name;
   ASSERT_TRUE(search.FindFirst(dir / "*.TIC", name));
   ASSERT_TRUE(search.ListedRegular());
-  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero");
+  // The test's own zero device, in a folder apart from the listed one.
+  const veldro::testing::ScratchDir devices;
+  const std::string noDevice =
+      veldro::testing::MakeDevice(devices / "ZERO", veldro::testing::ZeroDevice);
+  if (!noDevice.empty()) GTEST_SKIP() << noDevice;
+  std::filesystem::create_symlink(devices / "ZERO", dir.path() / "zero");
   std::filesystem::rename(dir.path() / "zero", path);
 
   ReadOnlyFile file;

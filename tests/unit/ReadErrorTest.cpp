@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AreaDatWriter.h"
 #include "MemorySource.h"
+#include "Platform.h"
+#include "Scratch.h"
 #include "base/ChunkReader.h"
 #include "load/AreaDatReader.h"
+#include "load/LoadConfiguration.h"
 #include "load/TicCfgReader.h"
 #include "scan/TicFileReader.h"
 
@@ -103,6 +108,60 @@ TEST(ReadError, AreaDatThatFailsInMidFileIsUnreadable) {
   while (all.Next(record)) ++read;
   EXPECT_EQ(read, records.size());
   EXPECT_EQ(all.Fault(), AreaDatFile::Failure::None);
+}
+
+// AREA.DAT from bytes in memory for each pass over it, the second pass's
+// reads failing from the `failingRead`th on (0: none fails).
+class TwoPasses final : public AreaDatPasses {
+ public:
+  TwoPasses(std::string_view bytes, int failingRead)
+      : first_(bytes, bytes.size()),
+        second_(failingRead > 0 ? MemorySource(bytes, bytes.size(), failingRead, EIO)
+                                : MemorySource(bytes, bytes.size())) {}
+  bool Open(AreaDatFile& file) override {
+    ++opened;
+    return file.OpenFrom(opened == 1 ? first_ : second_);
+  }
+  int opened = 0;
+
+ private:
+  MemorySource first_;
+  MemorySource second_;
+};
+
+// An echo whose directory no record spells, but the last record names by
+// another spelling, is paired in a second pass over AREA.DAT: a read that
+// fails in that pass fails the pairing as one in the first pass does.
+TEST(ReadError, AreaDatThatFailsInItsSecondPassIsUnreadable) {
+  testing::ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "games");
+  testing::WriteFile(dir / "TIC.CFG", "AREA " + dir / "." + testing::Sep + "games GAMES\r\n");
+  std::vector<tools::AreaDatRecordText> records;
+  for (int i = 0; i < 399; ++i) {
+    records.push_back({"A" + std::to_string(i), "/bbs/" + std::to_string(i)});
+  }
+  records.push_back({"Games", dir / "games"});
+  const std::vector<unsigned char> image = tools::BuildAreaDat(records);
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+  for (const int failingRead : {0, 2}) {
+    AreaTables tables;
+    ASSERT_EQ(AllocateLoadTables(tables), LoadTablesOutcome::Obtained);
+    ASSERT_TRUE(AllocateAreaInfo(tables));
+    const TicCfgResult ticCfg = ReadTicCfg(dir / "TIC.CFG", tables);
+    ASSERT_EQ(ticCfg.echoes, 1u);
+    TwoPasses passes(bytes, failingRead);
+    const PairingResult result = PairAreasFrom(passes, ticCfg.echoes, tables);
+    EXPECT_EQ(passes.opened, 2) << failingRead;
+    if (failingRead == 0) {
+      EXPECT_EQ(result.outcome, PairingResult::Outcome::Paired);
+      ASSERT_EQ(result.pairedRecord.size(), 1u);
+      EXPECT_EQ(result.pairedRecord[0], std::optional<std::size_t>(399));
+    } else {
+      EXPECT_EQ(result.outcome, PairingResult::Outcome::AreaDatUnreadable);
+      EXPECT_EQ(result.failure, AreaDatFile::Failure::ReadError);
+      EXPECT_EQ(result.error, EIO);
+    }
+  }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "OwnNodes.h"
 #endif
 
 #include "Platform.h"
@@ -258,16 +260,18 @@ TEST_F(Replace, InPlaceWriteRefusesAFileSwappedInMeanwhile) {
 // POSIX, LockFileEx on Windows, each on an open file of its own.
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& path) {
+  // `shared`: a reader's lock, which a writer's must wait for all the same.
+  explicit HeldLock(const std::string& path, bool shared = false) {
 #if defined(_WIN32)
     file_ = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     OVERLAPPED start{};
-    held_ = file_ != INVALID_HANDLE_VALUE &&
-            ::LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &start);
+    held_ =
+        file_ != INVALID_HANDLE_VALUE &&
+        ::LockFileEx(file_, shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &start);
 #else
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+    held_ = fd_ >= 0 && ::flock(fd_, shared ? LOCK_SH : LOCK_EX) == 0;
 #endif
   }
   ~HeldLock() {
@@ -304,20 +308,24 @@ class HeldLock {
 
 // In place, runs at once take turns: the write waits while another holds
 // the file's lock, and then the file holds its text alone.
+// A shared lock held by another is waited for too: the write's own lock is
+// the exclusive one, which two runs cannot hold at once.
 TEST_F(Replace, InPlaceWriteWaitsForTheLockOfAnother) {
-  WriteFile(path, oldText);
-  HeldLock other(path);
-  ASSERT_TRUE(other.Held());
-  FailingSteps steps({{Step::CreateBeside, EACCES}});
-  ReplaceOutcome outcome;
-  std::thread writer([&] { outcome = ReplaceWhole(path, newText, {}, steps); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(ReadFile(path), oldText) << "written while another held the lock";
-  other.Release();
-  writer.join();
-  EXPECT_EQ(outcome.kind, Kind::RewrittenInPlace);
-  EXPECT_EQ(Text(), newText);
-  EXPECT_EQ(steps.locks, 0) << "the lock was not given back";
+  for (const bool shared : {false, true}) {
+    WriteFile(path, oldText);
+    HeldLock other(path, shared);
+    ASSERT_TRUE(other.Held());
+    FailingSteps steps({{Step::CreateBeside, EACCES}});
+    ReplaceOutcome outcome;
+    std::thread writer([&] { outcome = ReplaceWhole(path, newText, {}, steps); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(ReadFile(path), oldText) << "written while another held the lock, shared: " << shared;
+    other.Release();
+    writer.join();
+    EXPECT_EQ(outcome.kind, Kind::RewrittenInPlace);
+    EXPECT_EQ(Text(), newText);
+    EXPECT_EQ(steps.locks, 0) << "the lock was not given back";
+  }
 }
 
 // A lock that cannot be had, or a cut that fails: the file as it was, or
@@ -335,6 +343,12 @@ TEST_F(Replace, InPlaceLockOrCutThatFails) {
   EXPECT_EQ(outcome.kind, Kind::Failed);
   EXPECT_EQ(outcome.error, EIO);
   EXPECT_EQ(cutFails.locks, 0) << "the lock was not given back";
+
+  // A close that reports an error (NFS tells a lost write there): not a rewrite.
+  FailingSteps closeFails({{Step::CreateBeside, EACCES}, {Step::Close, EIO}});
+  outcome = ReplaceWhole(path, newText, {}, closeFails);
+  EXPECT_EQ(outcome.kind, Kind::Failed);
+  EXPECT_EQ(outcome.error, EIO);
 }
 
 #if !defined(_WIN32)
@@ -393,7 +407,13 @@ TEST_F(Replace, LinksFifosAndDevicesAreLeftAlone) {
   std::filesystem::remove(path);
   ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
   EXPECT_EQ(ReplaceWhole(path, newText, {}).kind, Kind::NotRegular);
-  EXPECT_EQ(ReplaceWhole("/dev/null", newText, {}).kind, Kind::NotRegular);
+  // A null device of the test's own, apart: a fault must not replace the machine's.
+  const ScratchDir devices;
+  const std::string noDevice = testing::MakeDevice(devices / "NULL", testing::NullDevice);
+  if (noDevice.empty()) {
+    EXPECT_EQ(ReplaceWhole(devices / "NULL", newText, {}).kind, Kind::NotRegular);
+    EXPECT_TRUE(std::filesystem::is_character_file(devices / "NULL"));
+  }
   EXPECT_EQ(Names(), (std::set<std::string>{"UPDATE.BAT", "target"}));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform.h"
 #include "Scratch.h"
 #include "core/AreaTables.h"
 #include "scan/ScanIncoming.h"
@@ -213,6 +214,55 @@ TEST(IndexTags, KeepsTheFirstEntryOfATagWhateverItsCase) {
   EXPECT_EQ(index.at("TEXT"), 4u);
   EXPECT_EQ(index.count("UTI"), 0u);
   EXPECT_EQ(index.count(""), 0u);
+}
+
+// A listing that gives its names and then fails, as a directory read can
+// midway (EIO from a failing disk or a lost network share).
+class ListingThatFails final : public DirectoryListing {
+ public:
+  explicit ListingThatFails(std::vector<std::string> names) : names_(std::move(names)) {}
+  bool FindFirst(const std::string&, std::string& name) override { return FindNext(name); }
+  bool FindNext(std::string& name) override {
+    if (next_ == names_.size()) {
+      error_ = EIO;
+      return false;
+    }
+    name = names_[next_++];
+    return true;
+  }
+  int Error() const override { return error_; }
+  bool ListedRegular() const override { return false; }
+
+ private:
+  std::vector<std::string> names_;
+  std::size_t next_ = 0;
+  int error_ = 0;
+};
+
+class QuietWatcher final : public ScanWatcher {
+ public:
+  void Unreadable(const std::string&, int) override {}
+};
+
+// The files listed before the failure are read and marked; the search is
+// still one that failed, so the run does not take it for complete.
+TEST(ScanIncoming, ListingThatFailsMidwayIsNoCompleteSearch) {
+  testing::ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "in");
+  testing::WriteFile(dir / "in/A.TIC", "Area GAMES\r\n");
+  AreaTables tables;
+  ASSERT_TRUE(AllocateAreaInfo(tables));
+  tables.areaInfo[0]->tag = "GAMES";
+  tables.areaCount = 1;
+  RunSettings settings;
+  settings.incomingDirectory = dir / "in" + testing::Sep;
+  QuietWatcher watcher;
+  ListingThatFails listing({"A.TIC"});
+  const ScanResult scan = ScanIncomingFrom(settings, tables, watcher, listing);
+  EXPECT_TRUE(scan.found);
+  EXPECT_EQ(tables.areaInfo[0]->hasNewFiles, 1);
+  EXPECT_EQ(scan.searchError, EIO);
+  EXPECT_FALSE(scan.Clean());
 }
 
 }  // namespace

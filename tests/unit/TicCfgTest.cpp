@@ -88,6 +88,28 @@ TEST_F(ReadingTicCfg, LineInErrorCountsChunks) {
   EXPECT_EQ(result.echoes, 1u);
 }
 
+// A line that fills a chunk to its line feed ends there; one whose chunk
+// ends before the line feed goes on in the next chunk.
+TEST_F(ReadingTicCfg, LineThatEndsWithItsChunkIsOneLine) {
+  struct Case {
+    std::string first;  // the first line, its line end included
+    int chunk;          // the chunk the AREA line after it is
+  };
+  const std::vector<Case> cases = {
+      {"; " + std::string(115, 'x') + "\n", 2},    // 118 bytes, the last a line feed
+      {"; " + std::string(115, 'x') + "\r\n", 3},  // the line feed in a chunk of its own
+      {"; " + std::string(116, 'x') + "\n", 3},
+      {"; " + std::string(114, 'x') + "\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    const TicCfgResult result = Read(c.first + "AREA /bbs/b B\r\n");
+    ASSERT_EQ(result.places.size(), 1u) << c.first.size();
+    EXPECT_EQ(result.places[0].line, 2) << c.first.size();
+    EXPECT_EQ(result.places[0].chunk, c.chunk) << c.first.size();
+    EXPECT_EQ(result.places[0].piece, 1) << c.first.size();
+  }
+}
+
 TEST_F(ReadingTicCfg, TheAreaLineThatFillsTheTableIsTooMany) {
   std::string text;
   for (int i = 0; i < 499; ++i)

@@ -4,6 +4,6 @@
 # with command -v that is not installed; sh is listed with a group that does
 # not install it, sed with a package that does not hold it.
 sh -c 'sed -n 1p "$0" | cmp -s - "$0"' "$0"
-if command -v no-such-program-veldro > /dev/null 2>&1; then
+if [ -n "$(command -v no-such-program-veldro)" ]; then
   no-such-program-veldro
 fi

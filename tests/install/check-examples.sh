@@ -48,10 +48,14 @@ chmod 755 "$bin" "$bin/veldro-after-session" "$bin/VELDRO" "$bin/veldro-check"
 # setup NAME: a fresh copy of the demo with its AREA.DAT, a log, a work and a
 # spool folder, a stand-in TIC processor ($d/tick) and a file-base program
 # ($d/FBP) that note each call in $d/calls; sets $d.
+# The demo's /bbs paths are moved below a folder of the test's own that does
+# not exist, so that a /bbs of the machine's pairs nothing by its directory.
+off_host() { sed -e "s|/bbs/|$scratch/off-host/bbs/|g" -e "s|/BBS/|$scratch/off-host/BBS/|g"; }
 setup() {
   d=$scratch/$1
   mkdir -p "$d/log" "$d/work" "$d/spool"
   cp -R "$source/examples/demo/." "$d/"
+  for file in TIC.CFG areas.txt; do off_host < "$source/examples/demo/$file" > "$d/$file"; done
   "$mkareadat" "$d/areas.txt" "$d/AREA.DAT" > /dev/null || fail "mkareadat for $1"
   : > "$d/calls"
   : > "$d/waiting"
@@ -261,7 +265,7 @@ summary_line "toss flow; .TIC files read: 4; $demo_summary" | expect "the summar
 
 # Blanks in every path and in an area's name: the batch line is quoted.
 setup "with blanks"
-sed 's/^Games|/Games and Fun|/' "$source/examples/demo/areas.txt" > "$d/areas.txt"
+off_host < "$source/examples/demo/areas.txt" | sed 's/^Games|/Games and Fun|/' > "$d/areas.txt"
 "$mkareadat" "$d/areas.txt" "$d/AREA.DAT" > /dev/null || fail "mkareadat for blanks"
 toss_flow
 [ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a run with blanks exited with $status"; }

@@ -501,7 +501,7 @@ class Reader {
 
   // Whether an area starts pass-through: the defaults of its group when its
   // tag is in one, else FileAreaDefaults.
-  bool StartsPassThrough(const std::string& tag) const {
+  bool StartsPassThrough(const std::string& tag, bool& inGroup) const {
     const Group* found = nullptr;
     for (const Group& group : groups_) {
       bool known = true;
@@ -518,6 +518,7 @@ class Reader {
       }
       found = &group;
     }
+    inGroup = found != nullptr;
     return found ? found->passThrough : fileDefaultPass_;
   }
 
@@ -526,7 +527,8 @@ class Reader {
     std::string tag = words[1];
     if (tag.size() > 2 && tag.front() == '"' && tag.back() == '"')
       tag = tag.substr(1, tag.size() - 2);
-    FileEcho echo{tag, "", StartsPassThrough(tag), place_.file, place_.line};
+    bool inGroup = false;
+    FileEcho echo{tag, "", StartsPassThrough(tag, inGroup), place_.file, place_.line};
     std::size_t options = 3;
     if (words.size() < 3) {
       if (!echo.passThrough) Fail(ConfigError, "the FileArea " + tag + " has no directory");
@@ -546,6 +548,14 @@ class Reader {
                               " needs PassFileAreaDir, where htick puts its files, before it");
       }
       echo.dir = *passDir_;
+    } else if (inGroup && echo.dir.back() != PathDelimiter) {
+      // Measured: htick then writes each file beside the directory, as the
+      // path with the file name glued to it.
+      Fail(ConfigError, "the echo " + tag +
+                            " is in an AreaGroup, and for such an echo htick puts "
+                            "its files beside " +
+                            echo.dir + ", not into it: end the path with '" +
+                            std::string(1, PathDelimiter) + "'");
     } else if (!IsAbsolute(echo.dir)) {
       Fail(ConfigError, "the echo " + tag + " has the relative directory " + echo.dir +
                             ", which htick reads from the directory it runs in");

@@ -1,0 +1,152 @@
+#!/bin/sh
+# check-htick.sh MKTICCFG VELDRO MKAREADAT SOURCE_DIR
+# mkticcfg against the real htick and tparser, built by build-htick from the
+# shared folder beside the repository (exit 77, a skip, where it is absent).
+# A fidoconfig with every form of file echo: plain, the word Passthrough,
+# -pass, FileAreaDefaults, area-group defaults, an included file, variables
+# of the configuration and of the environment, if/else, a continued line and
+# CommentChar. (a) tparser -E's output converts to the same AREA lines as the
+# configuration itself; (b) for each echo htick tosses a .TIC into, the file
+# lands in the directory of its AREA line, and VELDRO with that TIC.CFG and
+# an AREA.DAT of the echoes' directories updates exactly the areas tossed into.
+set -eu
+mkticcfg=$1
+veldro=$2
+mkareadat=$3
+source=$4
+build_htick=$source/../shared/tools/build-htick
+if [ ! -x "$build_htick" ]; then
+  echo "SKIP: no $build_htick: the shared folder beside the repository is absent"
+  exit 77
+fi
+bin=$("$build_htick" | tail -n 1)
+htick=$bin/htick
+tparser=$bin/tparser
+[ -x "$htick" ] && [ -x "$tparser" ] || { echo "FAIL: build-htick gave no htick in $bin" >&2; exit 1; }
+scratch=$(mktemp -d)
+trap '[ -n "${KEEP:-}" ] || rm -rf "$scratch"' EXIT
+fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
+
+s=$scratch
+mkdir -p "$s/in" "$s/pin" "$s/out" "$s/pass" "$s/base" "$s/log" "$s/tmp" "$s/saved" "$s/inbound" \
+  "$s/fa/plain" "$s/fa/var" "$s/fa/env" "$s/fa/inc" "$s/fa/cont" "$s/fa/os" "$s/fa/idle" \
+  "$s/fa/grpoff" "$s/fa/after"
+cat > "$s/areas.cfg" <<EOF
+FileArea INCLUDED $s/fa/inc 2:1/2
+EOF
+cat > "$s/config" <<EOF
+address 2:1/1
+sysop Test
+set base=$s
+inbound [base]/in
+protInbound [base]/pin
+outbound [base]/out
+tempDir [base]/tmp
+logFileDir [base]/log
+FileAreaBaseDir [base]/base
+PassFileAreaDir [base]/pass
+SaveTic * [base]/saved
+link Up
+aka 2:1/2
+ticPwd secret
+link Down
+aka 2:1/3
+ticPwd other
+
+FileArea PLAIN $s/fa/plain 2:1/2 -d "not -pass, a description"  # a comment
+FileArea VARIABLE [base]/fa/var 2:1/2
+FileArea ENVIRON [MKTICCFG_TEST_FA]/env 2:1/2
+fileArea CONTINUED $s/fa/cont \\
+  2:1/2 -p 3
+if [OS]==UNIX
+FileArea ONUNIX [base]/fa/os 2:1/2
+else
+FileArea ELSEWHERE [base]/fa/idle 2:1/2
+endif
+FileArea IDLE [base]/fa/idle 2:1/2
+FileArea PASSWORD passthrough 2:1/2 2:1/3
+FileArea PASSOPTION [base]/fa/idle -pass 2:1/2 2:1/3
+FileAreaDefaults passthrough
+FileArea DEFAULTED [base]/fa/idle 2:1/2 2:1/3
+FileAreaDefaults -pass -p 5
+FileArea DEFOPTION [base]/fa/idle 2:1/2 2:1/3
+FileAreaDefaults
+AreaGroup HUB hub.*
+AreaGroupDefaults HUB -pass
+FileArea HUB.ONE [base]/fa/idle 2:1/2 2:1/3
+AreaGroup NOPASS quiet.*
+FileAreaDefaults passthrough
+FileArea QUIET.ONE [base]/fa/grpoff/ 2:1/2
+FileAreaDefaults off
+commentChar ;
+FileArea AFTER [base]/fa/after 2:1/2 ; a comment of the other kind
+include $s/areas.cfg
+EOF
+
+# (a) the configuration read directly and as tparser -E gives it.
+MKTICCFG_TEST_FA=$s/fa
+export MKTICCFG_TEST_FA
+"$mkticcfg" "$s/config" > "$s/direct" || fail "mkticcfg on the configuration"
+"$tparser" -E "$s/config" > "$s/expanded" 2> "$s/tparser.err" || { cat "$s/tparser.err" >&2; fail "tparser -E"; }
+"$mkticcfg" - < "$s/expanded" > "$s/piped" || fail "mkticcfg on tparser -E"
+grep '^AREA ' "$s/direct" > "$s/direct.areas"
+grep '^AREA ' "$s/piped" > "$s/piped.areas"
+cmp -s "$s/direct.areas" "$s/piped.areas" || { diff -u "$s/direct.areas" "$s/piped.areas" >&2 || true; fail "tparser -E converts otherwise"; }
+[ "$(wc -l < "$s/direct.areas")" -eq 14 ] || { cat "$s/direct" >&2; fail "not 14 echoes"; }
+
+# Where each form is meant to land, by the mkticcfg reading.
+expect_dir() {
+  line=$(grep " $1\$" "$s/direct.areas") || fail "no AREA line for $1"
+  [ "$line" = "AREA $2 $1" ] || fail "$1: $line, not in $2"
+}
+expect_dir PLAIN "$s/fa/plain"
+expect_dir ENVIRON "$s/fa/env"
+expect_dir CONTINUED "$s/fa/cont"
+expect_dir ONUNIX "$s/fa/os"
+for tag in PASSWORD PASSOPTION DEFAULTED DEFOPTION HUB.ONE; do expect_dir $tag "$s/pass"; done
+# A group without defaults of its own takes none of FileAreaDefaults'.
+expect_dir QUIET.ONE "$s/fa/grpoff/"
+expect_dir INCLUDED "$s/fa/inc"
+
+# (b) htick tosses one file into each echo but IDLE.
+n=0
+for tag in $(sed 's/^AREA [^ ]* //' "$s/direct.areas"); do
+  [ "$tag" = IDLE ] && continue
+  n=$((n + 1))
+  file=F$n.TXT
+  printf 'a file for %s\n' "$tag" > "$s/pin/$file"
+  crc=$(cksum -a crc32b "$s/pin/$file" 2>/dev/null | awk '{print $NF}') || crc=""
+  [ -n "$crc" ] || crc=$(gzip -c < "$s/pin/$file" | tail -c 8 | od -An -tx4 -N4 | tr -d ' \n')
+  printf 'Area %s\r\nOrigin 2:1/2\r\nFrom 2:1/2\r\nTo 2:1/1\r\nFile %s\r\nSize %s\r\nCrc %s\r\nPw secret\r\nPath 2:1/2 1 UTC\r\nSeenby 2:1/1\r\n' \
+    "$tag" "$file" "$(wc -c < "$s/pin/$file" | tr -d ' ')" "$crc" > "$s/pin/T$n.TIC"
+  echo "$tag $file" >> "$s/tossed"
+done
+"$htick" -c "$s/config" toss > "$s/htick.out" 2>&1 || { cat "$s/htick.out" "$s/log/"* >&2; fail "htick toss"; }
+while read -r tag file; do
+  dir=$(grep " $tag\$" "$s/direct.areas" | sed 's/^AREA \([^ ]*\) .*/\1/')
+  [ -f "$dir/$file" ] || { cat "$s/log/"* >&2; ls -R "$s/fa" "$s/pass" >&2; fail "$tag: $file is not in $dir"; }
+done < "$s/tossed"
+[ -z "$(ls "$s/fa/idle")" ] || fail "a file landed in IDLE's directory"
+cp "$s/saved/"*.[Tt][Ii][Cc] "$s/inbound/" || fail "htick saved no .TIC files"
+
+# VELDRO with that TIC.CFG and an AREA.DAT area for each echo directory.
+n=0
+: > "$s/areas.txt"
+for dir in $(sed 's/^AREA \([^ ]*\) .*/\1/' "$s/direct.areas" | sort -u); do
+  [ "$dir" = "$s/pass" ] && continue
+  n=$((n + 1))
+  echo "Area$n|$dir" >> "$s/areas.txt"
+done
+"$mkareadat" "$s/areas.txt" "$s/AREA.DAT" || fail "mkareadat"
+"$mkticcfg" -o "$s/TIC.CFG" "$s/config" || fail "mkticcfg -o"
+(cd "$s" && "$veldro" "-t$s/TIC.CFG" "-a$s/AREA.DAT" "-i$s/inbound" -fFBP "-b$s/batch") > "$s/veldro.out" 2>&1 ||
+  { cat "$s/veldro.out" >&2; fail "VELDRO"; }
+# The areas htick tossed into: each file was found above in its AREA line's directory.
+expected="FBP $s/AREA.DAT"
+for name in $(while read -r tag file; do
+  dir=$(grep " $tag\$" "$s/direct.areas" | sed 's/^AREA \([^ ]*\) .*/\1/')
+  grep -F "|$dir" "$s/areas.txt" | grep "|$dir\$" | cut -d'|' -f1
+done < "$s/tossed" | sort -u); do expected="$expected $name"; done
+got=$(tr -d '\r' < "$s/batch" | grep '^FBP ' | sed 's/ *$//')
+[ "$got" = "$expected" ] || { cat "$s/veldro.out" "$s/batch" >&2; fail "VELDRO: '$got', not '$expected'"; }
+echo "htick placed each file where its AREA line says; VELDRO updated the areas: ${got#FBP "$s"/AREA.DAT }"

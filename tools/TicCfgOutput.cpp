@@ -53,8 +53,9 @@ std::string LineFault(const FileEcho& echo, const std::string& line) {
   StripTrailingSeparator(dir);
   if (line.size() + LineEndChars > TicCfgChunkChars) {
     return "its AREA line has " + std::to_string(line.size()) +
-           " characters, which VELDRO reads in more than one piece of " +
-           std::to_string(TicCfgChunkChars) + " with the line end";
+           " characters; with its line end that is more than the " +
+           std::to_string(TicCfgChunkChars) +
+           " VELDRO reads as one line, and VELDRO would read it in more than one piece";
   }
   if (dir.size() > AreaDatPathChars) {
     return "its directory " + echo.dir + " is longer than the " + std::to_string(AreaDatPathChars) +

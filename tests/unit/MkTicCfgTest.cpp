@@ -158,7 +158,7 @@ const Shape Shapes[] = {
     {"SameTagTwice", "FileArea A /f/a\nFileArea a /f/b\n", "",
      "config:2: the echo a: a second echo of that tag (the first is at config:1)", false},
     {"LongLine", "FileArea " + std::string(60, 'T') + " /" + std::string(52, 'd') + "\n", "",
-     "read in more than one piece", false},
+     "would read it in more than one piece", false},
     {"LongestLine",
      "FileArea " + std::string(61 - LineEnd, 'T') + " /" + std::string(50, 'd') + "\n",
      "AREA /" + std::string(50, 'd') + " " + std::string(61 - LineEnd, 'T') + "\n", "", false},

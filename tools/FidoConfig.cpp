@@ -185,6 +185,15 @@ class Reader {
 
   void Finish() {
     if (!ifs_.empty()) Fail(ConfigError, "an if without its endif at the end of the configuration");
+    for (FileEcho& echo : echoes_) {
+      if (!echo.passThrough) continue;
+      if (!passDir_) {
+        place_ = {echo.file, echo.line};
+        Fail(ConfigError, "the pass-through echo " + echo.tag +
+                              " needs PassFileAreaDir, the directory where htick puts its files");
+      }
+      echo.dir = *passDir_;
+    }
   }
 
   std::vector<FileEcho> TakeEchoes() { return std::move(echoes_); }
@@ -469,8 +478,11 @@ class Reader {
   void ReadPassDir(const std::string& rest) {
     if (passDir_) Fail(ConfigError, "a second PassFileAreaDir");
     if (rest.empty()) Fail(ConfigError, "a PassFileAreaDir without a directory");
+    if (!IsAbsolute(rest)) {
+      Fail(ConfigError, "the relative PassFileAreaDir " + rest +
+                            ", which htick reads from the directory it runs in");
+    }
     passDir_ = rest;
-    passDirPlace_ = place_;
   }
 
   void ReadGroup(const std::string& rest) {
@@ -543,11 +555,8 @@ class Reader {
     }
     if (HasPassOption(words, options)) echo.passThrough = true;
     if (echo.passThrough) {
-      if (!passDir_) {
-        Fail(ConfigError, "the pass-through echo " + tag +
-                              " needs PassFileAreaDir, where htick puts its files, before it");
-      }
-      echo.dir = *passDir_;
+      // Its directory is PassFileAreaDir, wherever that stands.
+      echo.dir.clear();
     } else if (inGroup && echo.dir.back() != PathDelimiter) {
       // Measured: htick then writes each file beside the directory, as the
       // path with the file name glued to it.
@@ -574,7 +583,6 @@ class Reader {
   bool fileDefaultPass_ = false;
   bool echoDefaultPass_ = false;
   std::optional<std::string> passDir_;
-  Place passDirPlace_;
   std::vector<Group> groups_;
 };
 

@@ -24,7 +24,7 @@ htick=$bin/htick
 tparser=$bin/tparser
 [ -x "$htick" ] && [ -x "$tparser" ] || { echo "FAIL: build-htick gave no htick in $bin" >&2; exit 1; }
 scratch=$(mktemp -d)
-trap '[ -n "${KEEP:-}" ] || rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch"' EXIT
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
 
 s=$scratch
@@ -44,7 +44,6 @@ outbound [base]/out
 tempDir [base]/tmp
 logFileDir [base]/log
 FileAreaBaseDir [base]/base
-PassFileAreaDir [base]/pass
 SaveTic * [base]/saved
 link Up
 aka 2:1/2
@@ -81,6 +80,8 @@ FileAreaDefaults off
 commentChar ;
 FileArea AFTER [base]/fa/after 2:1/2 ; a comment of the other kind
 include $s/areas.cfg
+; After the echoes that use it: htick reads it all before it tosses.
+PassFileAreaDir [base]/pass
 EOF
 
 # (a) the configuration read directly and as tparser -E gives it.
@@ -149,4 +150,22 @@ for name in $(while read -r tag file; do
 done < "$s/tossed" | sort -u); do expected="$expected $name"; done
 got=$(tr -d '\r' < "$s/batch" | grep '^FBP ' | sed 's/ *$//')
 [ "$got" = "$expected" ] || { cat "$s/veldro.out" "$s/batch" >&2; fail "VELDRO: '$got', not '$expected'"; }
+# An echo of an area group whose path does not end in '/': htick puts its
+# files beside the directory, and mkticcfg refuses it.
+mkdir -p "$s/g/beside"
+# The settings of the first configuration: its lines up to the first blank one.
+sed -n '1,/^$/p' "$s/config" > "$s/config.group"
+printf 'PassFileAreaDir %s/pass\nAreaGroup G g.*\nFileArea G.X %s/g/beside 2:1/2\n' "$s" "$s" >> "$s/config.group"
+status=0
+"$mkticcfg" "$s/config.group" > /dev/null 2> "$s/group.err" || status=$?
+[ "$status" -eq 1 ] && grep -q "config.group:.*G.X is in an AreaGroup.*beside $s/g/beside, not into it" "$s/group.err" ||
+  { cat "$s/group.err" >&2; fail "mkticcfg took a group's path without '/' ($status)"; }
+printf 'a grouped file\n' > "$s/pin/G.TXT"
+crc=$(cksum -a crc32b "$s/pin/G.TXT" 2>/dev/null | awk '{print $NF}') || crc=""
+[ -n "$crc" ] || crc=$(gzip -c < "$s/pin/G.TXT" | tail -c 8 | od -An -tx4 -N4 | tr -d ' \n')
+printf 'Area G.X\r\nOrigin 2:1/2\r\nFrom 2:1/2\r\nTo 2:1/1\r\nFile G.TXT\r\nSize %s\r\nCrc %s\r\nPw secret\r\nPath 2:1/2 1 UTC\r\nSeenby 2:1/1\r\n' \
+  "$(wc -c < "$s/pin/G.TXT" | tr -d ' ')" "$crc" > "$s/pin/G.TIC"
+"$htick" -c "$s/config.group" toss > "$s/htick.out" 2>&1 || { cat "$s/htick.out" >&2; fail "htick toss of G.X"; }
+[ -f "$s/g/besideG.TXT" ] && [ ! -f "$s/g/beside/G.TXT" ] || { ls -R "$s/g" >&2; fail "htick put G.X's file elsewhere"; }
+
 echo "htick placed each file where its AREA line says; VELDRO updated the areas: ${got#FBP "$s"/AREA.DAT }"

@@ -19,6 +19,8 @@ set(veldro_programs VELDRO)
 if(TARGET veldro-check)
   list(APPEND veldro_programs veldro-check)
 endif()
+# The sysop's two helpers: an AREA.DAT from a list, a TIC.CFG from htick's configuration.
+list(APPEND veldro_programs mkareadat mkticcfg)
 
 set(veldro_examples
     examples/TIC.CFG
@@ -119,6 +121,8 @@ if(WIN32)
       readme README.md README.TXT
       manpage docs/VELDRO.1 VELDRO.TXT
       manpage docs/veldro-check.1 VELDRO-CHECK.TXT
+      manpage docs/mkareadat.1 MKAREADAT.TXT
+      manpage docs/mkticcfg.1 MKTICCFG.TXT
       text LICENSE LICENSE.TXT
       text examples/veldro-after-session.cmd examples/veldro-after-session.cmd
       text examples/windows/TIC.CFG examples/TIC.CFG)
@@ -157,6 +161,7 @@ else()
   if(EXISTS ${PROJECT_SOURCE_DIR}/docs/veldro-check.1)
     list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/veldro-check.1)
   endif()
+  list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/mkareadat.1 ${PROJECT_SOURCE_DIR}/docs/mkticcfg.1)
   set(gzipped "")
   foreach(source IN LISTS man_pages ITEMS ${PROJECT_SOURCE_DIR}/packaging/changelog)
     cmake_path(GET source FILENAME name)

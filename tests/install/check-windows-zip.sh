@@ -4,7 +4,8 @@
 # documents and examples ASCII text with CR LF line ends, each the text the
 # build makes of its source now; the README's part free of the Linux setup;
 # the post-session .cmd's settings naming the folder the .zip unpacks to;
-# and, under wine, its VELDRO.exe on its TIC.CFG and its veldro-check.exe.
+# and, under wine, its VELDRO.exe on its TIC.CFG, its veldro-check.exe, and
+# its mkticcfg.exe and mkareadat.exe making a setup that VELDRO.exe pairs.
 # WINEPREFIX comes from the test preset.
 set -eu
 build=$1
@@ -31,18 +32,22 @@ zip=$scratch/packages/veldro-$version-windows-x86_64.zip
 cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort > "$scratch/zip.list"
 expect "the files of $(basename "$zip")" "$scratch/zip.list" <<'END'
 VELDRO/LICENSE.TXT
+VELDRO/MKAREADAT.TXT
+VELDRO/MKTICCFG.TXT
 VELDRO/README.TXT
 VELDRO/VELDRO-CHECK.TXT
 VELDRO/VELDRO.TXT
 VELDRO/VELDRO.exe
 VELDRO/examples/TIC.CFG
 VELDRO/examples/veldro-after-session.cmd
+VELDRO/mkareadat.exe
+VELDRO/mkticcfg.exe
 VELDRO/veldro-check.exe
 END
 mkdir "$scratch/unpacked"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip")
 kit=$scratch/unpacked/VELDRO
-for program in VELDRO.exe veldro-check.exe; do
+for program in VELDRO.exe veldro-check.exe mkareadat.exe mkticcfg.exe; do
   [ "$(head -c 2 "$kit/$program")" = MZ ] || fail "$program is no Windows program"
 done
 
@@ -62,6 +67,8 @@ done <<'END'
 README.TXT readme README.md
 VELDRO.TXT manpage docs/VELDRO.1
 VELDRO-CHECK.TXT manpage docs/veldro-check.1
+MKAREADAT.TXT manpage docs/mkareadat.1
+MKTICCFG.TXT manpage docs/mkticcfg.1
 LICENSE.TXT text LICENSE
 examples/TIC.CFG text examples/windows/TIC.CFG
 examples/veldro-after-session.cmd text examples/veldro-after-session.cmd
@@ -137,4 +144,20 @@ status=0
 wine "$kit/veldro-check.exe" --version > "$d/version" 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "the .zip's veldro-check.exe --version exited with $status"
 tr -d '\r' < "$d/version" | grep -qx "veldro-check $version" || fail "veldro-check.exe --version says: $(cat "$d/version")"
+# The .zip's mkticcfg.exe and mkareadat.exe: a fidoconfig with Windows paths
+# gives a TIC.CFG that pairs in a VELDRO.exe run.
+t=$scratch/tools
+mkdir -p "$t"
+printf 'PassFileAreaDir C:\\FIDO\\PASS\r\nFileArea UTILS C:\\MAX\\FILES\\UTIL 2:1/2\r\nFileArea HUB passthrough\r\n' > "$t/config"
+printf 'Utilities|c:\\max\\files\\util\\\r\n' > "$t/areas.txt"
+printf 'Area UTILS\r\n' > "$t/A.TIC"
+(cd "$t" && wine "$kit/mkticcfg.exe" -o TIC.CFG config) || fail "the .zip's mkticcfg.exe"
+tr -d '\r' < "$t/TIC.CFG" | grep '^AREA' > "$t/lines"
+expect "the TIC.CFG of mkticcfg.exe" "$t/lines" <<'END'
+AREA C:\MAX\FILES\UTIL UTILS
+AREA C:\FIDO\PASS HUB
+END
+(cd "$t" && wine "$kit/mkareadat.exe" areas.txt AREA.DAT) || fail "the .zip's mkareadat.exe"
+(cd "$t" && wine "$kit/VELDRO.exe" -bUPDATE.CMD 2> err) || fail "VELDRO.exe on mkticcfg's TIC.CFG: $(cat "$t/err")"
+printf 'FBP AREA.DAT Utilities \r\n' | expect "the batch file from mkticcfg's TIC.CFG" "$t/UPDATE.CMD"
 echo "the Windows .zip: its files, texts, settings and programs as expected"

@@ -26,6 +26,9 @@ tparser=$bin/tparser
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
+# crc32 FILE: the CRC-32 of a .TIC's Crc line, from the end of gzip's
+# output, where it stands least significant byte first.
+crc32() { gzip -c < "$1" | tail -c 8 | od -An -tx1 -N4 | awk '{ print $4 $3 $2 $1 }'; }
 
 s=$scratch
 mkdir -p "$s/in" "$s/pin" "$s/out" "$s/pass" "$s/base" "$s/log" "$s/tmp" "$s/saved" "$s/inbound" \
@@ -116,8 +119,7 @@ for tag in $(sed 's/^AREA [^ ]* //' "$s/direct.areas"); do
   n=$((n + 1))
   file=F$n.TXT
   printf 'a file for %s\n' "$tag" > "$s/pin/$file"
-  crc=$(cksum -a crc32b "$s/pin/$file" 2>/dev/null | awk '{print $NF}') || crc=""
-  [ -n "$crc" ] || crc=$(gzip -c < "$s/pin/$file" | tail -c 8 | od -An -tx4 -N4 | tr -d ' \n')
+  crc=$(crc32 "$s/pin/$file")
   printf 'Area %s\r\nOrigin 2:1/2\r\nFrom 2:1/2\r\nTo 2:1/1\r\nFile %s\r\nSize %s\r\nCrc %s\r\nPw secret\r\nPath 2:1/2 1 UTC\r\nSeenby 2:1/1\r\n' \
     "$tag" "$file" "$(wc -c < "$s/pin/$file" | tr -d ' ')" "$crc" > "$s/pin/T$n.TIC"
   echo "$tag $file" >> "$s/tossed"
@@ -146,7 +148,7 @@ done
 expected="FBP $s/AREA.DAT"
 for name in $(while read -r tag file; do
   dir=$(grep " $tag\$" "$s/direct.areas" | sed 's/^AREA \([^ ]*\) .*/\1/')
-  grep -F "|$dir" "$s/areas.txt" | grep "|$dir\$" | cut -d'|' -f1
+  grep -F "|$dir" "$s/areas.txt" | grep "|$dir\$" | sed 's/|.*//'
 done < "$s/tossed" | sort -u); do expected="$expected $name"; done
 got=$(tr -d '\r' < "$s/batch" | grep '^FBP ' | sed 's/ *$//')
 [ "$got" = "$expected" ] || { cat "$s/veldro.out" "$s/batch" >&2; fail "VELDRO: '$got', not '$expected'"; }
@@ -161,8 +163,7 @@ status=0
 [ "$status" -eq 1 ] && grep -q "config.group:.*G.X is in an AreaGroup.*beside $s/g/beside, not into it" "$s/group.err" ||
   { cat "$s/group.err" >&2; fail "mkticcfg took a group's path without '/' ($status)"; }
 printf 'a grouped file\n' > "$s/pin/G.TXT"
-crc=$(cksum -a crc32b "$s/pin/G.TXT" 2>/dev/null | awk '{print $NF}') || crc=""
-[ -n "$crc" ] || crc=$(gzip -c < "$s/pin/G.TXT" | tail -c 8 | od -An -tx4 -N4 | tr -d ' \n')
+crc=$(crc32 "$s/pin/G.TXT")
 printf 'Area G.X\r\nOrigin 2:1/2\r\nFrom 2:1/2\r\nTo 2:1/1\r\nFile G.TXT\r\nSize %s\r\nCrc %s\r\nPw secret\r\nPath 2:1/2 1 UTC\r\nSeenby 2:1/1\r\n' \
   "$(wc -c < "$s/pin/G.TXT" | tr -d ' ')" "$crc" > "$s/pin/G.TIC"
 "$htick" -c "$s/config.group" toss > "$s/htick.out" 2>&1 || { cat "$s/htick.out" >&2; fail "htick toss of G.X"; }

@@ -486,7 +486,9 @@ class Reader {
   }
 
   void ReadGroup(const std::string& rest) {
-    const auto [name, patterns] = NameAndRest(rest);
+    const auto split = NameAndRest(rest);
+    const std::string& name = split.first;
+    const std::string& patterns = split.second;
     if (patterns.empty()) Fail(ConfigError, "an AreaGroup without patterns");
     auto group = std::find_if(groups_.begin(), groups_.end(),
                               [&name](const Group& g) { return SameIgnoringCase(g.name, name); });
@@ -500,7 +502,9 @@ class Reader {
   }
 
   void ReadGroupDefaults(const std::string& rest) {
-    const auto [name, options] = NameAndRest(rest);
+    const auto split = NameAndRest(rest);
+    const std::string& name = split.first;
+    const std::string& options = split.second;
     if (options.empty()) Fail(ConfigError, "an AreaGroupDefaults without options");
     auto group = std::find_if(groups_.begin(), groups_.end(),
                               [&name](const Group& g) { return SameIgnoringCase(g.name, name); });

@@ -33,11 +33,12 @@ const std::string End = "\r\n";
 const std::string End = "\n";
 #endif
 
-std::string Expected(const ScratchDir& dir, const std::string& name) {
-  return "; TIC.CFG for VELDRO, made by mkticcfg from htick's configuration " + name + "." + End +
-         "; Make it again after each change there: what is written here by hand is lost." + End +
-         "AREA " + (dir / "plain") + " PLAIN" + End + "AREA " + (dir / "pass") + " HUB" + End +
-         "AREA " + (dir / "inc") + " INC" + End;
+// `end` is the line end: the file's on disk; standard output as the test harness gives it.
+std::string Expected(const ScratchDir& dir, const std::string& name, const std::string& end = End) {
+  return "; TIC.CFG for VELDRO, made by mkticcfg from htick's configuration " + name + "." + end +
+         "; Make it again after each change there: what is written here by hand is lost." + end +
+         "AREA " + (dir / "plain") + " PLAIN" + end + "AREA " + (dir / "pass") + " HUB" + end +
+         "AREA " + (dir / "inc") + " INC" + end;
 }
 
 TEST(MkTicCfgRun, WritesOutputWholeAndChecksIt) {
@@ -72,20 +73,20 @@ TEST(MkTicCfgRun, FromFidoconfigToStandardOutput) {
   WriteFile(config, Config(dir));
   const ProgramResult run = MkTicCfg(dir, {}, {{"FIDOCONFIG", config}});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, Expected(dir, config));
+  EXPECT_EQ(run.out, Expected(dir, config, "\n"));
 }
 
 TEST(MkTicCfgRun, AnErrorWritesNothing) {
   ScratchDir dir;
   const std::string config = dir / "config";
-  WriteFile(config, "FileArea A " + (dir / "a") + "\nFileArea B `pwd`\n");
+  WriteFile(config, "FileArea A " + (dir / "a") + "\nif [OS]=~U*\nendif\n");
   const std::string out = dir / "TIC.CFG";
   WriteFile(out, "old\n");
   const ProgramResult run = MkTicCfg(dir, {"-o", out, config});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "mkticcfg: " + config +
-                         ":2: a backquoted command, which mkticcfg does not run; run `tparser -E "
-                         "| mkticcfg -` to have it resolved\nmkticcfg: " +
+                         ":2: a comparison with a pattern (=~, !~), which mkticcfg does not "
+                         "evaluate; run `tparser -E | mkticcfg -` to have it resolved\nmkticcfg: " +
                          out + " is not written\n");
   EXPECT_EQ(ReadFile(out), "old\n");
   EXPECT_EQ(Listing(dir.path()).size(), 2U);
@@ -140,7 +141,7 @@ TEST(MkTicCfgRun, ReadsStandardInput) {
   const ProgramResult run = RunProgram("/bin/sh", {"-c", "\"$0\" - < config", MKTICCFG_BINARY},
                                        InDirectory(dir.path().string()));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, Expected(dir, "read from standard input"));
+  EXPECT_EQ(run.out, Expected(dir, "read from standard input", "\n"));
 }
 #endif
 

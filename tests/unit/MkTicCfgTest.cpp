@@ -2,6 +2,7 @@
 // AREA lines it gives or the error it stops at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -21,6 +22,7 @@ struct Shape {
 
 const std::map<std::string, std::string> IncludedFiles = {
     {"/etc/fido/areas", "FileArea INC /f/inc 2:1/2\n"},
+    {"C:\\etc\\fido\\areas", "FileArea INC C:\\f\\inc 2:1/2\n"},
     {"/etc/fido/self", "include /etc/fido/self\n"},
     {"/etc/fido/set", "set dir=/f/fromset\n"},
 };
@@ -61,6 +63,9 @@ constexpr std::size_t LineEnd = 1;
 
 const std::string Pass = "PassFileAreaDir /f/pass\n";
 
+// The shapes with the paths of POSIX systems; what differs on Windows is in
+// WindowsShapes below.
+#ifndef _WIN32
 const Shape Shapes[] = {
     {"Plain", "FileArea A /f/a 2:1/2\n", "AREA /f/a A\n", "", false},
     {"KeywordInAnyCase", "fILEaREA A /f/a\n", "AREA /f/a A\n", "", false},
@@ -174,6 +179,30 @@ const Shape Shapes[] = {
      "VELDRO would read its AREA line", false},
     {"CtrlZInATag", "FileArea A\x1a /f/a\n", "", "VELDRO would read its AREA line", false},
 };
+#else
+// There a path is one with a backslash, and a backquote is a character.
+const Shape Shapes[] = {
+    {"WindowsPath", "FileArea A C:\\f\\a 2:1/2\n", "AREA C:\\f\\a A\n", "", false},
+    {"SlashesMakeNoPath", "FileArea A /f/a\n", "", "the FileArea A has no directory", false},
+    {"RelativePath", "FileArea A f\\a\n", "", "the relative directory f\\a", false},
+    {"BackquoteIsACharacter", "FileArea A C:\\f\\`a`\n", "AREA C:\\f\\`a` A\n", "", false},
+    {"PassThrough", "PassFileAreaDir C:\\pass\nFileArea P passthrough\n", "AREA C:\\pass P\n", "",
+     false},
+    {"OsIsWin", "if [OS]==WIN\nFileArea W C:\\w\nendif\n", "AREA C:\\w W\n", "", false},
+    {"Include", "include C:\\etc\\fido\\areas\n", "AREA C:\\f\\inc INC\n", "", false},
+    {"IncludeRelative", "include areas\n", "", "the include of areas", true},
+};
+#endif
+
+// A path of the tests' own in the form of the system.
+std::string SystemPath(std::string path) {
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "C:" + path;
+#else
+  return path;
+#endif
+}
 
 class FidoConfigShape : public ::testing::TestWithParam<Shape> {};
 
@@ -201,12 +230,12 @@ INSTANTIATE_TEST_SUITE_P(Table, FidoConfigShape, ::testing::ValuesIn(Shapes),
 TEST(FidoConfig, AtMost499Echoes) {
   std::string config;
   for (int i = 1; i <= MaxAreaLines; ++i) {
-    config += "FileArea E" + std::to_string(i) + " /f/" + std::to_string(i) + "\n";
+    config += "FileArea E" + std::to_string(i) + " " + SystemPath("/f/" + std::to_string(i)) + "\n";
   }
   const Conversion full = ConvertFidoConfig("config", config, Source());
   ASSERT_EQ(full.outcome, Conversion::Outcome::Converted) << full.error;
   EXPECT_EQ(full.echoes.size(), static_cast<std::size_t>(MaxAreaLines));
-  config += "FileArea LAST /f/last\n";
+  config += "FileArea LAST " + SystemPath("/f/last") + "\n";
   const Conversion over = ConvertFidoConfig("config", config, Source());
   ASSERT_EQ(over.outcome, Conversion::Outcome::ConfigError);
   EXPECT_NE(over.error.find("config:500: the echo LAST: more than 499 file echoes"),
@@ -215,11 +244,12 @@ TEST(FidoConfig, AtMost499Echoes) {
 }
 
 TEST(FidoConfig, NamesEveryFileRead) {
-  const Conversion made = ConvertFidoConfig("config", "include /etc/fido/areas\n", Source());
+  const Conversion made =
+      ConvertFidoConfig("config", "include " + SystemPath("/etc/fido/areas") + "\n", Source());
   ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << made.error;
-  EXPECT_EQ(made.filesRead, (std::vector<std::string>{"config", "/etc/fido/areas"}));
+  EXPECT_EQ(made.filesRead, (std::vector<std::string>{"config", SystemPath("/etc/fido/areas")}));
   ASSERT_EQ(made.echoes.size(), 1U);
-  EXPECT_EQ(made.echoes[0].file, "/etc/fido/areas");
+  EXPECT_EQ(made.echoes[0].file, SystemPath("/etc/fido/areas"));
   EXPECT_EQ(made.echoes[0].line, 1);
 }
 

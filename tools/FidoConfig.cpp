@@ -20,6 +20,9 @@ constexpr char SystemName[] = "UNIX";
 constexpr bool RunsCommands = true;
 #endif
 
+// How deep includes may nest.
+constexpr std::size_t MaxIncludeDepth = 64;
+
 // The characters CommentChar accepts.
 constexpr std::string_view CommentChars = "!#$%;";
 
@@ -419,6 +422,11 @@ class Reader {
     if (std::find(files_.begin(), files_.end(), path) != files_.end()) {
       Fail(ConfigError, "the include of " + path + ", which is included more than once");
     }
+    // Names that differ for one file could make a loop that no name shows.
+    if (stack_.size() >= MaxIncludeDepth) {
+      Fail(ConfigError, "the include of " + path + ", " + std::to_string(MaxIncludeDepth) +
+                            " files deep: a file that includes itself by another name?");
+    }
     const std::optional<std::string> text = source_.readFile(path);
     if (!text) Fail(ConfigError, "the include file " + path + " cannot be read");
     const Place here = place_;
@@ -541,7 +549,7 @@ class Reader {
   void ReadFileArea(const std::vector<std::string>& words) {
     if (words.size() < 2) Fail(ConfigError, "a FileArea without a tag");
     std::string tag = words[1];
-    if (tag.size() > 2 && tag.front() == '"' && tag.back() == '"')
+    if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"')
       tag = tag.substr(1, tag.size() - 2);
     bool inGroup = false;
     FileEcho echo{tag, "", StartsPassThrough(tag, inGroup), place_.file, place_.line};

@@ -71,6 +71,7 @@ const Shape Shapes[] = {
     {"KeywordInAnyCase", "fILEaREA A /f/a\n", "AREA /f/a A\n", "", false},
     {"LeadingBlanksAndCrLf", "  \tFileArea A /f/a\r\n", "AREA /f/a A\n", "", false},
     {"QuotedTag", "FileArea \"A\" /f/a\n", "AREA /f/a A\n", "", false},
+    {"EmptyQuotedTag", "FileArea \"\" /f/a\n", "", "VELDRO would read its AREA line", false},
     {"OtherKeywordsIgnored", "Name My BBS `uname`\nEchoArea E /m/e\nBbsArea B /f/b\n", "", "",
      false},
     {"Comment", "# FileArea X /f/x\nFileArea A /f/a # a comment\n", "AREA /f/a A\n", "", false},
@@ -241,6 +242,21 @@ TEST(FidoConfig, AtMost499Echoes) {
   EXPECT_NE(over.error.find("config:500: the echo LAST: more than 499 file echoes"),
             std::string::npos)
       << over.error;
+}
+
+TEST(FidoConfig, IncludesNestAtMost64Deep) {
+  // Each file includes the next by a name of its own, as a loop through
+  // other spellings of one file would.
+  FidoConfigSource source = Source();
+  source.readFile = [](const std::string& path) -> std::optional<std::string> {
+    return "include " + path + "x\n";
+  };
+  const Conversion made = ConvertFidoConfig("config", "include " + SystemPath("/x") + "\n", source);
+  ASSERT_EQ(made.outcome, Conversion::Outcome::ConfigError);
+  EXPECT_NE(made.error.find(": the include of " + SystemPath("/x") + std::string(63, 'x') +
+                            ", 64 files deep"),
+            std::string::npos)
+      << made.error;
 }
 
 TEST(FidoConfig, NamesEveryFileRead) {

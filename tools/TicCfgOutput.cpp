@@ -115,7 +115,8 @@ Conversion WriteTicCfg(const std::string& name, Conversion read) {
   const TicCfgResult check = ReadTicCfgFrom(source, tables);
   bool same = check.outcome == TicCfgResult::Outcome::Read && check.echoes == read.echoes.size();
   for (std::size_t i = 0; same && i < check.echoes; ++i) {
-    same = tables.ticInfo[i]->tag == Upper(read.echoes[i].tag);
+    same = tables.ticInfo[i]->tag == Upper(read.echoes[i].tag) &&
+           check.places[i].lineLength <= TicCfgChunkChars;
   }
   if (!same) return fail(name + ": VELDRO would not read the TIC.CFG made from it as meant");
   read.ticCfg = std::move(text);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "FidoConfig.h"
@@ -19,6 +20,11 @@ struct Shape {
   std::string error;    // a part of the error, when it stops
   bool advice = false;  // whether the error says to run tparser -E
 };
+
+// A failing case names itself.
+void PrintTo(const Shape& shape, std::ostream* out) {
+  *out << shape.name;
+}
 
 const std::map<std::string, std::string> IncludedFiles = {
     {"/etc/fido/areas", "FileArea INC /f/inc 2:1/2\n"},
@@ -76,6 +82,7 @@ const Shape Shapes[] = {
      false},
     {"Comment", "# FileArea X /f/x\nFileArea A /f/a # a comment\n", "AREA /f/a A\n", "", false},
     {"HashInsideAWordIsNoComment", "FileArea A#1 /f/a\n", "AREA /f/a A#1\n", "", false},
+    {"HashEndingAWordIsNoComment", "FileArea A /f/a# 2:1/2\n", "AREA /f/a# A\n", "", false},
     {"CommentChar", "CommentChar ;\nFileArea A /f/a ; x\n; FileArea X /f/x\n# not a comment now\n",
      "AREA /f/a A\n", "", false},
     {"ContinuedLine", "FileArea A \\\n/f/a\n", "AREA /f/a A\n", "", false},
@@ -167,8 +174,8 @@ const Shape Shapes[] = {
     {"RelativeDirectory", "FileArea A f/a\n", "", "the relative directory f/a", false},
     {"SameTagTwice", "FileArea A /f/a\nFileArea a /f/b\n", "",
      "config:2: the echo a: a second echo of that tag (the first is at config:1)", false},
-    {"LongLine", "FileArea " + std::string(60, 'T') + " /" + std::string(52, 'd') + "\n", "",
-     "would read it in more than one piece", false},
+    {"LongLine", "FileArea " + std::string(62 - LineEnd, 'T') + " /" + std::string(50, 'd') + "\n",
+     "", "would read it in more than one piece", false},
     {"LongestLine",
      "FileArea " + std::string(61 - LineEnd, 'T') + " /" + std::string(50, 'd') + "\n",
      "AREA /" + std::string(50, 'd') + " " + std::string(61 - LineEnd, 'T') + "\n", "", false},

@@ -334,7 +334,9 @@ class Reader {
       bool value = false;
       if (Condition()) {
         const std::string expanded(TrimmedEnd(ExpandFully(line)));
-        const std::string_view name = TrimmedStart(std::string_view(expanded).substr(6));
+        // A name that expands to nothing leaves the keyword alone.
+        const std::string_view name =
+            expanded.size() > 6 ? TrimmedStart(std::string_view(expanded).substr(6)) : "";
         if (name.empty()) Fail(ConfigError, "an ifdef without a name");
         value = Variable(std::string(name)).has_value() != (Lower(expanded[2]) == 'n');
       }

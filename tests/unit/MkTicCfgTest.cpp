@@ -160,6 +160,7 @@ const Shape Shapes[] = {
     {"CommandInIf", "if `uname`==Linux\nendif\n", "", "a backquoted command", true},
     {"CommandInAVariable", "set c=`\nFileArea A /f/[c]x[c]\n", "AREA /f/`x` A\n", "", false},
     {"PatternComparison", "if [OS]=~UN*\nendif\n", "", "a comparison with a pattern", true},
+    {"IfdefOfNothing", "ifdef [NOSUCH]\nendif\n", "", "config:1: an ifdef without a name", false},
     {"IfWithoutOperator", "if [OS]\nendif\n", "", "an if without ==", false},
     {"EndifWithoutIf", "endif\n", "", "config:1: an endif without its if", false},
     {"IfWithoutEndif", "if [OS]==UNIX\n", "", "an if without its endif", false},

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -55,7 +56,18 @@ std::string OnDisk(const std::string& text) {
 
 }  // namespace
 
+int Run(int argc, char* argv[]);
+
 int main(int argc, char* argv[]) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "mkticcfg: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+int Run(int argc, char* argv[]) {
   std::optional<std::string> config;
   std::optional<std::string> output;
   bool check = false;

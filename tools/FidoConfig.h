@@ -41,7 +41,7 @@ struct Conversion {
 inline constexpr char ResolveAdvice[] = "run `tparser -E | mkticcfg -`";
 
 // Reads `text`, the configuration named `name` (`-` for standard input),
-// with its includes, and makes the TIC.CFG. The header names `shownName`.
+// with its includes, and makes the TIC.CFG, whose comment header names it.
 Conversion ConvertFidoConfig(const std::string& name, const std::string& text,
                              const FidoConfigSource& source);
 
@@ -49,8 +49,8 @@ Conversion ConvertFidoConfig(const std::string& name, const std::string& text,
 Conversion ReadFileEchoes(const std::string& name, const std::string& text,
                           const FidoConfigSource& source);
 
-// The TIC.CFG for `echoes`, or the first echo that VELDRO would read
-// otherwise than htick places its files, as an error.
+// The TIC.CFG for the echoes `read` holds, or, as an error, the first echo
+// that VELDRO would read otherwise than htick places its files.
 Conversion WriteTicCfg(const std::string& name, Conversion read);
 
 }  // namespace veldro::tools

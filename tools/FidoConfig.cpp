@@ -158,6 +158,10 @@ class Reader {
   }
 
   void ReadText(const std::string& name, const std::string& text) {
+    // tparser -E prints its banner, then the lines as fidoconfig handed
+    // them on: comments, variables, commands, conditions and includes are
+    // resolved, and reading them again would resolve a second time.
+    if (stack_.empty() && text.starts_with("tparser/")) expanded_ = true;
     files_.push_back(name);
     stack_.push_back(name);
     std::size_t at = 0;
@@ -174,8 +178,8 @@ class Reader {
         ++lineNumber;
         piece.erase(std::remove(piece.begin(), piece.end(), '\r'), piece.end());
         piece = piece.substr(0, piece.find('\0'));
-        const bool goesOn =
-            piece.size() >= 2 && piece.back() == '\\' && piece[piece.size() - 2] == ' ';
+        const bool goesOn = !expanded_ && piece.size() >= 2 && piece.back() == '\\' &&
+                            piece[piece.size() - 2] == ' ';
         if (goesOn) piece.pop_back();
         line += piece;
         if (!goesOn || at >= text.size()) break;
@@ -233,8 +237,9 @@ class Reader {
   // [VAR] replaced by its value (nothing when it has none); a backquoted
   // command is kept as it stands and noted, never run.
   std::string Expand(std::string_view text, std::size_t& commandAt) const {
-    std::string out;
     commandAt = std::string::npos;
+    if (expanded_) return std::string(text);
+    std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (RunsCommands && text[i] == '`') {
         const std::size_t close = text.find('`', i + 1);
@@ -324,6 +329,7 @@ class Reader {
   }
 
   void ReadLine(const std::string& whole) {
+    if (expanded_) return ReadKeywordLine(std::string(TrimmedEnd(TrimmedStart(whole))));
     const std::string line = StripComment(TrimmedStart(whole));
     if (StartsIgnoringCase(line, "if ")) {
       const bool value = Condition() ? EvaluateIf(line) : false;
@@ -596,6 +602,7 @@ class Reader {
   std::vector<FileEcho> echoes_;
   bool fileDefaultPass_ = false;
   bool echoDefaultPass_ = false;
+  bool expanded_ = false;
   std::optional<std::string> passDir_;
   std::vector<Group> groups_;
 };

@@ -6,7 +6,8 @@
 # -pass, FileAreaDefaults, area-group defaults, an included file, variables
 # of the configuration and of the environment, if/else, a continued line and
 # CommentChar. (a) tparser -E's output converts to the same AREA lines as the
-# configuration itself; (b) for each echo htick tosses a .TIC into, the file
+# configuration itself, for it and for two more of escapes, quoted values,
+# conditions and comments; (b) for each echo htick tosses a .TIC into, the file
 # lands in the directory of its AREA line, and VELDRO with that TIC.CFG and
 # an AREA.DAT of the echoes' directories updates exactly the areas tossed into.
 set -eu
@@ -97,6 +98,58 @@ grep '^AREA ' "$s/direct" > "$s/direct.areas"
 grep '^AREA ' "$s/piped" > "$s/piped.areas"
 cmp -s "$s/direct.areas" "$s/piped.areas" || { diff -u "$s/direct.areas" "$s/piped.areas" >&2 || true; fail "tparser -E converts otherwise"; }
 [ "$(wc -l < "$s/direct.areas")" -eq 14 ] || { cat "$s/direct" >&2; fail "not 14 echoes"; }
+
+# More shapes of the lines around the echoes, each read both ways.
+both() {
+  "$mkticcfg" "$s/$1" > "$s/$1.direct" || fail "mkticcfg on $1"
+  "$tparser" -E "$s/$1" > "$s/$1.expanded" 2> "$s/tparser.err" || { cat "$s/tparser.err" >&2; fail "tparser -E $1"; }
+  "$mkticcfg" - < "$s/$1.expanded" > "$s/$1.piped" || fail "mkticcfg on tparser -E $1"
+  grep '^AREA ' "$s/$1.direct" > "$s/$1.direct.areas" || fail "$1 gave no echo"
+  grep '^AREA ' "$s/$1.piped" > "$s/$1.piped.areas" || true
+  cmp -s "$s/$1.direct.areas" "$s/$1.piped.areas" ||
+    { diff -u "$s/$1.direct.areas" "$s/$1.piped.areas" >&2 || true; fail "tparser -E converts $1 otherwise"; }
+}
+cat > "$s/shapes1" <<'EOF2'
+set x="a\"b" c
+FileArea A /f/[x]
+FileArea C /f/c# 2:1/2
+FileArea D[[]1] /f/d
+FileArea H /f/h [#] x
+FileArea Q /f/q[`]
+ifdef MKTICCFG_TEST_EMPTY
+FileArea E /f/e
+endif
+ifdef MKTICCFG_TEST_NONE
+FileArea X /f/x
+endif
+if not [OS] == UNIX
+FileArea N /f/n
+elseif [OS]!=WIN
+FileArea W /f/w
+else
+FileArea Y /f/y
+endif
+set x=
+FileArea Z /f/z[x]
+EOF2
+cat > "$s/shapes2.inc" <<'EOF2'
+FileArea D [d]
+ifndef MKTICCFG_TEST_NONE
+FileArea E /f/e
+endif
+EOF2
+cat > "$s/shapes2" <<EOF2
+FileArea A /f/a \\
+  2:1/2
+   fileAREA B /f/b # a comment
+FileArea H /f/h#x
+commentChar ;
+FileArea C /f/c ; a comment
+set d=/f/d
+include $s/shapes2.inc
+EOF2
+MKTICCFG_TEST_EMPTY='' both shapes1
+both shapes2
 
 # Where each form is meant to land, by the mkticcfg reading.
 expect_dir() {

@@ -160,6 +160,12 @@ const Shape Shapes[] = {
     {"CommandInIf", "if `uname`==Linux\nendif\n", "", "a backquoted command", true},
     {"CommandInAVariable", "set c=`\nFileArea A /f/[c]x[c]\n", "AREA /f/`x` A\n", "", false},
     {"PatternComparison", "if [OS]=~UN*\nendif\n", "", "a comparison with a pattern", true},
+    {"TparserExpansionIsReadAsItStands",
+     "tparser/lnx 1.9 2024-03-31\nTest /etc/fido/config for all modules\nFileArea D[1] /f/d # x\n"
+     "FileArea C /f/c/`x`\nif [OS]==NONE\nFileArea I /f/i \\\n 2:1/2\n",
+     "AREA /f/d D[1]\nAREA /f/c/`x` C\nAREA /f/i I\n", "", false},
+    {"TparserOnlyAsTheFirstLine", "\ntparser/lnx 1.9\nFileArea D[1] /f/d\n", "AREA /f/d D\n", "",
+     false},
     {"IfdefOfNothing", "ifdef [NOSUCH]\nendif\n", "", "config:1: an ifdef without a name", false},
     {"IfWithoutOperator", "if [OS]\nendif\n", "", "an if without ==", false},
     {"EndifWithoutIf", "endif\n", "", "config:1: an endif without its if", false},

@@ -4,8 +4,8 @@
 # shared folder beside the repository (exit 77, a skip, where it is absent).
 # A fidoconfig with every form of file echo: plain, the word Passthrough,
 # -pass, FileAreaDefaults, area-group defaults, an included file, variables
-# of the configuration and of the environment, if/else, a continued line and
-# CommentChar. (a) tparser -E's output converts to the same AREA lines as the
+# of the configuration and of the environment, if/else, [module], a continued
+# line and CommentChar. (a) tparser -E's output converts to the same AREA lines as the
 # configuration itself, for it and for two more of escapes, quoted values,
 # conditions and comments; (b) for each echo htick tosses a .TIC into, the file
 # lands in the directory of its AREA line, and VELDRO with that TIC.CFG and
@@ -34,7 +34,7 @@ crc32() { gzip -c < "$1" | tail -c 8 | od -An -tx1 -N4 | awk '{ print $4 $3 $2 $
 s=$scratch
 mkdir -p "$s/in" "$s/pin" "$s/out" "$s/pass" "$s/base" "$s/log" "$s/tmp" "$s/saved" "$s/inbound" \
   "$s/fa/plain" "$s/fa/var" "$s/fa/env" "$s/fa/inc" "$s/fa/cont" "$s/fa/os" "$s/fa/idle" \
-  "$s/fa/grpoff" "$s/fa/after"
+  "$s/fa/grpoff" "$s/fa/after" "$s/fa/mod"
 cat > "$s/areas.cfg" <<EOF
 FileArea INCLUDED $s/fa/inc 2:1/2
 EOF
@@ -67,6 +67,9 @@ else
 FileArea ELSEWHERE [base]/fa/idle 2:1/2
 endif
 FileArea IDLE [base]/fa/idle 2:1/2
+if [module]==htick
+FileArea MODULE [base]/fa/mod 2:1/2
+endif
 FileArea PASSWORD passthrough 2:1/2 2:1/3
 FileArea PASSOPTION [base]/fa/idle -pass 2:1/2 2:1/3
 FileAreaDefaults passthrough
@@ -92,12 +95,13 @@ EOF
 MKTICCFG_TEST_FA=$s/fa
 export MKTICCFG_TEST_FA
 "$mkticcfg" "$s/config" > "$s/direct" || fail "mkticcfg on the configuration"
-"$tparser" -E "$s/config" > "$s/expanded" 2> "$s/tparser.err" || { cat "$s/tparser.err" >&2; fail "tparser -E"; }
+# tparser is told the module, as htick is, for the if [module] block.
+"$tparser" -Dmodule=htick -E "$s/config" > "$s/expanded" 2> "$s/tparser.err" || { cat "$s/tparser.err" >&2; fail "tparser -E"; }
 "$mkticcfg" - < "$s/expanded" > "$s/piped" || fail "mkticcfg on tparser -E"
 grep '^AREA ' "$s/direct" > "$s/direct.areas"
 grep '^AREA ' "$s/piped" > "$s/piped.areas"
 cmp -s "$s/direct.areas" "$s/piped.areas" || { diff -u "$s/direct.areas" "$s/piped.areas" >&2 || true; fail "tparser -E converts otherwise"; }
-[ "$(wc -l < "$s/direct.areas")" -eq 14 ] || { cat "$s/direct" >&2; fail "not 14 echoes"; }
+[ "$(wc -l < "$s/direct.areas")" -eq 15 ] || { cat "$s/direct" >&2; fail "not 15 echoes"; }
 
 # More shapes of the lines around the echoes, each read both ways.
 both() {
@@ -160,6 +164,7 @@ expect_dir PLAIN "$s/fa/plain"
 expect_dir ENVIRON "$s/fa/env"
 expect_dir CONTINUED "$s/fa/cont"
 expect_dir ONUNIX "$s/fa/os"
+expect_dir MODULE "$s/fa/mod"
 for tag in PASSWORD PASSOPTION DEFAULTED DEFOPTION HUB.ONE; do expect_dir $tag "$s/pass"; done
 # A group without defaults of its own takes none of FileAreaDefaults'.
 expect_dir QUIET.ONE "$s/fa/grpoff/"
@@ -202,7 +207,7 @@ expected="FBP $s/AREA.DAT"
 for name in $(while read -r tag file; do
   dir=$(grep " $tag\$" "$s/direct.areas" | sed 's/^AREA \([^ ]*\) .*/\1/')
   grep -F "|$dir" "$s/areas.txt" | grep "|$dir\$" | sed 's/|.*//'
-done < "$s/tossed" | sort -u); do expected="$expected $name"; done
+done < "$s/tossed" | LC_ALL=C sort -u); do expected="$expected $name"; done
 got=$(tr -d '\r' < "$s/batch" | grep '^FBP ' | sed 's/ *$//')
 [ "$got" = "$expected" ] || { cat "$s/veldro.out" "$s/batch" >&2; fail "VELDRO: '$got', not '$expected'"; }
 # An echo of an area group whose path does not end in '/': htick puts its

@@ -23,6 +23,9 @@ constexpr std::size_t LineEndChars = 2;
 constexpr std::size_t LineEndChars = 1;
 #endif
 
+// How much of the configuration's name one header line holds.
+constexpr std::size_t HeaderNameChars = 100;
+
 class TextSource final : public ByteSource {
  public:
   explicit TextSource(std::string_view text) : text_(text) {}
@@ -77,10 +80,14 @@ Conversion WriteTicCfg(const std::string& name, Conversion read) {
     read.error = std::move(text);
     return read;
   };
-  std::string text =
-      "; TIC.CFG for VELDRO, made by mkticcfg from htick's configuration " +
-      (name == "-" ? std::string("read from standard input") : name) +
-      ".\n; Make it again after each change there: what is written here by hand is lost.\n";
+  std::string text = "; TIC.CFG for VELDRO, made by mkticcfg from htick's configuration\n";
+  // The name on comment lines of its own, each short enough that VELDRO
+  // reads it as one line and counts the lines as the file has them.
+  const std::string shown = name == "-" ? std::string("(read from standard input)") : name;
+  for (std::size_t at = 0; at < shown.size(); at += HeaderNameChars) {
+    text += "; " + shown.substr(at, HeaderNameChars) + "\n";
+  }
+  text += "; Make it again after each change there: what is written here by hand is lost.\n";
   for (std::size_t i = 0; i < read.echoes.size(); ++i) {
     const FileEcho& echo = read.echoes[i];
     if (i == static_cast<std::size_t>(MaxAreaLines)) {

@@ -35,10 +35,10 @@ const std::string End = "\n";
 
 // `end` is the line end: the file's on disk; standard output as the test harness gives it.
 std::string Expected(const ScratchDir& dir, const std::string& name, const std::string& end = End) {
-  return "; TIC.CFG for VELDRO, made by mkticcfg from htick's configuration " + name + "." + end +
-         "; Make it again after each change there: what is written here by hand is lost." + end +
-         "AREA " + (dir / "plain") + " PLAIN" + end + "AREA " + (dir / "pass") + " HUB" + end +
-         "AREA " + (dir / "inc") + " INC" + end;
+  return "; TIC.CFG for VELDRO, made by mkticcfg from htick's configuration" + end + "; " + name +
+         end + "; Make it again after each change there: what is written here by hand is lost." +
+         end + "AREA " + (dir / "plain") + " PLAIN" + end + "AREA " + (dir / "pass") + " HUB" +
+         end + "AREA " + (dir / "inc") + " INC" + end;
 }
 
 TEST(MkTicCfgRun, WritesOutputWholeAndChecksIt) {
@@ -141,7 +141,7 @@ TEST(MkTicCfgRun, ReadsStandardInput) {
   const ProgramResult run = RunProgram("/bin/sh", {"-c", "\"$0\" - < config", MKTICCFG_BINARY},
                                        InDirectory(dir.path().string()));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, Expected(dir, "read from standard input", "\n"));
+  EXPECT_EQ(run.out, Expected(dir, "(read from standard input)", "\n"));
 }
 #endif
 

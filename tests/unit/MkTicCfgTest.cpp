@@ -227,7 +227,11 @@ TEST_P(FidoConfigShape, ConvertsOrStopsAsMeant) {
   if (shape.error.empty() && !shape.areas.empty()) {
     ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << made.error;
     EXPECT_EQ(AreaLines(made.ticCfg), shape.areas);
-    EXPECT_NE(made.ticCfg.find("from htick's configuration config."), std::string::npos);
+    EXPECT_EQ(
+        made.ticCfg.rfind("; TIC.CFG for VELDRO, made by mkticcfg from htick's configuration\n"
+                          "; config\n;",
+                          0),
+        0U);
   } else if (shape.error.empty()) {
     ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << made.error;
     EXPECT_EQ(AreaLines(made.ticCfg), "");
@@ -271,6 +275,26 @@ TEST(FidoConfig, IncludesNestAtMost64Deep) {
                             ", 64 files deep"),
             std::string::npos)
       << made.error;
+}
+
+TEST(FidoConfig, ALongNameTakesHeaderLinesVeldroReadsWhole) {
+  const std::string name = SystemPath("/" + std::string(150, 'n'));
+  const Conversion made =
+      ConvertFidoConfig(name, "FileArea A " + SystemPath("/f/a") + "\n", Source());
+  ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << made.error;
+  std::string joined;
+  std::size_t at = 0;
+  int lines = 0;
+  while (at < made.ticCfg.size()) {
+    const std::size_t end = made.ticCfg.find('\n', at);
+    const std::string line = made.ticCfg.substr(at, end - at);
+    EXPECT_LE(line.size() + LineEnd, TicCfgChunkChars) << line;
+    if (++lines >= 2 && line.rfind("; ", 0) == 0 && line.find("Make it") == std::string::npos) {
+      joined += line.substr(2);
+    }
+    at = end + 1;
+  }
+  EXPECT_EQ(joined, name);
 }
 
 TEST(FidoConfig, NamesEveryFileRead) {

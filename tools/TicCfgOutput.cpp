@@ -64,6 +64,14 @@ std::string LineFault(const FileEcho& echo, const std::string& line) {
     return "its directory " + echo.dir + " is longer than the " + std::to_string(AreaDatPathChars) +
            " characters an AREA.DAT file path holds, so no file area can pair with it";
   }
+#ifndef _WIN32
+  // VELDRO takes a trailing backslash for a separator; here it is a part
+  // of the directory's name.
+  if (!echo.dir.empty() && echo.dir.back() == '\\') {
+    return "VELDRO would read its directory " + echo.dir + " as " + dir +
+           ", for it removes a trailing backslash";
+  }
+#endif
   const TicCfgLine read = ParseTicCfgLine(line + "\n");
   if (read.kind != TicCfgLine::Kind::Area || read.tag != Upper(echo.tag) || read.exactDir != dir) {
     return "VELDRO would read its AREA line \"" + line + "\" as the directory " + read.writtenDir +

@@ -192,6 +192,8 @@ const Shape Shapes[] = {
      "AREA /" + std::string(78, 'd') + "/ A\n", "", false},
     {"PassDirWithABlank", "PassFileAreaDir /f/pass word\nFileArea P passthrough\n", "",
      "VELDRO would read its AREA line", false},
+    {"TrailingBackslash", "FileArea A /f/a\\\n", "",
+     "VELDRO would read its directory /f/a\\ as /f/a, for it removes a trailing backslash", false},
     {"CtrlZInATag", "FileArea A\x1a /f/a\n", "", "VELDRO would read its AREA line", false},
 };
 #else

@@ -129,7 +129,7 @@ format-check:
 FUZZ_SECONDS ?= 60
 fuzz:
 	cmake --preset fuzz && cmake --build --preset fuzz -j $(JOBS)
-	for t in ticcfg areadat ticfile; do \
+	for t in ticcfg areadat ticfile fidoconfig; do \
 	  mkdir -p build/fuzz/work-$$t build/fuzz/crash-$$t && cp tests/fuzz/corpus/$$t/* build/fuzz/work-$$t/ && \
 	  build/fuzz/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=8192 \
 	    -artifact_prefix=build/fuzz/crash-$$t/ build/fuzz/work-$$t || exit 1; \

@@ -19,6 +19,8 @@ set(veldro_programs VELDRO)
 if(TARGET veldro-check)
   list(APPEND veldro_programs veldro-check)
 endif()
+# The sysop's two helpers: an AREA.DAT from a list, a TIC.CFG from htick's configuration.
+list(APPEND veldro_programs mkareadat mkticcfg)
 
 set(veldro_examples
     examples/TIC.CFG
@@ -111,7 +113,7 @@ function(veldro_install_link target link)
 endfunction()
 
 if(WIN32)
-  # The .zip holds the programs, mkareadat.exe, their documents as text for
+  # The .zip holds the programs (mkareadat.exe and mkticcfg.exe among them), their documents as text for
   # Windows (ASCII, CR LF), the JSON report's schema, the post-session .cmd
   # and a TIC.CFG with Windows paths; none of the examples for Linux. The
   # documents are made at build time, from the README's Windows part, the
@@ -157,7 +159,7 @@ if(WIN32)
     install(FILES ${windows_dir}/${name} DESTINATION ${folder})
   endwhile()
   add_custom_target(veldro_windows_texts ALL DEPENDS ${windows_files})
-  install(TARGETS ${veldro_programs} mkareadat RUNTIME DESTINATION .)
+  install(TARGETS ${veldro_programs} RUNTIME DESTINATION .)
   install(FILES docs/veldro-check.schema.json DESTINATION .)
 else()
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/veldro)
@@ -169,6 +171,7 @@ else()
   if(EXISTS ${PROJECT_SOURCE_DIR}/docs/veldro-check.1)
     list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/veldro-check.1)
   endif()
+  list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/mkareadat.1 ${PROJECT_SOURCE_DIR}/docs/mkticcfg.1)
   set(gzipped "")
   foreach(source IN LISTS man_pages ITEMS ${PROJECT_SOURCE_DIR}/packaging/changelog)
     cmake_path(GET source FILENAME name)

@@ -5,10 +5,29 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "AreaDatWriter.h"
 
+namespace {
+
+constexpr char Usage[] =
+    "usage: mkareadat [-rLENGTH] DESCRIPTION OUTPUT  (LENGTH 478..65535, default 1120)\n"
+    "Writes the AREA.DAT OUTPUT from DESCRIPTION, a text file of one file area a line:\n"
+    "  NAME|PATH     the area's name (at most 39 characters) and the directory of\n"
+    "                its files (at most 79), as VELDRO pairs it with TIC.CFG\n"
+    "A line that is empty or starts with '#' is passed over. For example:\n"
+    "  # name|file path\n"
+    "  Utilities|/bbs/files/util\n"
+    "  Games|/bbs/files/games\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  if (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help")) {
+    std::cout << Usage;
+    return 0;
+  }
   int first = 1;
   unsigned long recordLength = veldro::tools::DefaultRecordLength;
   if (argc > 1 && std::string(argv[1]).rfind("-r", 0) == 0) {
@@ -16,7 +35,7 @@ int main(int argc, char* argv[]) {
     first = 2;
   }
   if (argc - first != 2 || recordLength < 478 || recordLength > 65535) {
-    std::cerr << "usage: mkareadat [-rLENGTH] DESCRIPTION OUTPUT  (LENGTH 478..65535)\n";
+    std::cerr << Usage;
     return 2;
   }
   std::ifstream description(argv[first]);

@@ -989,7 +989,13 @@ ReportSection InboundSection(const SetupFacts& facts) {
     notInArea.details.push_back(
         More(inbound.notInArea.count, inbound.notInArea.listed.size(), "files"));
   }
-  if (!notInArea.details.empty()) section.entries.push_back(std::move(notInArea));
+  if (!notInArea.details.empty()) {
+    notInArea.details.push_back(
+        "when TIC.CFG names another directory for the echo than the one the TIC processor "
+        "puts its files in, they never come: for htick, write TIC.CFG from its "
+        "configuration with mkticcfg.");
+    section.entries.push_back(std::move(notInArea));
+  }
   return section;
 }
 

@@ -624,7 +624,10 @@ const std::vector<SetupCase> SetupCases = {
                     "  GAMES         2  the area it updates: Games\n"
                     "  files named by .TIC files that are not in their area's directory\n"
                     "    (information: the TIC processor may not have moved them yet):\n"
-                    "    G.TIC: g.zip is not in files/games\n"}},
+                    "    G.TIC: g.zip is not in files/games\n"
+                    "    when TIC.CFG names another directory for the echo than the one the TIC\n"
+                    "      processor puts its files in, they never come: for htick, write TIC.CFG\n"
+                    "      from its configuration with mkticcfg.\n"}},
      .lastLine = "no problems\n"},
     // "File" at the start of a long line's later chunk is no File line.
     {.name = "FileWordInALongLinesLaterChunkNamesNoFile",

@@ -5,8 +5,8 @@
 # and compares their file lists with what they must hold, checks the .deb's
 # control fields and runs lintian on it where lintian is installed, and
 # unpacks the .deb into a scratch root and runs its programs there.
-# PROGRAMS is the ;-separated list of programs the build has (VELDRO, and
-# veldro-check once it is built). Exit 77: no dpkg here, so no .deb.
+# PROGRAMS is the ;-separated list of programs the build has (VELDRO,
+# veldro-check once it is built, mkareadat and mkticcfg). Exit 77: no dpkg here, so no .deb.
 set -eu
 # The usual umask, whatever ctest got: veldro-check reports files others may write.
 umask 022
@@ -89,6 +89,26 @@ run_check() {
 }
 case " $programs " in *" veldro-check "*) run_check "$root/bin/veldro-check" ;; esac
 
+# run_tools BIN_DIR: mkareadat's usage shows its input format, and the
+# TIC.CFG mkticcfg writes from a fidoconfig pairs, with mkareadat's
+# AREA.DAT, in a VELDRO run.
+run_tools() {
+  status=0
+  "$1/mkareadat" > "$scratch/usage" 2>&1 || status=$?
+  [ "$status" -eq 2 ] || fail "$1/mkareadat alone exited with $status"
+  grep -q 'NAME|PATH' "$scratch/usage" || fail "$1/mkareadat's usage shows no input format"
+  rm -rf "$scratch/tools" && mkdir "$scratch/tools"
+  printf 'FileArea UTILS /bbs/files/util 2:1/2\n' > "$scratch/tools/config"
+  printf 'Utilities|/bbs/files/util\n' > "$scratch/tools/areas.txt"
+  printf 'Area utils\r\n' > "$scratch/tools/A.TIC"
+  "$1/mkticcfg" -o "$scratch/tools/TIC.CFG" "$scratch/tools/config" || fail "$1/mkticcfg"
+  "$1/mkareadat" "$scratch/tools/areas.txt" "$scratch/tools/AREA.DAT" || fail "$1/mkareadat"
+  (cd "$scratch/tools" && "$1/VELDRO" -bUPDATE.BAT 2>/dev/null) || fail "$1/VELDRO on mkticcfg's TIC.CFG"
+  [ "$(tr -d '\r' < "$scratch/tools/UPDATE.BAT")" = "FBP AREA.DAT Utilities " ] ||
+    fail "$1: the TIC.CFG of mkticcfg gave: $(cat "$scratch/tools/UPDATE.BAT")"
+}
+run_tools "$root/bin"
+
 # --- the man pages -----------------------------------------------------------
 for page in "$source"/docs/*.1; do
   warnings=$(groff -man -ww -z "$page" 2>&1)
@@ -156,4 +176,5 @@ done
 run_veldro "$scratch/root/usr/bin/VELDRO"
 run_script "$scratch/root/usr/bin/veldro-after-session"
 case " $programs " in *" veldro-check "*) run_check "$scratch/root/usr/bin/veldro-check" ;; esac
+run_tools "$scratch/root/usr/bin"
 echo "installed, ran, rendered, packaged and unpacked: all as expected"

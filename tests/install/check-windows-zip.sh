@@ -6,7 +6,8 @@
 # without a word broken at a line end; no text naming anything of the Linux
 # setup; README.TXT without Markdown; the post-session .cmd's settings
 # naming the folder the .zip unpacks to; and, under wine, its VELDRO.exe on
-# its TIC.CFG, its mkareadat.exe and its veldro-check.exe.
+# its TIC.CFG, its veldro-check.exe, and its mkticcfg.exe and mkareadat.exe
+# making a setup that VELDRO.exe pairs.
 # WINEPREFIX comes from the test preset.
 set -eu
 build=$1
@@ -32,6 +33,8 @@ zip=$scratch/packages/veldro-$version-windows-x86_64.zip
 cmake -E tar tf "$zip" | grep -v '/$' | LC_ALL=C sort > "$scratch/zip.list"
 expect "the files of $(basename "$zip")" "$scratch/zip.list" <<'END'
 VELDRO/LICENSE.TXT
+VELDRO/MKAREADAT.TXT
+VELDRO/MKTICCFG.TXT
 VELDRO/README.TXT
 VELDRO/VELDRO-CHECK.TXT
 VELDRO/VELDRO.TXT
@@ -39,13 +42,14 @@ VELDRO/VELDRO.exe
 VELDRO/examples/TIC.CFG
 VELDRO/examples/veldro-after-session.cmd
 VELDRO/mkareadat.exe
+VELDRO/mkticcfg.exe
 VELDRO/veldro-check.exe
 VELDRO/veldro-check.schema.json
 END
 mkdir "$scratch/unpacked"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip")
 kit=$scratch/unpacked/VELDRO
-for program in VELDRO.exe veldro-check.exe mkareadat.exe; do
+for program in VELDRO.exe veldro-check.exe mkareadat.exe mkticcfg.exe; do
   [ "$(head -c 2 "$kit/$program")" = MZ ] || fail "$program is no Windows program"
 done
 
@@ -142,7 +146,7 @@ tr -d '\r' < "$kit/README.TXT" > "$scratch/readme"
 grep -n -e '`' -e '[*][*]' -e '](' -e '^ *|' -e '<!--' "$scratch/readme" >&2 && fail "README.TXT keeps Markdown marks"
 grep -n 'part of the README' "$scratch/readme" >&2 && fail "README.TXT speaks of itself as part of the README"
 grep -q '^    Setting: VELDRO_AREADAT$' "$scratch/readme" || fail "README.TXT has no row of the settings table"
-for name in VELDRO.exe veldro-check.exe mkareadat.exe veldro-check.schema.json; do
+for name in VELDRO.exe veldro-check.exe mkticcfg.exe mkareadat.exe veldro-check.schema.json; do
   grep -q "^    VELDRO\\\\$name " "$scratch/readme" || fail "README.TXT's list of the folder has no $name"
 done
 grep -q '^ *schtasks /create ' "$scratch/readme" || fail "README.TXT has no schtasks line"
@@ -197,4 +201,20 @@ status=0
 wine "$kit/veldro-check.exe" --version > "$d/version" 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "the .zip's veldro-check.exe --version exited with $status"
 tr -d '\r' < "$d/version" | grep -qx "veldro-check $version" || fail "veldro-check.exe --version says: $(cat "$d/version")"
+# The .zip's mkticcfg.exe and mkareadat.exe: a fidoconfig with Windows paths
+# gives a TIC.CFG that pairs in a VELDRO.exe run.
+t=$scratch/tools
+mkdir -p "$t"
+printf 'PassFileAreaDir C:\\FIDO\\PASS\r\nFileArea UTILS C:\\MAX\\FILES\\UTIL 2:1/2\r\nFileArea HUB passthrough\r\n' > "$t/config"
+printf 'Utilities|c:\\max\\files\\util\\\r\n' > "$t/areas.txt"
+printf 'Area UTILS\r\n' > "$t/A.TIC"
+(cd "$t" && wine "$kit/mkticcfg.exe" -o TIC.CFG config) || fail "the .zip's mkticcfg.exe"
+tr -d '\r' < "$t/TIC.CFG" | grep '^AREA' > "$t/lines"
+expect "the TIC.CFG of mkticcfg.exe" "$t/lines" <<'END'
+AREA C:\MAX\FILES\UTIL UTILS
+AREA C:\FIDO\PASS HUB
+END
+(cd "$t" && wine "$kit/mkareadat.exe" areas.txt AREA.DAT) || fail "the .zip's mkareadat.exe"
+(cd "$t" && wine "$kit/VELDRO.exe" -bUPDATE.CMD 2> err) || fail "VELDRO.exe on mkticcfg's TIC.CFG: $(cat "$t/err")"
+printf 'FBP AREA.DAT Utilities \r\n' | expect "the batch file from mkticcfg's TIC.CFG" "$t/UPDATE.CMD"
 echo "the Windows .zip: its files, texts, settings and programs as expected"

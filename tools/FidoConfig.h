@@ -1,0 +1,56 @@
+// Reading htick's fidoconfig for the file echoes it tosses, and writing
+// them as the AREA lines of a TIC.CFG that VELDRO reads as meant.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veldro::tools {
+
+// A file echo as htick sees it once the whole configuration is read.
+struct FileEcho {
+  std::string tag;
+  std::string dir;  // where htick puts its files: its path, or PassFileAreaDir
+  bool passThrough = false;
+  std::string file;  // where its FileArea line is
+  int line = 0;
+};
+
+struct FidoConfigSource {
+  // The text of a file; none when it cannot be read.
+  std::function<std::optional<std::string>(const std::string& path)> readFile;
+  // An environment variable; none when it is not set.
+  std::function<std::optional<std::string>(const std::string& name)> getEnv;
+};
+
+struct Conversion {
+  enum class Outcome {
+    Converted,
+    ConfigError,  // `error` names the file, the line and what is wrong
+  };
+  Outcome outcome = Outcome::Converted;
+  std::string error;
+  std::vector<FileEcho> echoes;
+  std::vector<std::string> filesRead;  // the configuration and every file it includes
+  std::string ticCfg;                  // the TIC.CFG, "\n" line ends
+};
+
+// The advice for what only htick's own reading resolves.
+inline constexpr char ResolveAdvice[] = "run `tparser -E | mkticcfg -`";
+
+// Reads `text`, the configuration named `name` (`-` for standard input),
+// with its includes, and makes the TIC.CFG, whose comment header names it.
+Conversion ConvertFidoConfig(const std::string& name, const std::string& text,
+                             const FidoConfigSource& source);
+
+// Only the echoes, without the checks of what VELDRO reads.
+Conversion ReadFileEchoes(const std::string& name, const std::string& text,
+                          const FidoConfigSource& source);
+
+// The TIC.CFG for the echoes `read` holds, or, as an error, the first echo
+// that VELDRO would read otherwise than htick places its files.
+Conversion WriteTicCfg(const std::string& name, Conversion read);
+
+}  // namespace veldro::tools

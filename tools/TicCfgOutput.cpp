@@ -1,0 +1,141 @@
+// The TIC.CFG of the echoes read, checked with VELDRO's own reader: what
+// VELDRO would read otherwise than htick places the files is an error.
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "FidoConfig.h"
+#include "base/ByteSource.h"
+#include "base/Text.h"
+#include "core/AreaTables.h"
+#include "core/Limits.h"
+#include "load/AreaDatReader.h"
+#include "load/TicCfgReader.h"
+
+namespace veldro::tools {
+
+namespace {
+
+// The line end the file gets on disk: ReplaceWhole writes text.
+#ifdef _WIN32
+constexpr std::size_t LineEndChars = 2;
+#else
+constexpr std::size_t LineEndChars = 1;
+#endif
+
+// How much of the configuration's name one header line holds.
+constexpr std::size_t HeaderNameChars = 100;
+
+class TextSource final : public ByteSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  long Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, text_.size() - at_);
+    std::memcpy(buffer, text_.data() + at_, n);
+    at_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+std::string Upper(std::string text) {
+  UpperCase(text);
+  return text;
+}
+
+std::string Where(const FileEcho& echo) {
+  return echo.file + ":" + std::to_string(echo.line) + ": the echo " + echo.tag;
+}
+
+// What is wrong with the AREA line of `echo`, or nothing.
+std::string LineFault(const FileEcho& echo, const std::string& line) {
+  std::string dir = echo.dir;
+  StripTrailingSeparator(dir);
+  if (line.size() + LineEndChars > TicCfgChunkChars) {
+    return "its AREA line has " + std::to_string(line.size()) +
+           " characters; with its line end that is more than the " +
+           std::to_string(TicCfgChunkChars) +
+           " VELDRO reads as one line, and VELDRO would read it in more than one piece";
+  }
+  if (dir.size() > AreaDatPathChars) {
+    return "its directory " + echo.dir + " is longer than the " + std::to_string(AreaDatPathChars) +
+           " characters an AREA.DAT file path holds, so no file area can pair with it";
+  }
+#ifndef _WIN32
+  // VELDRO takes a trailing backslash for a separator; here it is a part
+  // of the directory's name.
+  if (!echo.dir.empty() && echo.dir.back() == '\\') {
+    return "VELDRO would read its directory " + echo.dir + " as " + dir +
+           ", for it removes a trailing backslash";
+  }
+#endif
+  const TicCfgLine read = ParseTicCfgLine(line + "\n");
+  if (read.kind != TicCfgLine::Kind::Area || read.tag != Upper(echo.tag) || read.exactDir != dir) {
+    return "VELDRO would read its AREA line \"" + line + "\" as the directory " + read.writtenDir +
+           " and the tag " + read.tag;
+  }
+  return {};
+}
+
+}  // namespace
+
+Conversion WriteTicCfg(const std::string& name, Conversion read) {
+  const auto fail = [&read](std::string text) {
+    read.outcome = Conversion::Outcome::ConfigError;
+    read.error = std::move(text);
+    return read;
+  };
+  std::string text = "; TIC.CFG for VELDRO, made by mkticcfg from htick's configuration\n";
+  // The name on comment lines of its own, each short enough that VELDRO
+  // reads it as one line and counts the lines as the file has them.
+  const std::string shown = name == "-" ? std::string("(read from standard input)") : name;
+  for (std::size_t at = 0; at < shown.size(); at += HeaderNameChars) {
+    text += "; " + shown.substr(at, HeaderNameChars) + "\n";
+  }
+  text += "; Make it again after each change there: what is written here by hand is lost.\n";
+  for (std::size_t i = 0; i < read.echoes.size(); ++i) {
+    const FileEcho& echo = read.echoes[i];
+    if (i == static_cast<std::size_t>(MaxAreaLines)) {
+      return fail(Where(echo) + ": more than " + std::to_string(MaxAreaLines) +
+                  " file echoes, and VELDRO ends its run at the " +
+                  std::to_string(MaxTableEntries) + "th AREA line");
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (Upper(read.echoes[j].tag) == Upper(echo.tag)) {
+        return fail(Where(echo) + ": a second echo of that tag (the first is at " +
+                    read.echoes[j].file + ":" + std::to_string(read.echoes[j].line) +
+                    "), which VELDRO cannot tell apart");
+      }
+    }
+    const std::string line = "AREA " + echo.dir + " " + echo.tag;
+    if (const std::string fault = LineFault(echo, line); !fault.empty()) {
+      return fail(Where(echo) + ": " + fault);
+    }
+    text += line + "\n";
+  }
+  // The whole file once more, as VELDRO reads it.
+  AreaTables tables;
+  if (AllocateLoadTables(tables) != LoadTablesOutcome::Obtained) {
+    return fail("out of memory");
+  }
+  std::string onDisk;
+  for (const char c : text) {
+    if (c == '\n' && LineEndChars == 2) onDisk += '\r';
+    onDisk += c;
+  }
+  TextSource source(onDisk);
+  const TicCfgResult check = ReadTicCfgFrom(source, tables);
+  bool same = check.outcome == TicCfgResult::Outcome::Read && check.echoes == read.echoes.size();
+  for (std::size_t i = 0; same && i < check.echoes; ++i) {
+    same = tables.ticInfo[i]->tag == Upper(read.echoes[i].tag) &&
+           check.places[i].lineLength <= TicCfgChunkChars;
+  }
+  if (!same) return fail(name + ": VELDRO would not read the TIC.CFG made from it as meant");
+  read.ticCfg = std::move(text);
+  return read;
+}
+
+}  // namespace veldro::tools

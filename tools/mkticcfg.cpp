@@ -1,0 +1,155 @@
+// mkticcfg [-o OUTPUT | --check OUTPUT] [CONFIG | -]
+// Writes the TIC.CFG that VELDRO reads from htick's fidoconfig.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FidoConfig.h"
+#include "platform/FileIdentity.h"
+#include "platform/ReplaceWhole.h"
+
+namespace {
+
+constexpr char Usage[] =
+    "usage: mkticcfg [-o OUTPUT | --check OUTPUT] [CONFIG | -]\n"
+    "Writes a TIC.CFG for VELDRO from htick's fidoconfig: CONFIG, '-' for standard\n"
+    "input, or else $FIDOCONFIG. The TIC.CFG goes to standard output, or replaces\n"
+    "OUTPUT whole; --check OUTPUT only says whether OUTPUT would change.\n"
+    "Exit codes: 0 written (--check: up to date), 1 an error in the configuration\n"
+    "(--check: OUTPUT would change), 2 a usage error.\n";
+
+int UsageError(const std::string& what) {
+  std::cerr << "mkticcfg: " << what << "\n" << Usage;
+  return 2;
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+// The text as the file holds it once written: ReplaceWhole writes text.
+std::string OnDisk(const std::string& text) {
+#ifdef _WIN32
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+#else
+  return text;
+#endif
+}
+
+}  // namespace
+
+int Run(int argc, char* argv[]);
+
+int main(int argc, char* argv[]) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "mkticcfg: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+int Run(int argc, char* argv[]) {
+  std::optional<std::string> config;
+  std::optional<std::string> output;
+  bool check = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::cout << Usage;
+      return 0;
+    }
+    if (arg == "-o" || arg == "--check") {
+      if (output) return UsageError("one -o or --check at most");
+      if (i + 1 == argc) return UsageError(arg + " needs the TIC.CFG to write");
+      output = argv[++i];
+      check = arg == "--check";
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option " + arg);
+    } else {
+      if (config) return UsageError("one configuration at most");
+      config = arg;
+    }
+  }
+  if (!config) {
+    const char* fromEnvironment = std::getenv("FIDOCONFIG");
+    if (!fromEnvironment || !*fromEnvironment) {
+      return UsageError("name the configuration: FIDOCONFIG is not set");
+    }
+    config = fromEnvironment;
+  }
+  std::optional<std::string> text;
+  if (*config == "-") {
+    text = std::string(std::istreambuf_iterator<char>(std::cin), {});
+  } else {
+    text = ReadWhole(*config);
+  }
+  if (!text) {
+    std::cerr << "mkticcfg: cannot read " << *config << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  veldro::tools::FidoConfigSource source;
+  source.readFile = ReadWhole;
+  source.getEnv = [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+  };
+  const veldro::tools::Conversion made = veldro::tools::ConvertFidoConfig(*config, *text, source);
+  if (made.outcome != veldro::tools::Conversion::Outcome::Converted) {
+    std::cerr << "mkticcfg: " << made.error << "\n";
+    if (output) std::cerr << "mkticcfg: " << *output << " is not written\n";
+    return 1;
+  }
+  if (!output) {
+    std::cout << made.ticCfg << std::flush;
+    return std::cout ? 0 : 1;
+  }
+  if (check) {
+    const std::optional<std::string> now = ReadWhole(*output);
+    if (now && *now == OnDisk(made.ticCfg)) {
+      std::cout << "mkticcfg: " << *output << " is up to date\n";
+      return 0;
+    }
+    std::cout << "mkticcfg: " << *output << " would change\n";
+    return 1;
+  }
+  std::vector<veldro::FileIdentity> inputs;
+  for (const std::string& file : made.filesRead) {
+    if (file == "-") continue;
+    if (const auto identity = veldro::IdentityOf(file)) inputs.push_back(*identity);
+  }
+  const veldro::ReplaceOutcome written = veldro::ReplaceWhole(*output, made.ticCfg, inputs);
+  if (written.Written()) return 0;
+  std::cerr << "mkticcfg: " << *output;
+  switch (written.kind) {
+    case veldro::ReplaceOutcome::Kind::IsAnInput:
+      std::cerr << " is a file of the configuration itself: not written\n";
+      break;
+    case veldro::ReplaceOutcome::Kind::NotRegular:
+      std::cerr << " is not a regular file: not written\n";
+      break;
+    default:
+      std::cerr << " cannot be written: " << std::strerror(written.error) << "\n";
+      break;
+  }
+  return 1;
+}

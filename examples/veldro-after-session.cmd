@@ -2,8 +2,31 @@
 rem veldro-after-session.cmd: has the BBS file base updated for the file
 rem areas that received files, around the TIC processor's toss. The Windows
 rem form of veldro-after-session.sh, with the same settings and messages.
-rem What it does, and its settings, follow the first few subroutines.
+rem Its settings follow; what it does is told below the first subroutines.
 setlocal EnableExtensions DisableDelayedExpansion
+
+rem The settings, which may also come from the environment. Write full paths
+rem without quotes; blanks are fine, in the paths and in the names of the
+rem file areas, and a folder may end in a backslash. The work folder is one
+rem of VELDRO's own, which only this user may write to: the batch file that
+rem VELDRO writes there is run as a command.
+if not defined VELDRO set "VELDRO=C:\VELDRO\VELDRO.exe"
+if not defined VELDRO_TICCFG set "VELDRO_TICCFG=C:\TICK\TIC.CFG"
+if not defined VELDRO_AREADAT set "VELDRO_AREADAT=C:\MAX\AREA.DAT"
+if not defined VELDRO_INBOUND set "VELDRO_INBOUND=C:\FD\INBOUND"
+if not defined VELDRO_FBP set "VELDRO_FBP=C:\MAX\FBP.EXE"
+if not defined VELDRO_LOG set "VELDRO_LOG=C:\VELDRO\VELDRO.LOG"
+if not defined VELDRO_WORK set "VELDRO_WORK=C:\VELDRO\WORK"
+rem veldro-check, for --check: beside VELDRO unless set.
+if not defined VELDRO_CHECK for %%V in ("%VELDRO%") do set "VELDRO_CHECK=%%~dpVveldro-check.exe"
+rem The flow: set one of these two (see below), here or in the environment.
+rem VELDRO_TOSS is the processor's toss command line, run by cmd as written
+rem (quote a path with blanks in it); VELDRO_SPOOL a folder of VELDRO's own.
+rem if not defined VELDRO_TOSS set "VELDRO_TOSS=C:\TICK\TICK.EXE TOSS"
+rem if not defined VELDRO_SPOOL set "VELDRO_SPOOL=C:\VELDRO\SPOOL"
+rem Seconds to wait for another run; bytes of log before it is renamed (0: never).
+if not defined VELDRO_LOCK_WAIT set VELDRO_LOCK_WAIT=600
+if not defined VELDRO_LOG_LIMIT set VELDRO_LOG_LIMIT=1000000
 
 rem The subroutines called once a file come first: cmd (wine's at least)
 rem looks for a label by reading the batch file from its top.
@@ -121,29 +144,6 @@ rem   veldro-after-session: toss flow; .TIC files read: 3; areas updated: Games,
 rem The exit code is the one of the first step that failed, else 0.
 rem VELDRO's console messages are shown only when it fails; the output of
 rem the toss and of the file-base program passes through.
-rem The settings, which may also come from the environment. Write full paths
-rem without quotes; blanks are fine, in the paths and in the names of the
-rem file areas, and a folder may end in a backslash. The work folder is one
-rem of VELDRO's own, which only this user may write to: the batch file that
-rem VELDRO writes there is run as a command.
-if not defined VELDRO set "VELDRO=C:\VELDRO\VELDRO.exe"
-if not defined VELDRO_TICCFG set "VELDRO_TICCFG=C:\TICK\TIC.CFG"
-if not defined VELDRO_AREADAT set "VELDRO_AREADAT=C:\MAX\AREA.DAT"
-if not defined VELDRO_INBOUND set "VELDRO_INBOUND=C:\FD\INBOUND"
-if not defined VELDRO_FBP set "VELDRO_FBP=C:\MAX\FBP.EXE"
-if not defined VELDRO_LOG set "VELDRO_LOG=C:\VELDRO\VELDRO.LOG"
-if not defined VELDRO_WORK set "VELDRO_WORK=C:\VELDRO\WORK"
-rem veldro-check, for --check: beside VELDRO unless set.
-if not defined VELDRO_CHECK for %%V in ("%VELDRO%") do set "VELDRO_CHECK=%%~dpVveldro-check.exe"
-rem The flow: set one of these two (see above), here or in the environment.
-rem VELDRO_TOSS is the processor's toss command line, run by cmd as written
-rem (quote a path with blanks in it); VELDRO_SPOOL a folder of VELDRO's own.
-rem   set "VELDRO_TOSS=C:\TICK\TICK.EXE TOSS"
-rem   set "VELDRO_SPOOL=C:\VELDRO\SPOOL"
-rem Seconds to wait for another run; bytes of log before it is renamed (0: never).
-if not defined VELDRO_LOCK_WAIT set VELDRO_LOCK_WAIT=600
-if not defined VELDRO_LOG_LIMIT set VELDRO_LOG_LIMIT=1000000
-
 set me=veldro-after-session
 set MODE=run
 if "%~1"=="--check" set MODE=check

@@ -63,7 +63,7 @@ if not "%SETTLE%"=="1" exit /b 0
 if defined ODD goto aside
 del /f /q "%SCAN%\%NAME%" 2>nul
 if not exist "%SCAN%\%NAME%" exit /b 0
-for %%P in ("%SCAN%\%NAME%") do >&2 echo %me%: could not remove %%~P; the next run reads it again
+for %%P in ("%SCAN%\%NAME%") do >&2 echo %me%: could not remove %%~P; if it is still there, the next run reads it again
 exit /b 0
 :aside
 if not exist "%SCAN%\unpaired\*" mkdir "%SCAN%\unpaired" 2>nul
@@ -134,7 +134,7 @@ rem   4. after a good run each noted copy whose tag paired with a file area is
 rem      deleted; one that paired with none (a pass-through or unknown echo,
 rem      or no Area line) is moved to the spool's folder unpaired\, kept for
 rem      you and never read again, and named. A copy that could not be
-rem      deleted is named too, and read again by the next run. After a
+rem      deleted is named too; the next run reads it again. After a
 rem      failed step all copies stay for the next run; copies that arrived
 rem      during the run wait for the next one.
 rem

@@ -312,6 +312,38 @@ expect_summary "a failed spool run" "spool flow; .TIC files read: 2; areas updat
 listing "$d/spool" > "$d/kept"
 printf 'A1B2C3D4.TIC\nB0B0B0B0.TIC\n' | expect "the copies after a failed spool run" "$d/kept"
 
+# A copy that cannot be deleted, as another program holds it open, is
+# named (wine deletes it once it is let go, Windows does not); the other
+# copy goes.
+setup spool-held
+mkdir "$d/spool"
+cp "$d/inbound/A1B2C3D4.TIC" "$d/spool/"
+cp "$d/inbound/A1B2C3D5.TIC" "$d/spool/HELD.TIC"
+# The holder appends to the copy until the file release is there.
+bat "$d/HOLD.BAT" <<END
+@echo off
+echo holding
+:again
+if exist "$(win "$d/release")" exit /b 0
+ping -n 2 127.0.0.1 >nul
+goto again
+END
+(wine cmd /c "$(win "$d/HOLD.BAT") >> $(win "$d/spool/HELD.TIC")" > /dev/null 2>&1 || true) &
+holder=$!
+i=0
+until tr -d '\r' < "$d/spool/HELD.TIC" | grep -qx holding; do
+  i=$((i + 1))
+  [ "$i" -le 120 ] || fail "the program that holds a copy open did not start"
+  sleep 0.25
+done
+run_cmd VELDRO_SPOOL="$(win "$d/spool")" VELDRO_TOSS=
+[ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a spool run with a copy held open exited with $status"; }
+tr -d '\r' < "$d/err" | grep -qxF "veldro-after-session: could not remove $(win "$d/spool/HELD.TIC"); if it is still there, the next run reads it again" ||
+  fail "no word of the copy that could not be removed: $(cat "$d/err")"
+[ "$(listing "$d/spool")" = HELD.TIC ] || fail "a spool run with a copy held open left: $(listing "$d/spool")"
+: > "$d/release"
+wait "$holder"
+
 # A large spool: every copy goes, and the time it takes is printed.
 setup spool-large
 mkdir "$d/spool"

@@ -506,7 +506,7 @@ run_cmd VELDRO_LOCK_WAIT=0
 setup takeover
 mkdir "$d/work/LOCK"
 echo "99999 12/25/2026 5:46 PM" > "$d/work/LOCK/OWNER.TXT"
-run_cmd VELDRO_TOSS=rem
+run_cmd VELDRO_TOSS=rem VELDRO_LOCK_WAIT=3
 [ "$status" -eq 0 ] || { cat "$d/err" >&2; fail "a run that took over the lock exited with $status"; }
 tr -d '\r' < "$d/err" | grep -qxF "veldro-after-session: the run that held \"$(win "$d/work/LOCK")\" is gone (process 99999, started 12/25/2026 5:46 PM); this run takes the lock over" ||
   fail "no word of the takeover: $(cat "$d/err")"

@@ -28,8 +28,8 @@ rem Seconds to wait for another run; bytes of log before it is renamed (0: never
 if not defined VELDRO_LOCK_WAIT set VELDRO_LOCK_WAIT=600
 if not defined VELDRO_LOG_LIMIT set VELDRO_LOG_LIMIT=1000000
 
-rem The subroutines called once a file come first: cmd (wine's at least)
-rem looks for a label by reading the batch file from its top.
+rem The subroutines called once a file come first: cmd (some builds of it at
+rem least) looks for a label by reading the batch file from its top.
 goto main
 
 rem Each noted file's Area lines against the areas of this run: a file
@@ -468,7 +468,8 @@ rem SELF: this run's process id and start time, "unknown" where wmic cannot
 rem tell. wmic run from this cmd is its child, so this run is the parent of
 rem wmic. Two runs that ask at the same moment see two wmic processes: a
 rem second look, a moment later, tells them apart. (wmic is run with its
-rem output to a file: run by for /f, wine's makes each later call slow.)
+rem output to a file: run by for /f, some cmd builds make each later call
+rem slow.)
 :self
 set "SELF=unknown %DATE% %TIME%"
 set /a TRIES=0
@@ -503,7 +504,7 @@ set /a CANDIDATES+=1
 exit /b 0
 
 rem PROCS: a file of the processes, one a line: name, parent, id; unset
-rem when wmic cannot be run. wmic writes UTF-16, which wine's for /f reads
+rem when wmic cannot be run. wmic writes UTF-16, which some for /f builds read
 rem and Windows' type turns into text. In the work folder, VELDRO's own.
 rem The list ends in ThreadCount, as Windows' wmic ends each row with a
 rem carriage return that for /f keeps.
@@ -528,8 +529,8 @@ exit /b 0
 if /i "%1"=="cmd.exe" set ALIVE=1
 exit /b 0
 
-rem START: the creation time of process %1, where wmic knows it (Windows
-rem does, wine does not).
+rem START: the creation time of process %1, where wmic knows it (Windows'
+rem wmic does; one without CreationDate leaves the run's own start time).
 :start_of
 set "WM=%VELDRO_WORK%\START%RANDOM%.TXT"
 wmic process get creationdate,processid,threadcount > "%WM%" 2>nul

@@ -82,8 +82,9 @@ case $kind in
       left_out { next }
       /^ *```/ { code = !code; next }
       code { print "    " $0; next }
-      /^\|/ {
-        line = $0; sub(/^\| */, "", line); sub(/ *\| *$/, "", line)
+      # A table, also one inside a list item.
+      /^ *\|/ {
+        line = $0; sub(/^ *\| */, "", line); sub(/ *\| *$/, "", line)
         columns = split(line, cells, / *\| */)
         if (line ~ /^[-:| ]+$/) next
         rows++

@@ -390,8 +390,10 @@ while [ "$i" -lt 2000 ]; do
   printf 'Area GAMES\r\nFile F%05d.ZIP\r\n' "$i" > "$d/spool/$(printf 'F%07d' "$i").TIC"
   i=$((i + 1))
 done
+# (LeakSanitizer cannot run under strace: a sanitizer build's leak check is
+# left out of this run.)
 if command -v strace >/dev/null 2>&1; then
-  wrap="strace -f -qq -e trace=execve -o $d/trace"
+  wrap="env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -e trace=execve -o $d/trace"
 fi
 start=$(date +%s)
 spool_flow

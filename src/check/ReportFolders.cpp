@@ -1,0 +1,172 @@
+#include "check/ReportParts.h"
+
+#include "check/Render.h"
+#include "core/Messages.h"
+
+namespace veldro::report {
+
+namespace {
+
+// A folder another user may write, as a problem: such a user can put a
+// file of their own where VELDRO's is, or change it.
+ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batch) {
+  const std::string kind = batch ? "the batch file" : "the log";
+  const std::string folder = Shown(risk.folder);
+  std::string who;
+  std::string fix;
+  if (risk.others.otherOwner) {
+    who = "belongs to another user (user " + std::to_string(risk.others.owner) +
+          "), who may change it at will";
+    fix = "run VELDRO and this check as user " + std::to_string(risk.others.owner) +
+          ", who owns the folder, or keep " + kind + " in a folder of VELDRO's user's own.";
+  } else if (risk.others.everyone && risk.others.sticky) {
+    who =
+        "may be written by every user (a shared folder, as /tmp is: its sticky bit keeps "
+        "others from replacing a file, not from making it first)";
+    fix = "keep " + kind +
+          " in a folder of its own that only VELDRO's user may write, such as /var/lib/veldro "
+          "for the batch file and /var/log/veldro for the log (see the README's layout); leave " +
+          folder + " as it is.";
+  } else if (risk.others.everyone) {
+    who = "may be written by every user";
+    fix =
+        "chmod o-w " + folder + ", or keep " + kind + " in a folder only VELDRO's user may write.";
+  } else {
+    who = "may be written by the members of its group";
+    fix =
+        "chmod g-w " + folder + ", or keep " + kind + " in a folder only VELDRO's user may write.";
+  }
+  const std::string harm =
+      batch ? " can put a command of their own into " + Shown(file) + " before the script runs it."
+            : " can put another file, or a link, in the log's place.";
+  ReportEntry entry = Problem(batch ? "batch-folder-open" : "log-folder-open", risk.folder,
+                              "the folder " + folder + " on the way to " + kind + " " + who + ": " +
+                                  (risk.others.otherOwner ? "that user" : "another user") + harm);
+  entry.fix = std::move(fix);
+  return entry;
+}
+
+void FolderRisks(const std::vector<FolderRisk>& risks, const std::string& file, bool batch,
+                 ReportSection& section) {
+  for (const FolderRisk& risk : risks) section.entries.push_back(RiskEntry(risk, file, batch));
+}
+
+}  // namespace
+
+void BatchEntries(const RunFacts& run, ReportSection& section) {
+  const std::string& batch = run.settings.batchFileName;
+  const std::string shown = Shown(batch);
+  const std::string folder = FolderName(run.batchFolder);
+  const std::string fails = ": VELDRO says \"" +
+                            Shown(Said(message::BatchUnwritable, batch.c_str())) +
+                            "\" and ends with exit code 1.";
+  // The run's own replacement decides; the folder and the file say why.
+  std::string why;
+  switch (run.batchOutcome.kind) {
+    case ReplaceOutcome::Kind::Replaced:
+    case ReplaceOutcome::Kind::RewrittenInPlace:
+      break;
+    case ReplaceOutcome::Kind::NotRegular:
+      why = run.batchFileOnDisk.kind == PathKind::Directory
+                ? shown + " is a directory"
+                : shown +
+                      " is not a plain file of its own (a link, FIFO or device), which VELDRO "
+                      "leaves alone";
+      break;
+    case ReplaceOutcome::Kind::IsAnInput:
+      why = shown + " is " + run.batchIsInput + ", which VELDRO never overwrites";
+      break;
+    case ReplaceOutcome::Kind::Failed:
+      if (run.batchFolderOnDisk.kind == PathKind::Missing) {
+        why = "the batch folder " + folder + " does not exist";
+      } else if (run.batchFolderOnDisk.kind != PathKind::Directory) {
+        why = "the batch folder " + folder + " is not a directory";
+      } else if (run.batchFileOnDisk.kind != PathKind::Missing && !run.batchFileWritable) {
+        why = shown + " cannot be written by this user";
+      } else if (run.batchFileOnDisk.kind == PathKind::Missing && !run.batchFolderWritable) {
+        why = "the batch folder " + folder + " cannot be written by this user";
+      } else {
+        why = shown + " cannot be written: " + ErrorText(run.batchOutcome.error);
+      }
+      break;
+  }
+  if (!why.empty()) {
+    section.entries.push_back(Problem("batch-unwritable", batch, why + fails));
+  } else {
+    section.entries.push_back(
+        Info("the batch file " + shown + " can be written (VELDRO " +
+             (run.batchFileOnDisk.kind == PathKind::Missing ? "creates it)." : "replaces it).")));
+  }
+  FolderRisks(run.batchRisks, batch, true, section);
+  // Only a plain file is the batch file: VELDRO leaves anything else alone.
+  if (run.batchFileOnDisk.kind == PathKind::File &&
+      (run.batchFileOthers.everyone || run.batchFileOthers.group)) {
+    ReportEntry entry = Problem(
+        "batch-file-open", batch,
+        shown + " may be written by " +
+            (run.batchFileOthers.everyone ? "every user" : "the members of its group") +
+            ": another user can put a line of their own into it before the script runs it.");
+    entry.fix = std::string("chmod ") + (run.batchFileOthers.everyone ? "o-w " : "g-w ") + shown +
+                ", or keep the batch file in a folder only VELDRO's user may write.";
+    section.entries.push_back(std::move(entry));
+  }
+}
+
+void LogEntry(const SetupFacts& facts, ReportSection& section) {
+  const RunFacts& run = facts.run;
+  const std::string& log = *run.logFileName;
+  const std::string shown = Shown(log);
+  const std::string fails = ": VELDRO says \"" + Shown(Said(message::LogOpenFailed, log.c_str())) +
+                            "\" and ends with exit code 1 before it reads anything.";
+  const char* refused = nullptr;
+  switch (run.logRefusal) {
+    case LogRefusal::None:
+      break;
+    case LogRefusal::Link:
+      refused = " is a symbolic link, which VELDRO never follows for its log";
+      break;
+    case LogRefusal::TicCfg:
+      refused = " is TIC.CFG, which VELDRO only reads";
+      break;
+    case LogRefusal::AreaDat:
+      refused = " is AREA.DAT, which VELDRO only reads";
+      break;
+    case LogRefusal::TicFile:
+      refused = " is in the inbound and named like a .TIC file, which VELDRO only reads";
+      break;
+  }
+  if (refused != nullptr) {
+    section.entries.push_back(Problem("log-refused", log, "the log " + shown + refused + fails));
+  } else if (run.logOnDisk.kind == PathKind::Other && run.logOnDisk.other == OtherKind::Fifo) {
+    ReportEntry entry =
+        Problem("log-refused", log,
+                "the log " + shown +
+                    " is a FIFO: VELDRO opens its log without waiting, so a FIFO that no program "
+                    "reads fails the open" +
+                    fails);
+    entry.fix = "give -l a file.";
+    section.entries.push_back(std::move(entry));
+  } else if (run.logOnDisk.kind == PathKind::File) {
+    section.entries.push_back(
+        run.logWritable ? Info("the log " + shown + " can be appended to.")
+                        : Problem("log-unwritable", log,
+                                  "the log " + shown + " cannot be written by this user" + fails));
+  } else if (run.logOnDisk.kind == PathKind::Other && run.logOpens) {
+    section.entries.push_back(Info("the log " + shown + " is a device, which takes the lines."));
+  } else if (run.logOnDisk.kind != PathKind::Missing) {
+    section.entries.push_back(
+        Problem("log-unwritable", log, "the log " + shown + " is not a file" + fails));
+  } else if (run.logFolderOnDisk.kind != PathKind::Directory) {
+    section.entries.push_back(
+        Problem("log-unwritable", log,
+                "the log's folder " + FolderName(run.logFolder) + " does not exist" + fails));
+  } else if (!run.logFolderWritable) {
+    section.entries.push_back(Problem("log-unwritable", log,
+                                      "the log's folder " + FolderName(run.logFolder) +
+                                          " cannot be written by this user" + fails));
+  } else {
+    section.entries.push_back(Info("the log " + shown + " can be created."));
+  }
+  FolderRisks(run.logRisks, log, false, section);
+}
+}  // namespace veldro::report

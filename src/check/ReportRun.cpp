@@ -1,0 +1,160 @@
+#include "check/ReportParts.h"
+
+#include <cerrno>
+#include <optional>
+
+#include "base/Text.h"
+#include "check/Predict.h"
+#include "check/Render.h"
+#include "core/Messages.h"
+#include "platform/Spawn.h"
+#include "update/DispatchUpdate.h"
+
+namespace veldro::report {
+
+namespace {
+
+ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
+  const ProgramLookup& lookup = run.program;
+  const std::string program = Shown(run.settings.fileBaseProgram);
+  const std::string what = "the file-base program " + program;
+  const std::string found = Shown(lookup.path);
+  // In batch mode VELDRO starts nothing: the script that runs the line does.
+  const std::string outcome =
+      spawn ? " VELDRO prints " + ReturnCodeSaid(lookup.error) + ", and no area is updated."
+            : " In batch mode VELDRO does not start it, but the script that runs the batch "
+              "file must find it, and there it fails the same way.";
+  ReportEntry entry;
+  if (lookup.error == 0) {
+    entry.text = what + " is found as " + found +
+                 (lookup.interpreter.empty() ? "" : ", run through " + Shown(lookup.interpreter)) +
+                 ", and can be started.";
+    return entry;
+  }
+  if (lookup.error == ENOENT && !lookup.script.empty()) {
+    const bool carriageReturn =
+        !lookup.missingInterpreter.empty() && lookup.missingInterpreter.back() == '\r';
+    MakeProblem(entry, "script-interpreter-missing", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + Shown(lookup.script) +
+                 ", a script whose '#!' line names the interpreter " +
+                 Shown(lookup.missingInterpreter) + ", which is not there" +
+                 (carriageReturn ? ": the line ends in a carriage return (CR LF line ends), "
+                                   "and the start takes it as part of the name."
+                                 : ".") +
+                 outcome;
+    entry.fix = carriageReturn ? "give the script LF line ends (sed -i 's/\\r$//' " +
+                                     Shown(lookup.script) + ")."
+                               : "name an interpreter that is there in its first line.";
+    return entry;
+  }
+  if (lookup.error == ENOENT && !lookup.path.empty()) {
+    MakeProblem(entry, "interpreter-missing", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", but the command interpreter that runs it (COMSPEC, else cmd.exe along PATH) "
+                 "is not." +
+                 outcome;
+  } else if (lookup.error == ENOENT) {
+    MakeProblem(entry, "program-not-found", run.settings.fileBaseProgram);
+    entry.text = what + " is not found." + outcome;
+    if (!run.nearestProgram.empty()) {
+      entry.details.push_back("beside where it should be is " + Shown(run.nearestProgram) +
+                              ": a typing error in the name?");
+      entry.fix = "if that is the program, give -f" + Shown(run.nearestProgram) + ".";
+    } else if (run.settings.fileBaseProgram.find_first_of("/\\:") != std::string::npos) {
+      entry.fix = "give -f the path of the program as it is on disk.";
+    } else {
+      entry.fix = "give its full path with -f, or put its folder on PATH.";
+    }
+  } else if (lookup.error == EACCES && !run.programIsFile) {
+    MakeProblem(entry, "program-not-executable", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", but cannot be started: it is not a plain file." + outcome;
+    entry.fix = "name the program itself with -f.";
+  } else if (lookup.error == EACCES) {
+    MakeProblem(entry, "program-not-executable", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", but cannot be started: it is not a file this user may execute." + outcome;
+    entry.fix = "make it executable (chmod +x " + found + "), or name another with -f.";
+  } else {
+    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", but is neither a program nor a script with a '#!' first line: the start "
+                 "fails." +
+                 outcome;
+    entry.fix = "begin the script with a line such as #!/bin/sh.";
+  }
+  return entry;
+}
+
+}  // namespace
+
+ReportSection RunSection(const SetupFacts& facts) {
+  const RunFacts& run = facts.run;
+  ReportSection section{"run", "The run VELDRO would make", {}};
+  const bool spawn = run.settings.batchFileName.empty();
+  const std::string line = run.command.programPart + " " + run.command.argumentPart;
+  const bool logWaits = facts.predicted.stall && facts.predicted.stall->where == Stall::Where::Log;
+  if (logWaits) {
+    section.entries.push_back(
+        Info("none for now: VELDRO waits at opening its log (see below). Once it opens, it goes on "
+             "as follows."));
+  }
+  if (facts.ticCfg.result.outcome == Outcome::TooManyAreas) {
+    section.entries.push_back(Info("none: VELDRO ends at TIC.CFG line " +
+                                   std::to_string(facts.ticCfg.result.stopPlace.line) +
+                                   " with exit code 1, before the inbound."));
+  } else if (spawn && !run.command.empty()) {
+    ReportEntry entry =
+        Info("spawn mode: VELDRO prints this line, then starts " + Shown(run.command.programPart) +
+             " with the words after it and waits:");
+    entry.rows.push_back("  " +
+                         DisplayText(Said(message::SpawnCommand, run.command.programPart.c_str(),
+                                          run.command.argumentPart.c_str())));
+    section.entries.push_back(std::move(entry));
+  } else if (spawn) {
+    section.entries.push_back(Info("spawn mode, nothing to do: VELDRO says \"" +
+                                   Said(message::NothingToDo) + "\" and starts nothing."));
+  } else if (!run.command.empty()) {
+    const std::optional<std::string> written = BatchLine(run.command);
+    if (written) {
+      ReportEntry entry =
+          Info("batch mode: VELDRO writes this line to " + Shown(run.settings.batchFileName) + ":");
+      entry.rows.push_back("  " + DisplayText(*written));
+      section.entries.push_back(std::move(entry));
+    } else {
+      ReportEntry entry =
+          Problem("batch-line-unsafe", run.settings.batchFileName,
+                  "batch mode: a word of the command cannot be written safely for the command "
+                  "interpreter (a \" or a control character), so VELDRO says \"" +
+                      Shown(Said(message::BatchUnwritable, run.settings.batchFileName.c_str())) +
+                      "\", leaves the file as it is and ends with exit code 1:");
+      entry.rows.push_back("  " + DisplayText(line));
+      entry.fix = "rename the area in AREA.DAT.";
+      section.entries.push_back(std::move(entry));
+    }
+  } else {
+    section.entries.push_back(Info("batch mode, nothing to do: VELDRO writes " +
+                                   Shown(run.settings.batchFileName) + " empty."));
+  }
+  section.entries.push_back(ProgramEntry(run, spawn));
+  // A batch file run as the program reaches it through the command
+  // interpreter, which cannot be given every word whole.
+  if (spawn && !run.program.interpreter.empty()) {
+    for (const std::string& word : run.command.words) {
+      if (InterpreterTakesWord(word)) continue;
+      ReportEntry entry =
+          Problem("interpreter-word", word,
+                  "the file-base program runs through " + Shown(run.program.interpreter) +
+                      ", which cannot be given the word \"" + Shown(word) +
+                      "\" whole: VELDRO starts nothing, prints " + ReturnCodeSaid(EINVAL) +
+                      ", and ends with exit code 1.");
+      entry.fix = "name a program that is not a .bat or .cmd file with -f, or rename the area.";
+      section.entries.push_back(std::move(entry));
+      break;
+    }
+  }
+  if (!spawn) BatchEntries(run, section);
+  if (run.logFileName) LogEntry(facts, section);
+  return section;
+}
+}  // namespace veldro::report

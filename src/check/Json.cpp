@@ -228,7 +228,8 @@ Json Findings(const Report& report) {
 
 std::string RenderJson(const Report& report) {
   const SetupFacts& facts = *report.facts;
-  const bool read = facts.arguments.usageError.empty();
+  const bool predicted = facts.arguments.usageError.empty();
+  const bool read = predicted && facts.arguments.runEnds.empty();
   const bool paired = facts.reached >= SetupFacts::Reached::AreaDat;
   Json json;
   json["format"] = "veldro-check";
@@ -236,6 +237,7 @@ std::string RenderJson(const Report& report) {
   json["version"] = VersionText;
   json["exitCode"] = report.exitCode;
   json["stopped"] = report.stop.empty() ? Json(nullptr) : Text(report.stop);
+  json["stoppedCode"] = report.stopCode.empty() ? Json(nullptr) : Json(report.stopCode);
   json["problems"] = report.problems;
   json["notes"] = report.notes;
   json["arguments"] = Arguments(report);
@@ -265,7 +267,7 @@ std::string RenderJson(const Report& report) {
   json["unfedAreas"] = paired ? UnfedAreas(facts.areaDat) : Json(nullptr);
   json["inbound"] =
       facts.reached == SetupFacts::Reached::All ? Inbound(facts.inbound) : Json(nullptr);
-  json["run"] = read ? Run(facts) : Json(nullptr);
+  json["run"] = predicted ? Run(facts) : Json(nullptr);
   json["findings"] = Findings(report);
   return json.dump(2, ' ', true) + "\n";
 }

@@ -49,9 +49,14 @@ struct ReportSection {
 struct Report {
   std::vector<ReportSection> sections;
   std::string stop;  // why the check could not go on; empty when it did
+  // The same as a word that stays: usage-error, run-ends-at-switches,
+  // tic-cfg-not-read, area-dat-not-read; empty when it went on.
+  std::string stopCode;
   std::size_t problems = 0;
   std::size_t notes = 0;
-  // 0 no problem, 1 problems, 2 a usage error or a setup that cannot be read
+  // 0 no problem, 1 problems (a run that ends at its switches among them),
+  // 2 no prediction to the end: a usage error, or a TIC.CFG or AREA.DAT the
+  // check cannot read
   int exitCode = 0;
   const SetupFacts* facts = nullptr;  // what it was built from; must outlive it
 };

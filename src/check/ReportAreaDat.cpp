@@ -1,7 +1,6 @@
-#include "check/ReportParts.h"
-
 #include "check/Predict.h"
 #include "check/Render.h"
+#include "check/ReportParts.h"
 #include "core/Messages.h"
 
 namespace veldro::report {

@@ -1,7 +1,6 @@
-#include "check/ReportParts.h"
-
 #include "base/Text.h"
 #include "check/Render.h"
+#include "check/ReportParts.h"
 #include "core/Limits.h"
 #include "core/Messages.h"
 
@@ -103,14 +102,11 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
     case Trap::Unknown:
       MakeProblem(entry, "unknown-switch", subject);
       entry.details.push_back(
-          argument.reading.letter == '\0'
-              ? "a switch character alone: VELDRO reports it as a letter it does not know and "
-                "goes on; veldro-check takes it as a usage error."
-              : "VELDRO says \"" +
-                    Shown(Said(message::UnknownSwitch,
-                               std::string(1, argument.reading.letter).c_str())) +
-                    "\" and goes on without it; veldro-check takes an unknown switch as a "
-                    "usage error.");
+          (argument.reading.letter == '\0' ? "a switch character alone: VELDRO says \""
+                                           : "VELDRO says \"") +
+          Shown(Said(message::UnknownSwitch, std::string(1, argument.reading.letter).c_str())) +
+          "\" and goes on without it; a run with a switch it does not know ends with exit code "
+          "1.");
       return;
     case Trap::LongOption:
       MakeProblem(entry, "long-option", subject);
@@ -118,8 +114,8 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
           "VELDRO's only long options are --help and --version: it reads the second '-' of any "
           "other as the letter, says \"" +
           Said(message::UnknownSwitch, "-") +
-          "\" and goes on without it, and ends with exit code 1. (Given to veldro-check, --help, "
-          "--json and --version are its own.)");
+          "\" and goes on without it; a run with a switch it does not know ends with exit code 1. "
+          "(Given to veldro-check, --help, --json and --version are its own.)");
       return;
     case Trap::Help:
       MakeProblem(entry, "usage-text", subject);
@@ -174,7 +170,9 @@ ReportSection ArgumentsSection(const SetupFacts& facts) {
     DescribeTrap(read, i, entry);
     section.entries.push_back(std::move(entry));
   }
-  if (read.usageError.empty()) section.entries.push_back(SettingsEntry(facts.run));
+  if (read.usageError.empty() && read.runEnds.empty()) {
+    section.entries.push_back(SettingsEntry(facts.run));
+  }
   return section;
 }
 }  // namespace veldro::report

@@ -1,6 +1,5 @@
-#include "check/ReportParts.h"
-
 #include "check/Render.h"
+#include "check/ReportParts.h"
 #include "core/Messages.h"
 
 namespace veldro::report {

@@ -1,9 +1,8 @@
-#include "check/ReportParts.h"
-
 #include <algorithm>
 #include <cerrno>
 
 #include "check/Render.h"
+#include "check/ReportParts.h"
 #include "check/Spelling.h"
 #include "core/Limits.h"
 #include "core/Messages.h"

@@ -1,10 +1,9 @@
-#include "check/ReportParts.h"
-
 #include <cerrno>
 #include <set>
 
 #include "base/Text.h"
 #include "check/Render.h"
+#include "check/ReportParts.h"
 #include "core/Limits.h"
 
 namespace veldro::report {

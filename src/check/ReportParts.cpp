@@ -49,7 +49,6 @@ ReportEntry Info(std::string text) {
   return entry;
 }
 
-
 namespace {
 
 ReportEntry Finding(Level level, std::string code, std::string subject, std::string text) {

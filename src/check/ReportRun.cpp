@@ -1,11 +1,10 @@
-#include "check/ReportParts.h"
-
 #include <cerrno>
 #include <optional>
 
 #include "base/Text.h"
 #include "check/Predict.h"
 #include "check/Render.h"
+#include "check/ReportParts.h"
 #include "core/Messages.h"
 #include "platform/Spawn.h"
 #include "update/DispatchUpdate.h"

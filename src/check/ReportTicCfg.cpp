@@ -1,9 +1,8 @@
-#include "check/ReportParts.h"
-
 #include <set>
 
 #include "base/Text.h"
 #include "check/Render.h"
+#include "check/ReportParts.h"
 #include "core/Limits.h"
 #include "core/Messages.h"
 

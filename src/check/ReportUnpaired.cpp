@@ -1,8 +1,7 @@
-#include "check/ReportParts.h"
-
 #include <algorithm>
 
 #include "check/Render.h"
+#include "check/ReportParts.h"
 #include "core/Limits.h"
 
 namespace veldro::report {

@@ -559,6 +559,7 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   facts.run.settings = facts.arguments.outcome.settings;
   facts.run.logFileName = facts.arguments.outcome.logFileName;
   ApplyDefaults(facts.run.settings);
+  if (!facts.arguments.runEnds.empty()) return facts;
 
   AreaTables tables = OwnTables();
   GatherTicCfg(facts, tables);

@@ -405,7 +405,7 @@ TEST_F(ReportOf, QuietKeepsOnlyProblemsUnderTheirTitles) {
             "2 problems\n");
 }
 
-TEST_F(ReportOf, StopsAreExitCode2) {
+TEST_F(ReportOf, StopsAndTheirExitCodes) {
   facts.reached = SetupFacts::Reached::Arguments;
   facts.ticCfg.result.outcome = TicCfgResult::Outcome::CannotOpen;
   facts.ticCfg.result.error = ENOENT;
@@ -414,11 +414,26 @@ TEST_F(ReportOf, StopsAreExitCode2) {
   EXPECT_EQ(report.stop, "TIC.CFG cannot be read");
   EXPECT_EQ(report.sections.size(), 2u);
 
+  EXPECT_EQ(report.stopCode, "tic-cfg-not-read");
+
   facts = SetupFacts{};
-  facts.arguments = ReadArguments({"-q"}, {});
+  facts.arguments = ReadArguments({}, {});
   report = BuildReport(facts);
   EXPECT_EQ(report.exitCode, 2);
-  EXPECT_EQ(report.stop, "usage error: unknown switch -q");
+  EXPECT_EQ(report.stop,
+            "usage error: no arguments: VELDRO shows its usage text and does nothing else");
+  EXPECT_EQ(report.stopCode, "usage-error");
+
+  // VELDRO refuses a switch and reads nothing further: the prediction is
+  // whole, and its problem makes the exit code.
+  facts = SetupFacts{};
+  facts.arguments = ReadArguments({"-x", "-a"}, {});
+  report = BuildReport(facts);
+  EXPECT_EQ(report.exitCode, 1);
+  EXPECT_EQ(report.problems, 2u);
+  EXPECT_EQ(report.stop, "VELDRO's run ends at its switches: -a has no value");
+  EXPECT_EQ(report.stopCode, "run-ends-at-switches");
+  EXPECT_EQ(report.sections.size(), 1u);
 }
 
 // A value from outside is shown with its control bytes as \xHH, and cut

@@ -161,6 +161,19 @@ Json Run(const SetupFacts& facts) {
     command = planned.programPart + " " + planned.argumentPart;
   }
   json["program"] = Text(facts.run.settings.fileBaseProgram);
+  // The file the start would use, as the run's own start looks it up, or
+  // the check's look-up where the run does not come to the start.
+  const ProgramLookup* lookup = predicted.start                             ? &*predicted.start
+                                : facts.reached == SetupFacts::Reached::All ? &facts.run.program
+                                                                            : nullptr;
+  json["programFile"] =
+      lookup != nullptr && !lookup->path.empty() ? Text(lookup->path) : Json(nullptr);
+  json["starts"] = record.spawn.has_value() && record.spawn->Ran();
+  Json assumes = Json::array();
+  for (const Assumption assumption : predicted.assumptions) {
+    assumes.push_back(AssumptionWord(assumption));
+  }
+  json["assumes"] = std::move(assumes);
   json["words"] = std::move(words);
   json["command"] = TextOrNull(command);
   json["batchText"] = TextOrNull(predicted.batch);

@@ -1,5 +1,6 @@
 #include "check/Predict.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/WriteGuard.h"
@@ -72,6 +73,12 @@ class PredictedEffects final : public RunEffects {
  public:
   explicit PredictedEffects(PredictedRun& run) : run_(run) {}
 
+  void Assume(Assumption assumption) {
+    std::vector<Assumption>& all = run_.assumptions;
+    if (std::find(all.begin(), all.end(), assumption) != all.end()) return;
+    all.insert(std::upper_bound(all.begin(), all.end(), assumption), assumption);
+  }
+
   void Show(Stream stream, std::string_view text) override {
     if (run_.stall) return;
     (stream == Stream::Out ? run_.out : run_.err).append(text);
@@ -82,6 +89,7 @@ class PredictedEffects final : public RunEffects {
     Stop(path == run_.record.settings.ticCfgPath && !run_.record.ticCfg ? Stall::Where::TicCfg
                                                                         : Stall::Where::AreaDat,
          path, facts.other);
+    Assume(facts.other == OtherKind::Fifo ? Assumption::FifoWriter : Assumption::DeviceReads);
     return false;
   }
   // The run's refusals come first, in the sequence. A FIFO opens only while
@@ -98,9 +106,13 @@ class PredictedEffects final : public RunEffects {
       // The run opens the log without waiting, so a FIFO with no reader
       // fails the open; looking for a reader would mean opening it, which a
       // reader would notice.
-      if (facts.other == OtherKind::Fifo) return false;
+      if (facts.other == OtherKind::Fifo) {
+        Assume(Assumption::FifoReader);
+        return false;
+      }
       // A device takes the log's lines; a socket cannot be opened.
       if (facts.other == OtherKind::Socket || !MayWrite(name)) return false;
+      Assume(Assumption::DeviceWrites);
       identity_ = IdentityOf(name);
       return true;
     }
@@ -113,6 +125,7 @@ class PredictedEffects final : public RunEffects {
   // The prediction takes every write to succeed.
   bool WriteLog(std::string_view line) override {
     if (!run_.stall) run_.log.append(line);
+    Assume(Assumption::LogWrites);
     return true;
   }
   std::optional<FileIdentity> LogIdentity() override { return identity_; }
@@ -120,12 +133,15 @@ class PredictedEffects final : public RunEffects {
   ReplaceOutcome WriteBatch(const std::string& path, std::string_view text,
                             std::span<const FileIdentity> inputs) override {
     const ReplaceOutcome outcome = PredictReplace(path, inputs, createdLog_);
-    if (outcome.Written()) run_.batch = std::string(text);
+    if (outcome.Written()) {
+      run_.batch = std::string(text);
+      Assume(Assumption::BatchWrites);
+    }
     return outcome;
   }
   SpawnResult Spawn(const std::string& program, const std::vector<std::string>& words) override {
     SpawnResult result;
-    const ProgramLookup lookup = LookUpProgram(program);
+    const ProgramLookup& lookup = run_.start.emplace(LookUpProgram(program));
     result.error = lookup.error;
     if (result.error == 0 && !lookup.interpreter.empty()) {
       for (const std::string& word : words) {
@@ -133,6 +149,10 @@ class PredictedEffects final : public RunEffects {
       }
     }
     result.rc = result.error == 0 ? 0 : -1;
+    if (result.Ran()) {
+      Assume(Assumption::ProgramExitCode);
+      if (!MayRead(lookup.path)) Assume(Assumption::ProgramUnread);
+    }
     return result;
   }
   void End(int code, bool) override {
@@ -151,6 +171,52 @@ class PredictedEffects final : public RunEffects {
 };
 
 }  // namespace
+
+const char* AssumptionWord(Assumption assumption) {
+  switch (assumption) {
+    case Assumption::ProgramExitCode:
+      return "program-exit-code";
+    case Assumption::ProgramUnread:
+      return "program-unread";
+    case Assumption::FifoReader:
+      return "fifo-reader";
+    case Assumption::FifoWriter:
+      return "fifo-writer";
+    case Assumption::DeviceReads:
+      return "device-reads";
+    case Assumption::DeviceWrites:
+      return "device-writes";
+    case Assumption::LogWrites:
+      return "log-writes";
+    case Assumption::BatchWrites:
+      return "batch-writes";
+  }
+  return "program-exit-code";
+}
+
+const char* AssumptionText(Assumption assumption) {
+  switch (assumption) {
+    case Assumption::ProgramExitCode:
+      return "the program ends with exit code 0 (its own exit code cannot be known without "
+             "starting it)";
+    case Assumption::ProgramUnread:
+      return "the program starts as it can be executed, though this user cannot read it to "
+             "tell whether it is a script that would fail";
+    case Assumption::FifoReader:
+      return "no program reads the FIFO named as the log, so the open fails";
+    case Assumption::FifoWriter:
+      return "no program writes into the FIFO VELDRO reads, so it waits for good";
+    case Assumption::DeviceReads:
+      return "the device VELDRO reads gives bytes without end";
+    case Assumption::DeviceWrites:
+      return "the device named as the log takes every line";
+    case Assumption::LogWrites:
+      return "every line written to the log finds room";
+    case Assumption::BatchWrites:
+      return "the batch file's new text finds room";
+  }
+  return "";
+}
 
 bool ReadStalls(const PathFacts& facts) {
   return facts.kind == PathKind::Other &&

@@ -152,6 +152,15 @@ ReportSection RunSection(const SetupFacts& facts) {
       break;
     }
   }
+  // What the prediction cannot know without acting, and takes for granted.
+  std::vector<std::string> assumed;
+  for (const Assumption assumption : facts.predicted.assumptions) {
+    assumed.emplace_back(AssumptionText(assumption));
+  }
+  if (!assumed.empty()) {
+    section.entries.push_back(
+        Info("this prediction assumes that " + Joined(assumed, "; that ") + "."));
+  }
   if (!spawn) BatchEntries(run, section);
   if (run.logFileName) LogEntry(facts, section);
   return section;

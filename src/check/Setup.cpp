@@ -441,7 +441,8 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   RunFacts& run = facts.run;
   const RunRecord& record = facts.predicted.record;
   run.command = record.plan ? record.plan->command : PlanUpdate(run.settings, tables).command;
-  run.program = LookUpProgram(run.settings.fileBaseProgram);
+  run.program =
+      facts.predicted.start ? *facts.predicted.start : LookUpProgram(run.settings.fileBaseProgram);
   run.programIsFile = InspectPath(run.program.path).kind == PathKind::File;
   if (run.program.error == ENOENT && run.program.script.empty()) {
     run.nearestProgram = NearestFileBeside(run.settings.fileBaseProgram);

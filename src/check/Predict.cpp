@@ -52,7 +52,11 @@ class DryReplaceSteps final : public ReplaceSteps {
     return errno == 0;
   }
   bool OpenInPlace(const std::string& path, const FileIdentity&, std::intptr_t&) override {
-    errno = MayWrite(path) ? 0 : EACCES;
+    const ReplaceBar bar = WhatBarsReplacing(path);
+    // An append-only file opens only to append, which a rewrite does not.
+    errno = bar == ReplaceBar::Immutable || bar == ReplaceBar::AppendOnly ? EPERM
+            : MayWrite(path)                                              ? 0
+                                                                          : EACCES;
     return errno == 0;
   }
   bool Lock(std::intptr_t) override { return true; }
@@ -62,7 +66,10 @@ class DryReplaceSteps final : public ReplaceSteps {
   bool Flush(std::intptr_t) override { return true; }
   bool SetPermissions(std::intptr_t, unsigned) override { return true; }
   bool Close(std::intptr_t) override { return true; }
-  bool Rename(const std::string&, const std::string&) override { return true; }
+  bool Rename(const std::string&, const std::string& to) override {
+    errno = WhatBarsReplacing(to) == ReplaceBar::None ? 0 : EPERM;
+    return errno == 0;
+  }
   void Remove(const std::string&) override {}
 
  private:

@@ -45,6 +45,38 @@ ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batc
   return entry;
 }
 
+// Why the batch file that is there cannot be replaced, and the command that
+// lets it be.
+std::string BarText(const RunFacts& run, std::string& fix) {
+  const std::string shown = Shown(run.settings.batchFileName);
+  const std::string folder = FolderName(run.batchFolder);
+  const std::string quoted = ShellWord(run.settings.batchFileName);
+  switch (run.batchBar) {
+    case ReplaceBar::Immutable:
+      fix = "chattr -i " + quoted + " (as root), or name another batch file with -b.";
+      return shown + " is immutable (chattr +i): no user, root included, may replace it";
+    case ReplaceBar::AppendOnly:
+      fix = "chattr -a " + quoted + " (as root), or name another batch file with -b.";
+      return shown + " is append-only (chattr +a): it may only grow, not be replaced";
+    case ReplaceBar::FolderAppendOnly:
+      fix = "chattr -a " + ShellWord(run.batchFolder.empty() ? "." : run.batchFolder) +
+            " (as root), or keep the batch file in a folder of VELDRO's user's own.";
+      return "the batch folder " + folder +
+             " is append-only (chattr +a): no file in it may be "
+             "replaced";
+    case ReplaceBar::StickyFolder:
+    case ReplaceBar::None:
+      break;
+  }
+  const std::string fileOwner = UserText(run.batchFileOthers.owner);
+  fix = "have " + fileOwner + " remove " + quoted + " (rm " + quoted +
+        "), so that VELDRO makes its own, or keep the batch file in a folder "
+        "of VELDRO's user's own.";
+  return "the batch folder " + folder + " has its sticky bit, and it and " + shown +
+         " belong to other users (" + UserText(run.batchFolderOthers.owner) + ", " + fileOwner +
+         "): only they or root may replace the file";
+}
+
 void FolderRisks(const std::vector<FolderRisk>& risks, const std::string& file, bool batch,
                  ReportSection& section) {
   for (const FolderRisk& risk : risks) section.entries.push_back(RiskEntry(risk, file, batch));
@@ -61,6 +93,7 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
                             "\" and ends with exit code 1.";
   // The run's own replacement decides; the folder and the file say why.
   std::string why;
+  std::string fix;
   switch (run.batchOutcome.kind) {
     case ReplaceOutcome::Kind::Replaced:
     case ReplaceOutcome::Kind::RewrittenInPlace:
@@ -76,7 +109,9 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
       why = shown + " is " + run.batchIsInput + ", which VELDRO never overwrites";
       break;
     case ReplaceOutcome::Kind::Failed:
-      if (run.batchFolderOnDisk.kind == PathKind::Missing) {
+      if (run.batchBar != ReplaceBar::None && run.batchOutcome.error == EPERM) {
+        why = BarText(run, fix);
+      } else if (run.batchFolderOnDisk.kind == PathKind::Missing) {
         why = "the batch folder " + folder + " does not exist";
       } else if (run.batchFolderOnDisk.kind != PathKind::Directory) {
         why = "the batch folder " + folder + " is not a directory";
@@ -90,7 +125,9 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
       break;
   }
   if (!why.empty()) {
-    section.entries.push_back(Problem("batch-unwritable", batch, why + fails));
+    ReportEntry entry = Problem("batch-unwritable", batch, why + fails);
+    entry.fix = std::move(fix);
+    section.entries.push_back(std::move(entry));
   } else {
     section.entries.push_back(
         Info("the batch file " + shown + " can be written (VELDRO " +

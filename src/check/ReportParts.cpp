@@ -72,6 +72,34 @@ void MakeProblem(ReportEntry& entry, std::string code, std::string subject) {
   entry.subject = std::move(subject);
 }
 
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789_./-+:,@%=") == std::string::npos;
+  if (plain) return Shown(word);
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return Shown(quoted + "'");
+}
+
+std::string UserText(unsigned long user) {
+  const std::string name = UserName(user);
+  return name.empty() ? "user " + std::to_string(user)
+                      : "user " + Shown(name) + " (" + std::to_string(user) + ")";
+}
+
+std::string GroupText(unsigned long group) {
+  const std::string name = GroupName(group);
+  return name.empty() ? "group " + std::to_string(group)
+                      : "group " + Shown(name) + " (" + std::to_string(group) + ")";
+}
+
 std::string LineOf(const EchoFacts& echo) {
   return "TIC.CFG line " + std::to_string(echo.place.line);
 }

@@ -35,6 +35,15 @@ void MakeProblem(ReportEntry& entry, std::string code, std::string subject);
 
 std::string LineOf(const EchoFacts& echo);
 
+// `word` as one word of a shell command a fix gives: as it is when it holds
+// nothing the shell reads, else in single quotes; shown as Shown shows it.
+std::string ShellWord(const std::string& word);
+
+// "user bbs (1001)", or "user 1001" where the system has no name for it;
+// GroupText the same for a group.
+std::string UserText(unsigned long user);
+std::string GroupText(unsigned long group);
+
 // "and 12 more": the entries of a list past those it names.
 std::string More(std::size_t count, std::size_t listed, const char* what);
 

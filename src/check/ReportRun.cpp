@@ -34,8 +34,13 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
     const bool carriageReturn =
         !lookup.missingInterpreter.empty() && lookup.missingInterpreter.back() == '\r';
     MakeProblem(entry, "script-interpreter-missing", run.settings.fileBaseProgram);
+    // Each interpreter on the way that is a script in turn, as the start meets it.
+    std::string chain;
+    for (const std::string& between : lookup.scriptInterpreters) {
+      chain += Shown(between) + ", itself a script whose '#!' line names ";
+    }
     entry.text = what + " is found as " + Shown(lookup.script) +
-                 ", a script whose '#!' line names the interpreter " +
+                 ", a script whose '#!' line names the interpreter " + chain +
                  Shown(lookup.missingInterpreter) + ", which is not there" +
                  (carriageReturn ? ": the line ends in a carriage return (CR LF line ends), "
                                    "and the start takes it as part of the name."
@@ -74,6 +79,20 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
     entry.text = what + " is found as " + found +
                  ", but cannot be started: it is not a file this user may execute." + outcome;
     entry.fix = "make it executable (chmod +x " + found + "), or name another with -f.";
+  } else if (lookup.error == ENOEXEC && lookup.elfHeader) {
+    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", which begins as an ELF program, but its header is not one this system can "
+                 "start (cut short, or damaged): the start fails." +
+                 outcome;
+    entry.fix = "put the program there whole again, or name another with -f.";
+  } else if (lookup.error == ELOOP) {
+    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", a script whose '#!' interpreter is a script in turn, and so on past the "
+                 "five in a row the system follows: the start fails (" +
+                 ErrorText(ELOOP) + ")." + outcome;
+    entry.fix = "name a program that is not a script in one of the '#!' lines on the way.";
   } else {
     MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
     entry.text = what + " is found as " + found +

@@ -457,9 +457,11 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
       run.batchRisks = FoldersOthersMayWrite(folder);
     }
     run.batchFileOnDisk = InspectPath(batch);
+    run.batchFolderOthers = WhoElseMayWrite(folder);
     if (run.batchFileOnDisk.kind != PathKind::Missing) {
       run.batchFileWritable = MayWrite(batch);
       run.batchFileOthers = WhoElseMayWrite(batch);
+      run.batchBar = WhatBarsReplacing(batch);
     }
     if (record.batch) {
       run.batchOutcome = *record.batch;

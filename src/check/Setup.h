@@ -160,6 +160,8 @@ struct RunFacts {
   std::vector<FolderRisk> batchRisks;
   PathFacts batchFileOnDisk;
   OthersWrite batchFileOthers;
+  OthersWrite batchFolderOthers;
+  ReplaceBar batchBar = ReplaceBar::None;  // what keeps the batch file from being replaced
   // What the run's replacement of the batch file does, as the run decides it.
   ReplaceOutcome batchOutcome{ReplaceOutcome::Kind::Replaced};
   std::string batchIsInput;  // "TIC.CFG", "AREA.DAT", "the log" ... when it is that file

@@ -55,6 +55,18 @@ OthersWrite WhoElseMayWrite(const std::string&) {
   return OthersWrite{};
 }
 
+std::string UserName(unsigned long) {
+  return std::string();
+}
+
+std::string GroupName(unsigned long) {
+  return std::string();
+}
+
+ReplaceBar WhatBarsReplacing(const std::string&) {
+  return ReplaceBar::None;
+}
+
 std::string SpellingInAnotherCase(const std::string&) {
   return std::string();
 }

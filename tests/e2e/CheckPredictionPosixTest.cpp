@@ -2,6 +2,9 @@
 // setup, where the prediction rests on what it cannot know without acting
 // (each such assumption named in the JSON's run), and where VELDRO refuses
 // what the check can know beforehand.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,27 +28,38 @@ class CheckPrediction : public CheckRun {
   using CheckRun::WriteOneMarkedArea;
   using CheckRun::WriteStandIn;
 
- protected:
   struct Outcome {
-    nlohmann::json run;  // the JSON's run
+    nlohmann::json document;
+    nlohmann::json run;  // the document's run
     std::string report;  // the text report
     ProgramResult veldro;
   };
 
   // The check, as JSON and as text, then the real run; a run that waits is
-  // killed after a second.
-  Outcome Both(const std::vector<std::string>& arguments, bool waits = false) {
-    std::vector<std::string> json{"--json"};
-    json.insert(json.end(), arguments.begin(), arguments.end());
-    Outcome outcome;
-    const ProgramResult check = Check(json);
-    EXPECT_EQ(check.out.rfind("{", 0), 0u) << check.out << check.err;
-    if (check.out.rfind("{", 0) == 0) outcome.run = nlohmann::json::parse(check.out)["run"];
-    outcome.report = Check(arguments).out;
+  // killed after a second. With `asUser`, both run as that user.
+  Outcome Both(const std::vector<std::string>& arguments, bool waits = false, int asUser = -1) {
+    const auto as = [asUser](const char* program, std::vector<std::string> words) {
+      if (asUser < 0) return std::make_pair(std::string(program), words);
+      const std::string id = std::to_string(asUser);
+      words.insert(words.begin(),
+                   {"--reuid=" + id, "--regid=" + id, "--clear-groups", std::string(program)});
+      return std::make_pair(std::string("/usr/bin/setpriv"), words);
+    };
     ProgramOptions options;
     options.workingDirectory = dir.path().string();
     options.environment["PATH"] = SearchPathWith(dir.path().string());
-    RunningProgram running = StartProgram(VELDRO_BINARY, arguments, options);
+    std::vector<std::string> json{"--json"};
+    json.insert(json.end(), arguments.begin(), arguments.end());
+    Outcome outcome;
+    const auto [checker, checkWords] = as(VELDRO_CHECK_BINARY, json);
+    const ProgramResult check = RunProgram(checker, checkWords, options);
+    EXPECT_EQ(check.out.rfind("{", 0), 0u) << check.out << check.err;
+    if (check.out.rfind("{", 0) == 0) outcome.document = nlohmann::json::parse(check.out);
+    outcome.run = outcome.document["run"];
+    const auto [reporter, reportWords] = as(VELDRO_CHECK_BINARY, arguments);
+    outcome.report = RunProgram(reporter, reportWords, options).out;
+    const auto [veldro, veldroWords] = as(VELDRO_BINARY, arguments);
+    RunningProgram running = StartProgram(veldro, veldroWords, options);
     if (waits) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       ::kill(static_cast<pid_t>(running.Id()), SIGKILL);
@@ -53,6 +67,9 @@ class CheckPrediction : public CheckRun {
     outcome.veldro = running.Finish();
     return outcome;
   }
+
+ protected:
+  using CheckRun::dir;
 };
 
 struct AssumptionCase {
@@ -113,10 +130,22 @@ TEST_F(CheckPrediction, AssumptionsAreNamedWhereThePredictionRestsOnThem) {
        0,
        "  this prediction assumes that the batch file's new text finds room."},
       // The run ends before the start; the start would use the same file.
-      {"a FIFO as the log", {"-lpipe.log", "-iin"}, fifo("pipe.log"), {"fifo-reader"}, false, "FBP",
-       1, ""},
+      {"a FIFO as the log",
+       {"-lpipe.log", "-iin"},
+       fifo("pipe.log"),
+       {"fifo-reader"},
+       false,
+       "FBP",
+       1,
+       ""},
       {"a FIFO as TIC.CFG", {"-iin", "-tpipe"}, fifo("pipe"), {"fifo-writer"}, false, "", -1, ""},
-      {"a device as TIC.CFG", {"-iin", "-t/dev/zero"}, oneArea, {"device-reads"}, false, "", -1,
+      {"a device as TIC.CFG",
+       {"-iin", "-t/dev/zero"},
+       oneArea,
+       {"device-reads"},
+       false,
+       "",
+       -1,
        ""},
       {"a device as the log",
        {"-l/dev/null", "-iin"},
@@ -147,8 +176,8 @@ TEST_F(CheckPrediction, AssumptionsAreNamedWhereThePredictionRestsOnThem) {
     } else {
       EXPECT_EQ(outcome.veldro.exitCode, c.veldroExit) << c.name << outcome.veldro.err;
       // Where the run ends otherwise, an assumption says why.
-      const bool named = std::find(assumes.begin(), assumes.end(), "program-exit-code") !=
-                         assumes.end();
+      const bool named =
+          std::find(assumes.begin(), assumes.end(), "program-exit-code") != assumes.end();
       if (outcome.run["exitCode"] != c.veldroExit) {
         EXPECT_TRUE(named) << c.name;
       }
@@ -157,6 +186,155 @@ TEST_F(CheckPrediction, AssumptionsAreNamedWhereThePredictionRestsOnThem) {
       EXPECT_NE(outcome.report.find("\n" + c.says), std::string::npos) << c.name << outcome.report;
     }
   }
+}
+
+// An inode flag (FS_IMMUTABLE_FL, FS_APPEND_FL) set or cleared; false where
+// the file system or the user cannot.
+bool SetInodeFlag(const std::string& path, long flag, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  long flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | flag : flags & ~flag;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+// The flag taken off again, so the scratch directory can go.
+class FlagHeld {
+ public:
+  FlagHeld(std::string path, long flag) : path_(std::move(path)), flag_(flag) {
+    held_ = SetInodeFlag(path_, flag_, true);
+  }
+  ~FlagHeld() {
+    if (held_) SetInodeFlag(path_, flag_, false);
+  }
+  FlagHeld(const FlagHeld&) = delete;
+  FlagHeld& operator=(const FlagHeld&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  std::string path_;
+  long flag_;
+  bool held_ = false;
+};
+
+std::vector<std::string> Codes(const nlohmann::json& document) {
+  std::vector<std::string> codes;
+  for (const auto& finding : document["findings"]) codes.push_back(finding["code"]);
+  return codes;
+}
+
+// What VELDRO refuses, and the check can know: the prediction ends as the
+// run does, and a finding says why.
+void ExpectSameEnd(const CheckPrediction::Outcome& outcome, const std::string& name) {
+  EXPECT_EQ(outcome.run["exitCode"], outcome.veldro.exitCode) << name << outcome.veldro.err;
+  EXPECT_EQ(outcome.run["stderr"], outcome.veldro.err) << name;
+  EXPECT_EQ(outcome.run["stdout"], outcome.veldro.out) << name;
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(CheckPrediction&)> setup;
+  int veldroExit;
+  std::string code;  // the finding that tells why, "" for none
+};
+
+TEST_F(CheckPrediction, StartsTheSystemRefuses) {
+  const auto script = [](CheckPrediction& t, const std::string& name, const std::string& text) {
+    t.Write(name, text);
+    ::chmod(t.Path(name).c_str(), 0755);
+  };
+  const auto chain = [script](CheckPrediction& t, int scripts) {
+    script(t, "s0", "#!/bin/sh\nexit 0\n");
+    for (int k = 1; k < scripts; ++k) {
+      script(t, "s" + std::to_string(k), "#!" + t.Path("s" + std::to_string(k - 1)) + "\n");
+    }
+    script(t, "FBP", "#!" + t.Path("s" + std::to_string(scripts - 1)) + "\n");
+  };
+  const std::vector<RefusalCase> cases = {
+      // The '#!' interpreter is a script whose own interpreter is not there.
+      {"a nested interpreter missing",
+       [script](CheckPrediction& t) {
+         script(t, "inner", "#!/no/such/interpreter\n");
+         script(t, "FBP", "#!" + t.Path("inner") + "\n");
+       },
+       1, "script-interpreter-missing"},
+      {"a nested interpreter that runs", [chain](CheckPrediction& t) { chain(t, 1); }, 0, ""},
+      {"four scripts as interpreters", [chain](CheckPrediction& t) { chain(t, 4); }, 0, ""},
+      {"five scripts as interpreters", [chain](CheckPrediction& t) { chain(t, 5); }, 1,
+       "program-not-startable"},
+      // It begins as an ELF program and is cut short.
+      {"a damaged ELF header",
+       [script](CheckPrediction& t) {
+         script(t, "FBP",
+                std::string("\x7f"
+                            "ELF\x02\x01\x01",
+                            7) +
+                    std::string(20, '\0'));
+       },
+       1, "program-not-startable"},
+  };
+  for (const RefusalCase& c : cases) {
+    Fresh(dir);
+    WriteOneMarkedArea();
+    c.setup(*this);
+    const Outcome outcome = Both({"-iin", "-f./FBP"});
+    EXPECT_EQ(outcome.veldro.exitCode, c.veldroExit) << c.name << outcome.veldro.err;
+    ExpectSameEnd(outcome, c.name);
+    const std::vector<std::string> codes = Codes(outcome.document);
+    if (c.code.empty()) {
+      EXPECT_EQ(codes, std::vector<std::string>{}) << c.name;
+    } else {
+      EXPECT_EQ(codes, std::vector<std::string>{c.code}) << c.name << outcome.report;
+    }
+  }
+}
+
+// A batch file the rename cannot replace: the run fails at it, and the
+// prediction with it.
+TEST_F(CheckPrediction, BatchFileThatCannotBeReplaced) {
+  WriteOneMarkedArea();
+  WriteStandIn("FBP");
+  Write("out.sh", "old\n");
+  for (const auto& [flag, says] : std::vector<std::pair<long, std::string>>{
+           {FS_IMMUTABLE_FL, "! out.sh is immutable (chattr +i)"},
+           {FS_APPEND_FL, "! out.sh is append-only (chattr +a)"}}) {
+    const FlagHeld held(Path("out.sh"), flag);
+    if (!held.Held()) GTEST_SKIP() << "the file system or this user cannot set inode flags";
+    const Outcome outcome = Both({"-iin", "-bout.sh"});
+    EXPECT_EQ(outcome.veldro.exitCode, 1) << says;
+    ExpectSameEnd(outcome, says);
+    EXPECT_EQ(outcome.run["batchText"], nullptr) << says;
+    EXPECT_EQ(Codes(outcome.document), std::vector<std::string>{"batch-unwritable"}) << says;
+    EXPECT_NE(outcome.report.find("\n" + says), std::string::npos) << outcome.report;
+    EXPECT_EQ(Read("out.sh"), "old\n");
+  }
+}
+
+// A shared folder whose sticky bit keeps another user's batch file for that
+// user: the rename fails for VELDRO's user.
+TEST_F(CheckPrediction, BatchFileOfAnotherUserInAStickyFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give the file to another user";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  WriteOneMarkedArea();
+  WriteStandIn("FBP");
+  MakeDir("shared");
+  Write("shared/out.sh", "old\n");
+  ASSERT_EQ(::chown(Path("shared").c_str(), 65533, 65533), 0);
+  ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+  ASSERT_EQ(::chown(Path("shared/out.sh").c_str(), 65533, 65533), 0);
+  ASSERT_EQ(::chmod(Path("shared/out.sh").c_str(), 0666), 0);
+  const Outcome outcome = Both({"-iin", "-bshared/out.sh"}, false, 65534);
+  EXPECT_EQ(outcome.veldro.exitCode, 1) << outcome.veldro.err;
+  ExpectSameEnd(outcome, "sticky");
+  const std::vector<std::string> codes = Codes(outcome.document);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), "batch-unwritable"), codes.end())
+      << outcome.report;
+  EXPECT_NE(outcome.report.find("! the batch folder shared has its sticky bit"), std::string::npos)
+      << outcome.report;
+  EXPECT_EQ(Read("shared/out.sh"), "old\n");
 }
 
 }  // namespace

@@ -327,13 +327,13 @@ struct ProgramCase {
 TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
   const std::vector<ProgramCase> cases = {
       {false,
-       {"C:\\BBS\\FBP.bat", "C:\\WINDOWS\\cmd.exe", 0, "", ""},
+       {"C:\\BBS\\FBP.bat", "C:\\WINDOWS\\cmd.exe", 0, "", "", {}, false},
        "",
        "  the file-base program FBP is found as C:\\BBS\\FBP.bat, run through\n"
        "    C:\\WINDOWS\\cmd.exe, and can be started.\n",
        0},
       {false,
-       {"C:\\BBS\\FBP.bat", "", ENOENT, "", ""},
+       {"C:\\BBS\\FBP.bat", "", ENOENT, "", "", {}, false},
        "",
        "! the file-base program FBP is found as C:\\BBS\\FBP.bat, but the command\n"
        "    interpreter that runs it (COMSPEC, else cmd.exe along PATH) is not. VELDRO\n"
@@ -342,7 +342,7 @@ TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
       // In batch mode the script runs the line: a program it cannot find is
       // as much a problem.
       {true,
-       {"", "", ENOENT, "", ""},
+       {"", "", ENOENT, "", "", {}, false},
        "",
        "! the file-base program FBP is not found. In batch mode VELDRO does not start\n"
        "    it, but the script that runs the batch file must find it, and there it\n"
@@ -350,7 +350,7 @@ TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
        "    fix: give its full path with -f, or put its folder on PATH.\n",
        1},
       {false,
-       {"", "", ENOENT, "./FBP", "/bin/sh\r"},
+       {"", "", ENOENT, "./FBP", "/bin/sh\r", {}, false},
        "",
        "! the file-base program FBP is found as ./FBP, a script whose '#!' line names\n"
        "    the interpreter /bin/sh\\x0D, which is not there: the line ends in a\n"
@@ -360,7 +360,7 @@ TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
        "    fix: give the script LF line ends (sed -i 's/\\r$//' ./FBP).\n",
        1},
       {false,
-       {"", "", ENOENT, "", ""},
+       {"", "", ENOENT, "", "", {}, false},
        "C:\\BBS\\MAX\\FBP.EXE",
        "! the file-base program FBP is not found. VELDRO prints \"Return Code = -1\" and\n"
        "    \"Errno = 2\", and no area is updated.\n"

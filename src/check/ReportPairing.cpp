@@ -34,7 +34,16 @@ void DescribeCaseOnly(const EchoFacts& echo, const RecordFacts& record, ReportEn
                             " does not exist: the file-base program looks for the files of " +
                             Shown(record.name) + " in a directory that is not there.");
   } else if (theirsThere) {
-    entry.details.push_back(pairs + ": only " + path + " exists, not " + dir + ".");
+    // The TIC processor hatches into the spelling TIC.CFG gives, which is
+    // not there; the file-base program looks into the one that is.
+    MakeProblem(entry, "case-only-pair", echo.tag);
+    entry.details.push_back(pairs + ": only " + path + " exists, not " + dir +
+                            ", so the echo's files do not land where the file-base program "
+                            "looks for them.");
+    entry.fix = "in " + LineOf(echo) + ", write the directory " + path + ".";
+    entry.changes.push_back(
+        {FixChange::File::TicCfg, echo.place.line, std::nullopt, record.storedPath});
+    return;
   } else {
     entry.details.push_back(pairs + ": neither spelling exists on disk; write both the same way.");
     return;

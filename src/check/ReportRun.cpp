@@ -6,6 +6,7 @@
 #include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Messages.h"
+#include "platform/BatchWord.h"
 #include "platform/Spawn.h"
 #include "update/DispatchUpdate.h"
 
@@ -104,6 +105,32 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
   return entry;
 }
 
+// What to rename so that each of `words` (the program, the AREA.DAT path or
+// an area's name) holds none of `what`: the area by its name and record.
+std::string RenameFix(const SetupFacts& facts, const std::vector<std::string>& words,
+                      const char* what) {
+  std::vector<std::string> fixes;
+  for (const std::string& word : words) {
+    if (word == facts.run.settings.fileBaseProgram) {
+      fixes.push_back("name the file-base program by a path without " + std::string(what) +
+                      " with -f");
+    } else if (word == facts.run.settings.areaDatPath) {
+      fixes.push_back("name AREA.DAT by a path without " + std::string(what) + " with -a");
+    } else {
+      std::string record;
+      for (const auto& [number, paired] : facts.areaDat.paired) {
+        if (paired.name == word) {
+          record = " (record " + std::to_string(number) + ")";
+          break;
+        }
+      }
+      fixes.push_back("rename the file area " + Shown(word) + record + " in AREA.DAT to a name "
+                      "without " + what);
+    }
+  }
+  return fixes.empty() ? "rename the area in AREA.DAT" : Joined(fixes, ", and ");
+}
+
 }  // namespace
 
 ReportSection RunSection(const SetupFacts& facts) {
@@ -147,7 +174,12 @@ ReportSection RunSection(const SetupFacts& facts) {
                       Shown(Said(message::BatchUnwritable, run.settings.batchFileName.c_str())) +
                       "\", leaves the file as it is and ends with exit code 1:");
       entry.rows.push_back("  " + DisplayText(line));
-      entry.fix = "rename the area in AREA.DAT.";
+      std::vector<std::string> bad;
+      if (!BatchProgramWord(run.command.programPart)) bad.push_back(run.command.programPart);
+      for (const std::string& word : run.command.words) {
+        if (!BatchWord(word)) bad.push_back(word);
+      }
+      entry.fix = RenameFix(facts, bad, "a \" or a control character") + ".";
       section.entries.push_back(std::move(entry));
     }
   } else {
@@ -166,7 +198,9 @@ ReportSection RunSection(const SetupFacts& facts) {
                       ", which cannot be given the word \"" + Shown(word) +
                       "\" whole: VELDRO starts nothing, prints " + ReturnCodeSaid(EINVAL) +
                       ", and ends with exit code 1.");
-      entry.fix = "name a program that is not a .bat or .cmd file with -f, or rename the area.";
+      entry.fix = "name a program that is not a .bat or .cmd file with -f, or " +
+                  RenameFix(facts, {word}, "any of & | < > ^ % ! \" ( ) or a control character") +
+                  ".";
       section.entries.push_back(std::move(entry));
       break;
     }

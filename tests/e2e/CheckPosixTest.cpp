@@ -71,16 +71,17 @@ TEST_F(CheckPosix, MissingEchoDirectoryNamesTheSpellingThatExists) {
   MakeDir("files/games");
   OneEcho("Files/Games", "files/games");
   const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 0);
+  // The TIC processor hatches into Files/Games, which is not there.
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Part(r.out, "Pairing"),
             "Pairing: each echo and the file area with its directory\n"
-            "  GAMES     Files/Games\n"
+            "! GAMES     Files/Games\n"
             "            -> Games (record 0)\n"
             "            AREA.DAT writes it files/games: VELDRO pairs them ignoring letter\n"
             "              case, but on this system names keep their case: only files/games\n"
-            "              exists, not Files/Games.\n"
-            "            fix: write the directory the same way in both files: in TIC.CFG\n"
-            "              line 1, files/games, or in AREA.DAT, Files/Games.\n"
+            "              exists, not Files/Games, so the echo's files do not land where\n"
+            "              the file-base program looks for them.\n"
+            "            fix: in TIC.CFG line 1, write the directory files/games.\n"
             "  echo directories that are not on disk:\n"
             "    GAMES: Files/Games (in another letter case it exists: files/games)\n");
 }

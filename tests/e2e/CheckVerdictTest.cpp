@@ -112,18 +112,26 @@ TEST_F(CheckVerdict, EachPrintedFixPairsOnceApplied) {
     std::string echoDir;
     std::string areaPath;
     std::size_t fixes;
+    std::string code = "near-miss";
+    std::string onDisk = {};  // a directory made first
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"doubled separator", "/bbs/files//games", "/bbs/files/games", 2},
       {"'.' component", "/bbs/./files/games", "/bbs/files/games", 2},
       {"second trailing separator", "/bbs/files/games//", "/bbs/files/games", 2},
       {"a case slip with it", "/bbs/Files/games//", "/bbs/files/games/", 2},
       {"a typing error", "/bbs/files/gmaes", "/bbs/files/games", 1},
   };
+  if (!OnWindows) {
+    // Only AREA.DAT's spelling is there: TIC.CFG takes it.
+    cases.push_back({"case only, TIC.CFG's spelling missing", "files/Games", "files/games", 1,
+                     "case-only-pair", "files/games"});
+  }
   for (const Case& c : cases) {
+    if (!c.onDisk.empty()) MakeDir(c.onDisk);
     OneEcho(c.echoDir, c.areaPath);
     const Json json = CheckJson({"-iin", "-bUPDATE.BAT"});
-    const std::vector<Json> misses = Findings(json, "near-miss");
+    const std::vector<Json> misses = Findings(json, c.code);
     ASSERT_EQ(misses.size(), 1u) << c.what;
     const Json& changes = misses.front()["changes"];
     EXPECT_EQ(changes.size(), c.fixes) << c.what;

@@ -13,10 +13,10 @@ ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batc
   const std::string folder = Shown(risk.folder);
   std::string who;
   std::string fix;
+  const std::string command = ShellWord(risk.folder);
   if (risk.others.otherOwner) {
-    who = "belongs to another user (user " + std::to_string(risk.others.owner) +
-          "), who may change it at will";
-    fix = "run VELDRO and this check as user " + std::to_string(risk.others.owner) +
+    who = "belongs to another user, " + UserText(risk.others.owner) + ", who may change it at will";
+    fix = "run VELDRO and this check as " + UserText(risk.others.owner) +
           ", who owns the folder, or keep " + kind + " in a folder of VELDRO's user's own.";
   } else if (risk.others.everyone && risk.others.sticky) {
     who =
@@ -29,11 +29,11 @@ ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batc
   } else if (risk.others.everyone) {
     who = "may be written by every user";
     fix =
-        "chmod o-w " + folder + ", or keep " + kind + " in a folder only VELDRO's user may write.";
+        "chmod o-w " + command + ", or keep " + kind + " in a folder only VELDRO's user may write.";
   } else {
-    who = "may be written by the members of its group";
+    who = "may be written by the members of its group, " + GroupText(risk.others.groupNumber);
     fix =
-        "chmod g-w " + folder + ", or keep " + kind + " in a folder only VELDRO's user may write.";
+        "chmod g-w " + command + ", or keep " + kind + " in a folder only VELDRO's user may write.";
   }
   const std::string harm =
       batch ? " can put a command of their own into " + Shown(file) + " before the script runs it."
@@ -43,6 +43,31 @@ ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batc
                                   (risk.others.otherOwner ? "that user" : "another user") + harm);
   entry.fix = std::move(fix);
   return entry;
+}
+
+// VELDRO's user and group as chown takes them.
+std::string OwnerWord() {
+  const std::string user = UserName(RunningUser());
+  const std::string group = GroupName(RunningGroup());
+  return ShellWord((user.empty() ? std::to_string(RunningUser()) : user) + ":" +
+                   (group.empty() ? std::to_string(RunningGroup()) : group));
+}
+
+// The commands that let VELDRO's user write the file `path` that is there:
+// its own made writable, another's given to it.
+std::string FileWriteFix(const std::string& path, const OthersWrite& owner, char option) {
+  const std::string word = ShellWord(path);
+  const std::string other =
+      std::string(", or give -") + option + " a file VELDRO's user may write.";
+  if (owner.known && owner.owner == RunningUser()) return "chmod u+w " + word + other;
+  return "chown " + OwnerWord() + " " + word + " && chmod u+w " + word + " (as root)" + other;
+}
+
+// The same for a folder that takes no new file: a folder of VELDRO's own,
+// as the README lays them out, rather than a change to a shared one.
+std::string FolderWriteFix(const char* own, char option) {
+  return std::string("give -") + option + " a path in a folder VELDRO's user may write, such as " +
+         own + " (as root: mkdir -p " + own + " && chown " + OwnerWord() + " " + own + ").";
 }
 
 // Why the batch file that is there cannot be replaced, and the command that
@@ -117,8 +142,10 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
         why = "the batch folder " + folder + " is not a directory";
       } else if (run.batchFileOnDisk.kind != PathKind::Missing && !run.batchFileWritable) {
         why = shown + " cannot be written by this user";
+        fix = FileWriteFix(batch, run.batchFileOthers, 'b');
       } else if (run.batchFileOnDisk.kind == PathKind::Missing && !run.batchFolderWritable) {
         why = "the batch folder " + folder + " cannot be written by this user";
+        fix = FolderWriteFix("/var/lib/veldro", 'b');
       } else {
         why = shown + " cannot be written: " + ErrorText(run.batchOutcome.error);
       }
@@ -183,10 +210,14 @@ void LogEntry(const SetupFacts& facts, ReportSection& section) {
     entry.fix = "give -l a file.";
     section.entries.push_back(std::move(entry));
   } else if (run.logOnDisk.kind == PathKind::File) {
-    section.entries.push_back(
-        run.logWritable ? Info("the log " + shown + " can be appended to.")
-                        : Problem("log-unwritable", log,
-                                  "the log " + shown + " cannot be written by this user" + fails));
+    if (run.logWritable) {
+      section.entries.push_back(Info("the log " + shown + " can be appended to."));
+    } else {
+      ReportEntry entry = Problem("log-unwritable", log,
+                                  "the log " + shown + " cannot be written by this user" + fails);
+      entry.fix = FileWriteFix(log, run.logFileOthers, 'l');
+      section.entries.push_back(std::move(entry));
+    }
   } else if (run.logOnDisk.kind == PathKind::Other && run.logOpens) {
     section.entries.push_back(Info("the log " + shown + " is a device, which takes the lines."));
   } else if (run.logOnDisk.kind != PathKind::Missing) {
@@ -197,9 +228,11 @@ void LogEntry(const SetupFacts& facts, ReportSection& section) {
         Problem("log-unwritable", log,
                 "the log's folder " + FolderName(run.logFolder) + " does not exist" + fails));
   } else if (!run.logFolderWritable) {
-    section.entries.push_back(Problem("log-unwritable", log,
-                                      "the log's folder " + FolderName(run.logFolder) +
-                                          " cannot be written by this user" + fails));
+    ReportEntry entry = Problem("log-unwritable", log,
+                                "the log's folder " + FolderName(run.logFolder) +
+                                    " cannot be written by this user" + fails);
+    entry.fix = FolderWriteFix("/var/log/veldro", 'l');
+    section.entries.push_back(std::move(entry));
   } else {
     section.entries.push_back(Info("the log " + shown + " can be created."));
   }

@@ -124,8 +124,10 @@ std::string RenameFix(const SetupFacts& facts, const std::vector<std::string>& w
           break;
         }
       }
-      fixes.push_back("rename the file area " + Shown(word) + record + " in AREA.DAT to a name "
-                      "without " + what);
+      fixes.push_back("rename the file area " + Shown(word) + record +
+                      " in AREA.DAT to a name "
+                      "without " +
+                      what);
     }
   }
   return fixes.empty() ? "rename the area in AREA.DAT" : Joined(fixes, ", and ");

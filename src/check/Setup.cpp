@@ -483,6 +483,7 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
     const std::string& log = *run.logFileName;
     run.logOnDisk = InspectPath(log);
     run.logWritable = run.logOnDisk.kind != PathKind::Missing && MayWrite(log);
+    if (run.logOnDisk.kind == PathKind::File) run.logFileOthers = WhoElseMayWrite(log);
     run.logFolder = DirectoryOf(log);
     const std::string folder = run.logFolder.empty() ? "." : run.logFolder;
     run.logFolderOnDisk = InspectPath(folder);

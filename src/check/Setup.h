@@ -169,6 +169,7 @@ struct RunFacts {
   std::optional<std::string> logFileName;
   LogRefusal logRefusal = LogRefusal::None;  // why the run refuses the log, as it decides
   PathFacts logOnDisk;
+  OthersWrite logFileOthers;
   std::string logFolder;
   PathFacts logFolderOnDisk;
   std::vector<FolderRisk> logRisks;

@@ -60,6 +60,10 @@ ReplaceBar WhatBarsReplacing(const std::string& path);
 std::string UserName(unsigned long user);
 std::string GroupName(unsigned long group);
 
+// The user and group this process runs as (POSIX; 0 on Windows).
+unsigned long RunningUser();
+unsigned long RunningGroup();
+
 // Where file names keep their case: `path` with the letter case of each
 // component that exists on disk in another case, when that makes a path that
 // exists; else empty. Where names ignore case, always empty.

@@ -117,6 +117,14 @@ std::string GroupName(unsigned long group) {
   return NameIn("/etc/group", group);
 }
 
+unsigned long RunningUser() {
+  return static_cast<unsigned long>(::geteuid());
+}
+
+unsigned long RunningGroup() {
+  return static_cast<unsigned long>(::getegid());
+}
+
 ReplaceBar WhatBarsReplacing(const std::string& path) {
   struct stat file {};
   if (::lstat(path.c_str(), &file) != 0) return ReplaceBar::None;

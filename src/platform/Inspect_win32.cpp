@@ -63,6 +63,14 @@ std::string GroupName(unsigned long) {
   return std::string();
 }
 
+unsigned long RunningUser() {
+  return 0;
+}
+
+unsigned long RunningGroup() {
+  return 0;
+}
+
 ReplaceBar WhatBarsReplacing(const std::string&) {
   return ReplaceBar::None;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CheckRun.h"
+#include "platform/Inspect.h"
 
 namespace veldro::testing {
 namespace {
@@ -17,6 +18,28 @@ class CheckPosix : public CheckRun {
   // veldro-check run as a user who is not root, when the test runs as root
   // (root may read and write everything): the scratch directory is opened to
   // all first. Empty when that cannot be done.
+  // As the report names users and groups: by the system's name, and number.
+  static std::string UserNamed(unsigned long user) {
+    const std::string name = UserName(user);
+    return name.empty() ? "user " + std::to_string(user)
+                        : "user " + name + " (" + std::to_string(user) + ")";
+  }
+  static std::string GroupNamed(unsigned long group) {
+    const std::string name = GroupName(group);
+    return name.empty() ? "group " + std::to_string(group)
+                        : "group " + name + " (" + std::to_string(group) + ")";
+  }
+  static std::string ChownWord(unsigned long user, unsigned long group) {
+    const std::string u = UserName(user);
+    const std::string g = GroupName(group);
+    return (u.empty() ? std::to_string(user) : u) + ":" + (g.empty() ? std::to_string(group) : g);
+  }
+  unsigned long GroupOf(const std::string& name) const {
+    struct stat info {};
+    ::stat(Path(name).c_str(), &info);
+    return static_cast<unsigned long>(info.st_gid);
+  }
+
   std::optional<ProgramResult> CheckAsUser(const std::vector<std::string>& arguments) {
     if (::geteuid() != 0) return Check(arguments);
     if (::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
@@ -112,6 +135,7 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
   };
   const std::string batch =
       "  the batch file spool/UPDATE.SH can be written (VELDRO creates it).\n";
+  MakeDir("spool");
   const std::vector<Case> cases = {
       {"shared and sticky, as /tmp", 01777,
        "! the folder spool on the way to the batch file may be written by every user (a\n"
@@ -128,14 +152,17 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
        "    fix: chmod o-w spool, or keep the batch file in a folder only VELDRO's user\n"
        "      may write.\n"},
       {"its group", 0775,
-       "! the folder spool on the way to the batch file may be written by the members\n"
-       "    of its group: another user can put a command of their own into\n"
-       "    spool/UPDATE.SH before the script runs it.\n"
-       "    fix: chmod g-w spool, or keep the batch file in a folder only VELDRO's user\n"
-       "      may write.\n"},
+       Wrapped("the folder spool on the way to the batch file may be written by the members of "
+               "its group, " +
+                   GroupNamed(GroupOf("spool")) +
+                   ": another user can put a command of their own into spool/UPDATE.SH before "
+                   "the script runs it.",
+               2)
+               .replace(0, 2, "! ") +
+           "    fix: chmod g-w spool, or keep the batch file in a folder only VELDRO's user\n"
+           "      may write.\n"},
       {"its owner alone", 0755, ""},
   };
-  MakeDir("spool");
   for (const Case& c : cases) {
     ::chmod(Path("spool").c_str(), c.mode);
     const ProgramResult r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
@@ -190,12 +217,18 @@ TEST_F(CheckPosix, FolderOfAnotherUser) {
   const ProgramResult r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
   EXPECT_EQ(r.exitCode, 1);
   const std::string run = Part(r.out, "The run");
-  EXPECT_EQ(run.substr(run.find("! ")),
-            "! the folder spool on the way to the batch file belongs to another user (user\n"
-            "    65534), who may change it at will: that user can put a command of their own\n"
-            "    into spool/UPDATE.SH before the script runs it.\n"
-            "    fix: run VELDRO and this check as user 65534, who owns the folder, or keep\n"
-            "      the batch file in a folder of VELDRO's user's own.\n");
+  const std::string user = UserNamed(65534);
+  EXPECT_EQ(
+      run.substr(run.find("! ")),
+      Wrapped("the folder spool on the way to the batch file belongs to another user, " + user +
+                  ", who may change it at will: that user can put a command of their own "
+                  "into spool/UPDATE.SH before the script runs it.",
+              2)
+              .replace(0, 2, "! ") +
+          Wrapped("fix: run VELDRO and this check as " + user +
+                      ", who owns the folder, or keep the batch file in a folder of "
+                      "VELDRO's user's own.",
+                  4));
 }
 
 // The line shown is the line VELDRO writes: each word quoted for sh.
@@ -310,6 +343,10 @@ TEST_F(CheckPosix, TicFileThatCannotBeOpened) {
 
 TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
   OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  // The run is made as nobody where the test runs as root: the log is then another's.
+  const std::string fix =
+      ::geteuid() == 0 ? "chown " + ChownWord(65534, 65534) + " V.LOG && chmod u+w V.LOG (as root)"
+                       : std::string("chmod u+w V.LOG");
   Write("V.LOG", "");
   ::chmod(Path("V.LOG").c_str(), 0444);
   ::chmod(Path("in").c_str(), 0);
@@ -326,6 +363,7 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
   EXPECT_EQ(run.substr(run.find("! ")),
             "! the log V.LOG cannot be written by this user: VELDRO says \"Error opening\n"
             "    logfile V.LOG\" and ends with exit code 1 before it reads anything.\n" +
+                Wrapped("fix: " + fix + ", or give -l a file VELDRO's user may write.", 4) +
                 Wrapped("the folder . on the way to the log may be written by every user: "
                         "another user can put another file, or a link, in the log's place.",
                         2)
@@ -334,6 +372,17 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
                         "write.",
                         4));
   EXPECT_EQ(LastLine(r->out), "3 problems\n");
+
+  // The fix, applied, makes the log one VELDRO's user may write.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(Path("V.LOG").c_str(), 65534, 65534), 0);
+  }
+  ::chmod(Path("V.LOG").c_str(), 0644);
+  const std::optional<ProgramResult> after = CheckAsUser({"-iin", "-f/bin/sh", "-lV.LOG"});
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->out.find("log-unwritable"), std::string::npos);
+  EXPECT_EQ(after->out.find("the log V.LOG cannot be written"), std::string::npos) << after->out;
+  EXPECT_NE(after->out.find("the log V.LOG can be appended to."), std::string::npos) << after->out;
 }
 
 // The README shows the report of the demo setup with GAMES's directory

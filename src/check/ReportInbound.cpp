@@ -170,6 +170,26 @@ ReportSection InboundSection(const SetupFacts& facts) {
         More(inbound.notInArea.count, inbound.notInArea.listed.size(), "files"));
   }
   if (!notInArea.details.empty()) section.entries.push_back(std::move(notInArea));
+  // The TIC processor takes a File line's name from a remote node: one that
+  // reaches out of the area's directory is worth knowing, and is not looked up.
+  for (const InboundFacts::Missing& named : inbound.notBare.listed) {
+    ReportEntry entry;
+    entry.level = Level::Note;
+    entry.code = "file-name-with-path";
+    entry.subject = named.ticFile;
+    entry.text = Shown(named.ticFile) + " names the file " + Shown(named.file) +
+                 ", which is not a bare file name (a separator, a drive, \".\" or \"..\"): a "
+                 "remote node wrote it, and veldro-check does not look it up.";
+    section.entries.push_back(std::move(entry));
+  }
+  if (inbound.notBare.count > inbound.notBare.listed.size()) {
+    ReportEntry entry;
+    entry.level = Level::Note;
+    entry.code = "file-name-with-path";
+    entry.text = More(inbound.notBare.count, inbound.notBare.listed.size(), "File lines") +
+                 " name a file that is not a bare file name.";
+    section.entries.push_back(std::move(entry));
+  }
   return section;
 }
 }  // namespace veldro::report

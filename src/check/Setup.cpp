@@ -284,6 +284,13 @@ void TryNewArea(SetupFacts& facts) {
   }
 }
 
+// A name that stays inside the folder it is looked up in: no separator of
+// either system, no drive, and not "." or "..".
+bool IsBareFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\:") == std::string::npos;
+}
+
 // What each .TIC file holds and which area each of its tags updates, read
 // as the scan reads them; `tables` get the marks the scan would set.
 void GatherInbound(SetupFacts& facts, AreaTables& tables) {
@@ -364,6 +371,16 @@ void GatherInbound(SetupFacts& facts, AreaTables& tables) {
    private:
     void Look(const std::string& name, const std::string& path) {
       const TicFileDetails details = ReadTicFileDetails(path, FileLinesLooked);
+      // A remote node writes these names: only a bare name is looked for,
+      // and only in the area's directory.
+      std::vector<const std::string*> bare;
+      for (const std::string& named : details.files) {
+        if (IsBareFileName(named)) {
+          bare.push_back(&named);
+        } else {
+          inbound_.notBare.Add({name, named, std::string()});
+        }
+      }
       if (!details.tagsAfterStop.empty()) {
         TicFileFacts file;
         file.name = name;
@@ -384,9 +401,9 @@ void GatherInbound(SetupFacts& facts, AreaTables& tables) {
         if (record.onDisk.kind != PathKind::Directory) continue;
         std::string areaDirectory = record.path;
         AppendDirSeparator(areaDirectory);
-        for (const std::string& named : details.files) {
-          if (InspectPath(areaDirectory + named).kind != PathKind::File) {
-            inbound_.notInArea.Add({name, named, record.path});
+        for (const std::string* named : bare) {
+          if (InspectPath(areaDirectory + *named).kind != PathKind::File) {
+            inbound_.notInArea.Add({name, *named, record.path});
           }
         }
       }
@@ -410,10 +427,11 @@ void GatherInbound(SetupFacts& facts, AreaTables& tables) {
   std::sort(inbound.stopped.listed.begin(), inbound.stopped.listed.end(),
             [](const TicFileFacts& l, const TicFileFacts& r) { return l.name < r.name; });
   std::sort(inbound.noArea.listed.begin(), inbound.noArea.listed.end());
-  std::sort(inbound.notInArea.listed.begin(), inbound.notInArea.listed.end(),
-            [](const InboundFacts::Missing& l, const InboundFacts::Missing& r) {
-              return std::tie(l.ticFile, l.file) < std::tie(r.ticFile, r.file);
-            });
+  const auto byFile = [](const InboundFacts::Missing& l, const InboundFacts::Missing& r) {
+    return std::tie(l.ticFile, l.file) < std::tie(r.ticFile, r.file);
+  };
+  std::sort(inbound.notInArea.listed.begin(), inbound.notInArea.listed.end(), byFile);
+  std::sort(inbound.notBare.listed.begin(), inbound.notBare.listed.end(), byFile);
   for (EchoFacts& echo : facts.ticCfg.echoes) {
     echo.filesWaiting = inbound.tags[tagSlot.at(echo.tag)].files;
   }

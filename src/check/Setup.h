@@ -139,6 +139,9 @@ struct InboundFacts {
     std::string directory;
   };
   Listed<Missing> notInArea;  // File lines whose file is not in the area's directory
+  // File lines whose name is not a bare file name (a separator, a drive,
+  // "." or ".."): reported, never looked up.
+  Listed<Missing> notBare;
 };
 
 // A folder on the way to the batch file or the log that another user may

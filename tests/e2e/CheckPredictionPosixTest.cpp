@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@ namespace {
 class CheckPrediction : public CheckRun {
  public:
   using CheckRun::Path;
+  using CheckRun::Read;
   using CheckRun::Write;
   using CheckRun::WriteOneMarkedArea;
   using CheckRun::WriteStandIn;
@@ -335,6 +337,56 @@ TEST_F(CheckPrediction, BatchFileOfAnotherUserInAStickyFolder) {
   EXPECT_NE(outcome.report.find("! the batch folder shared has its sticky bit"), std::string::npos)
       << outcome.report;
   EXPECT_EQ(Read("shared/out.sh"), "old\n");
+}
+
+// The system calls of one veldro-check run that name a path, as strace
+// writes them; nullopt where strace cannot trace here.
+std::optional<std::string> Traced(CheckPrediction& t, const ScratchDir& dir,
+                                  const std::vector<std::string>& arguments) {
+  if (::access("/usr/bin/strace", X_OK) != 0) return std::nullopt;
+  std::vector<std::string> command = {
+      "-f", "-qq", "-e", "trace=%file", "-o", dir / "trace.txt", VELDRO_CHECK_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  ProgramOptions options;
+  options.workingDirectory = dir.path().string();
+  const ProgramResult r = RunProgram("/usr/bin/strace", command, options);
+  if (!FileExists(dir / "trace.txt") || r.exitCode > 2) return std::nullopt;
+  std::string trace = t.Read("trace.txt");
+  std::filesystem::remove(dir / "trace.txt");
+  return trace;
+}
+
+// The names of a .TIC file's File lines come from a remote node: only a
+// bare name is looked up, and only in the area's directory.
+TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
+  MakeDir("bbs/games");
+  MakeDir("net/host");
+  Write("net/host/x.zip", "");
+  Write("TIC.CFG", "AREA " + Path("bbs/games") + " GAMES\r\n");
+  WriteAreaDat({{"Games", Path("bbs/games")}});
+  MakeDir("in");
+  Write("in/G.TIC",
+        "Area GAMES\r\nFile ../../net/host/x.zip\r\nFile /root/.ssh/id_rsa\r\nFile ..\r\n"
+        "File C:x.zip\r\nFile here.zip\r\n");
+  WriteStandIn("FBP");
+  const ProgramResult r = Check({"-iin", "-bout.sh"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  for (const char* name : {"../../net/host/x.zip", "/root/.ssh/id_rsa", "..", "C:x.zip"}) {
+    EXPECT_NE(r.out.find("* G.TIC names the file " + std::string(name) +
+                         ", which is not a bare file name"),
+              std::string::npos)
+        << name << r.out;
+  }
+  // The bare name is looked for where it belongs, and missing.
+  EXPECT_NE(r.out.find("G.TIC: here.zip is not in "), std::string::npos) << r.out;
+  EXPECT_EQ(LastLine(r.out), "no problems, 4 notes\n");
+
+  const std::optional<std::string> trace = Traced(*this, dir, {"-iin", "-bout.sh"});
+  if (!trace) GTEST_SKIP() << "strace cannot trace here";
+  for (const char* outside : {"x.zip\"", "id_rsa", "net/host", "C:x.zip"}) {
+    EXPECT_EQ(trace->find(outside), std::string::npos) << outside << "\n" << *trace;
+  }
+  EXPECT_NE(trace->find("bbs/games/here.zip"), std::string::npos) << *trace;
 }
 
 }  // namespace

@@ -227,7 +227,11 @@ Json Findings(const Report& report) {
         } else {
           one["record"] = change.record ? Json(*change.record) : Json(nullptr);
         }
-        one["path"] = Text(change.path);
+        if (change.tag.empty()) {
+          one["path"] = Text(change.path);
+        } else {
+          one["tag"] = Text(change.tag);
+        }
         changes.push_back(std::move(one));
       }
       finding["changes"] = std::move(changes);

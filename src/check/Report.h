@@ -19,13 +19,14 @@ namespace veldro {
 enum class Level { Information, Note, Problem };
 
 // One change that a fix offers, as a tool would make it: in TIC.CFG, the
-// directory of the AREA line at `line`; in AREA.DAT, the path of record
-// `record`, or of a new record when there is none.
+// directory of the AREA line at `line`, or its tag; in AREA.DAT, the path of
+// record `record`, or of a new record when there is none.
 struct FixChange {
   enum class File { TicCfg, AreaDat } file = File::TicCfg;
   int line = 0;
   std::optional<std::size_t> record;
-  std::string path;  // exactly as it is to be written
+  std::string path;      // exactly as it is to be written
+  std::string tag = {};  // TIC.CFG: the tag to write, where the change is the tag's
 };
 
 struct ReportEntry {

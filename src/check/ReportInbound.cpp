@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "base/Text.h"
 #include "check/Render.h"
 #include "check/ReportParts.h"
 #include "check/Spelling.h"
 #include "core/Limits.h"
 #include "core/Messages.h"
+#include "load/TicCfgReader.h"
 
 namespace veldro::report {
 
@@ -30,6 +32,21 @@ std::string NearestTag(const SetupFacts& facts, const std::string& tag) {
     }
   }
   return nearest;
+}
+
+// `echo`'s AREA line with its tag written as `tag`, when VELDRO reads the
+// changed line as the same directory and that tag.
+bool WithTag(const EchoFacts& echo, const std::string& tag, std::string& line) {
+  const TicCfgLine read = ParseTicCfgLine(echo.chunk);
+  const std::size_t start =
+      echo.chunk.find_first_not_of(" \t", read.dirStart + read.writtenDir.size());
+  if (read.kind != TicCfgLine::Kind::Area || start == std::string::npos) return false;
+  std::size_t end = echo.chunk.find_first_of(" \t\r\n", start);
+  if (end == std::string::npos) end = echo.chunk.size();
+  line = echo.chunk.substr(0, start) + tag + echo.chunk.substr(end);
+  const TicCfgLine changed = ParseTicCfgLine(line);
+  return line.size() <= TicCfgChunkChars && changed.kind == TicCfgLine::Kind::Area &&
+         changed.tag == tag && changed.writtenDir == read.writtenDir;
 }
 
 ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
@@ -61,10 +78,23 @@ ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
       entry.details.push_back("TIC.CFG has the echo " + Shown(nearest) +
                               ": a typing error in the tag?");
     }
-    entry.fix =
-        "to have VELDRO update a file area for it, add an AREA line with its directory "
-        "and the tag " +
-        Shown(tag.tag) + " to TIC.CFG.";
+    const EchoFacts* near = nearest.empty() ? nullptr : EchoWithTag(facts, nearest);
+    std::string line;
+    // An echo of TIC.CFG that no file names is the one mistyped: its line is mended.
+    if (near != nullptr && near->filesWaiting == 0 && WithTag(*near, tag.tag, line)) {
+      entry.fix = "if the tag is mistyped in TIC.CFG, in " + LineOf(*near) + " write the tag " +
+                  Shown(tag.tag) + " in place of " + Shown(nearest) + ".";
+      FixChange change;
+      change.file = FixChange::File::TicCfg;
+      change.line = near->place.line;
+      change.tag = tag.tag;
+      entry.changes.push_back(std::move(change));
+    } else {
+      entry.fix =
+          "to have VELDRO update a file area for it, add an AREA line with its directory "
+          "and the tag " +
+          Shown(tag.tag) + " to TIC.CFG.";
+    }
   }
   return entry;
 }

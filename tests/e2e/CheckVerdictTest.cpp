@@ -153,6 +153,38 @@ TEST_F(CheckVerdict, EachPrintedFixPairsOnceApplied) {
   }
 }
 
+// A tag mistyped in TIC.CFG is mended in its own line, not by a new one; a
+// tag that TIC.CFG's echo still gets files for is left, and a line added.
+TEST_F(CheckVerdict, MistypedTagIsMendedWhereItStands) {
+  OneEcho("/bbs/files/games", "/bbs/files/games");
+  Write("TIC.CFG", "AREA /bbs/files/games GMAES Games and patches\r\n");
+  const Json json = CheckJson({"-iin", "-bUPDATE.BAT"});
+  const std::vector<Json> unknown = Findings(json, "unknown-tag");
+  ASSERT_EQ(unknown.size(), 1u) << json.dump(2);
+  EXPECT_EQ(unknown.front()["fix"],
+            "if the tag is mistyped in TIC.CFG, in TIC.CFG line 1 write the tag GAMES in place "
+            "of GMAES.");
+  ASSERT_EQ(unknown.front()["changes"],
+            Json::parse(R"([{"file":"TIC.CFG","line":1,"tag":"GAMES"}])"));
+  std::string config = Read("TIC.CFG");
+  config.replace(config.find("GMAES"), 5, unknown.front()["changes"][0]["tag"]);
+  Write("TIC.CFG", config);
+  const ProgramResult run = Run({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+  EXPECT_EQ(CheckJson({"-iin", "-bUPDATE.BAT"})["problems"], 0);
+
+  // GMAES has files of its own: the other tag is a second echo.
+  OneEcho("/bbs/files/games", "/bbs/files/games");
+  Write("TIC.CFG", "AREA /bbs/files/games GMAES Games and patches\r\n");
+  Write("in/M.TIC", TicFileText("GMAES", "m.zip"));
+  const Json both = CheckJson({"-iin", "-bUPDATE.BAT"});
+  const std::vector<Json> other = Findings(both, "unknown-tag");
+  ASSERT_EQ(other.size(), 1u) << both.dump(2);
+  EXPECT_EQ(other.front()["changes"], Json::array());
+  EXPECT_NE(other.front()["fix"].get<std::string>().find("add an AREA line"), std::string::npos);
+}
+
 // A fix is tried as VELDRO reads the changed line: a path with a blank would
 // make TIC.CFG's line another directory and another tag, so it is not offered.
 TEST_F(CheckVerdict, FixWhoseLineVeldroWouldReadOtherwiseIsNotOffered) {

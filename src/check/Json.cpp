@@ -86,11 +86,18 @@ Json Area(const RecordFacts& record) {
   return area;
 }
 
-const char* HowPaired(const EchoFacts& echo, const RecordFacts* record) {
-  if (record == nullptr) return "none";
-  if (record->path == echo.dir) return "spelling";
-  if (EqualsIgnoringCase(record->path, echo.dir)) return "letter-case";
-  return "directory";
+const char* PairedName(PairedBy how) {
+  switch (how) {
+    case PairedBy::Spelling:
+      return "spelling";
+    case PairedBy::LetterCase:
+      return "letter-case";
+    case PairedBy::Directory:
+      return "directory";
+    case PairedBy::None:
+      break;
+  }
+  return "none";
 }
 
 Json Echoes(const SetupFacts& facts) {
@@ -101,7 +108,7 @@ Json Echoes(const SetupFacts& facts) {
     json["tag"] = Text(echo.tag);
     json["directory"] = Text(echo.writtenDir);
     json["line"] = echo.place.line;
-    json["paired"] = HowPaired(echo, record);
+    json["paired"] = PairedName(HowPaired(echo, record));
     json["area"] = record != nullptr ? Area(*record) : Json(nullptr);
     json["filesWaiting"] = echo.filesWaiting;
     echoes.push_back(std::move(json));

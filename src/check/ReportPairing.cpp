@@ -150,9 +150,10 @@ ReportSection PairingSection(const SetupFacts& facts) {
         entry.rows.push_back(arrow + "-> " + Shown(record->name) + " (record " +
                              std::to_string(record->number) + ")");
       }
-      if (record->path == echo.dir) {
+      const PairedBy how = HowPaired(echo, record);
+      if (how == PairedBy::Spelling) {
         // the same spelling
-      } else if (!EqualsIgnoringCase(record->path, echo.dir)) {
+      } else if (how == PairedBy::Directory) {
         // No spelling pairs them: VELDRO found the same directory on disk.
         entry.details.push_back("AREA.DAT writes it " + Shown(record->storedPath) +
                                 ": the same directory, written differently; VELDRO pairs them "

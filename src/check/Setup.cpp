@@ -440,18 +440,28 @@ void GatherInbound(SetupFacts& facts, AreaTables& tables) {
             [](const TagFacts& left, const TagFacts& right) { return left.tag < right.tag; });
 }
 
-// Which of the run's inputs the batch file is, when the run refuses it as one.
-std::string InputNamed(const RunFacts& run) {
+// Which of the run's inputs the batch file is, when the run refuses it as
+// one: the run's own list of them says.
+std::string InputNamed(const RunFacts& run, const std::optional<FileIdentity>& log) {
   const std::string& path = run.settings.batchFileName;
   if (IsTicFileOfInbound(path, run.settings.incomingDirectory)) {
     return "a .TIC file of the inbound";
   }
   const std::optional<FileIdentity> batch = IdentityOf(path);
-  if (batch && batch == IdentityOf(run.settings.ticCfgPath)) return "TIC.CFG";
-  if (batch && batch == IdentityOf(run.settings.areaDatPath)) return "AREA.DAT";
-  if (batch && !run.program.path.empty() && batch == IdentityOf(run.program.path)) {
-    return "the file-base program";
+  for (const BatchInput& input : NamedBatchInputs(run.settings, log)) {
+    if (!batch || input.identity != *batch) continue;
+    switch (input.which) {
+      case BatchInput::Which::TicCfg:
+        return "TIC.CFG";
+      case BatchInput::Which::AreaDat:
+        return "AREA.DAT";
+      case BatchInput::Which::Program:
+        return "the file-base program";
+      case BatchInput::Which::Log:
+        break;
+    }
   }
+  // The log the run creates has no identity before it does.
   return "the log";
 }
 
@@ -494,8 +504,10 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
                              ? ReplaceOutcome{ReplaceOutcome::Kind::IsAnInput}
                              : PredictReplace(batch, BatchInputs(run.settings, log), createdLog);
     }
-    if (run.batchOutcome.kind == ReplaceOutcome::Kind::IsAnInput)
-      run.batchIsInput = InputNamed(run);
+    if (run.batchOutcome.kind == ReplaceOutcome::Kind::IsAnInput) {
+      run.batchIsInput =
+          InputNamed(run, run.logFileName ? IdentityOf(*run.logFileName) : std::nullopt);
+    }
   }
   if (run.logFileName) {
     const std::string& log = *run.logFileName;
@@ -564,6 +576,13 @@ std::string NearestFileBeside(const std::string& program) {
     }
   }
   return nearest;
+}
+
+PairedBy HowPaired(const EchoFacts& echo, const RecordFacts* record) {
+  if (record == nullptr) return PairedBy::None;
+  if (record->path == echo.dir) return PairedBy::Spelling;
+  if (EqualsIgnoringCase(record->path, echo.dir)) return PairedBy::LetterCase;
+  return PairedBy::Directory;
 }
 
 SetupFacts GatherSetup(const std::vector<std::string>& arguments) {

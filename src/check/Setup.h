@@ -196,6 +196,12 @@ struct SetupFacts {
   PredictedRun predicted;  // what VELDRO itself would print, log, write and end with
 };
 
+// How an echo came to pair with `record` (none: it pairs with nothing): by
+// the same spelling, by a spelling that differs in letter case alone, or by
+// the directory itself on disk.
+enum class PairedBy { None, Spelling, LetterCase, Directory };
+PairedBy HowPaired(const EchoFacts& echo, const RecordFacts* record);
+
 // Walks VELDRO's run on `arguments` and looks at what it names.
 SetupFacts GatherSetup(const std::vector<std::string>& arguments);
 

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,21 @@ TEST_F(CheckPosix, MissingEchoDirectoryNamesTheSpellingThatExists) {
             "            fix: in TIC.CFG line 1, write the directory files/games.\n"
             "  echo directories that are not on disk:\n"
             "    GAMES: Files/Games (in another letter case it exists: files/games)\n");
+}
+
+// The JSON's echoes say how each paired, as the text does.
+TEST_F(CheckPosix, JsonSaysHowEachEchoPaired) {
+  MakeDir("real/games");
+  std::filesystem::create_directory_symlink("real", Path("link"));
+  for (const auto& [echoDir, areaPath, how] :
+       std::vector<std::array<std::string, 3>>{{"real/games", "real/games", "spelling"},
+                                               {"real/Games", "real/games", "letter-case"},
+                                               {"link/games", "real/games", "directory"},
+                                               {"real/gmaes", "real/games", "none"}}) {
+    OneEcho(echoDir, areaPath);
+    const ProgramResult r = Check({"--json", "-iin", "-bUPDATE.BAT"});
+    EXPECT_EQ(nlohmann::json::parse(r.out)["echoes"][0]["paired"], how) << echoDir;
+  }
 }
 
 TEST_F(CheckPosix, LinkToTheSameDirectoryIsTheSameOnDisk) {

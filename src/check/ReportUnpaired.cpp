@@ -149,8 +149,9 @@ void DescribeUnpaired(const EchoFacts& echo, ReportEntry& entry) {
     case Nearness::Sibling:
       if (shown->sameOnDisk) break;
       entry.details.push_back(
-          "the same folder holds both; the last part differs: " + Shown(shown->closeness.echoLast) +
-          " against " + Shown(shown->closeness.areaLast) + ".");
+          (shown->closeness.lastPart ? "the same folder holds both; the last part differs: "
+                                     : "one part on the way differs: ") +
+          Shown(shown->closeness.echoLast) + " against " + Shown(shown->closeness.areaLast) + ".");
       break;
     default:
       break;

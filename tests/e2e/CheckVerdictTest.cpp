@@ -121,6 +121,7 @@ TEST_F(CheckVerdict, EachPrintedFixPairsOnceApplied) {
       {"second trailing separator", "/bbs/files/games//", "/bbs/files/games", 2},
       {"a case slip with it", "/bbs/Files/games//", "/bbs/files/games/", 2},
       {"a typing error", "/bbs/files/gmaes", "/bbs/files/games", 1},
+      {"a typing error on the way", "/bbs/file/games", "/bbs/files/games", 1},
   };
   if (!OnWindows) {
     // Only AREA.DAT's spelling is there: TIC.CFG takes it.

@@ -527,57 +527,6 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
 
 }  // namespace
 
-std::vector<FolderRisk> FoldersOthersMayWrite(const std::string& folder) {
-  std::vector<FolderRisk> risks;
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::canonical(folder, error);
-  if (error) return risks;
-  bool last = true;
-  for (;;) {
-    const OthersWrite others = WhoElseMayWrite(path.string());
-    // Where only owners may rename or remove what is in it, a folder above
-    // cannot lose the folder below to another user: /tmp/veldro of one's
-    // own is safe, /tmp itself is not a place for the file.
-    const bool shared = (others.group || others.everyone) && (!others.sticky || last);
-    if (others.known && (others.otherOwner || shared)) {
-      risks.push_back({last ? folder : path.string(), others, last});
-    }
-    last = false;
-    if (!path.has_relative_path()) break;
-    path = path.parent_path();
-  }
-  std::reverse(risks.begin(), risks.end());
-  return risks;
-}
-
-std::string NearestFileBeside(const std::string& program) {
-  const std::string folder = DirectoryOf(program);
-  if (folder.empty() || InspectPath(folder).kind != PathKind::Directory) return std::string();
-  std::string name = program.substr(folder.size());
-  name.erase(0, name.find_first_not_of("/\\"));
-  if (name.empty()) return std::string();
-  std::string pattern = folder;
-  AppendDirSeparator(pattern);
-  const std::string start = pattern;
-  pattern += "*";
-  FileSearch search;
-  std::string found;
-  std::string nearest;
-  std::size_t best = std::max<std::size_t>(2, name.size() / 3) + 1;
-  // A name without an extension is also the file's name before its extension,
-  // as a start tries the extensions.
-  const bool bare = name.find('.') == std::string::npos;
-  for (bool more = search.FindFirst(pattern, found); more; more = search.FindNext(found)) {
-    std::size_t distance = EditDistance(name, found);
-    if (bare) distance = std::min(distance, EditDistance(name, found.substr(0, found.rfind('.'))));
-    if (distance < best) {
-      best = distance;
-      nearest = start + found;
-    }
-  }
-  return nearest;
-}
-
 PairedBy HowPaired(const EchoFacts& echo, const RecordFacts* record) {
   if (record == nullptr) return PairedBy::None;
   if (record->path == echo.dir) return PairedBy::Spelling;

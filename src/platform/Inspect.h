@@ -47,6 +47,9 @@ struct OthersWrite {
   unsigned long groupNumber = 0;
 };
 OthersWrite WhoElseMayWrite(const std::string& path);
+// The same for a symbolic link itself, not followed: its owner may point it
+// elsewhere (POSIX; nothing known on Windows).
+OthersWrite WhoElseMayChangeLink(const std::string& path);
 
 // What keeps a rename over `path`, or its removal, from succeeding though
 // this user may write its folder (POSIX): the file is immutable or

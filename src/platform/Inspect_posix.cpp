@@ -149,6 +149,17 @@ ReplaceBar WhatBarsReplacing(const std::string& path) {
   return ReplaceBar::None;
 }
 
+OthersWrite WhoElseMayChangeLink(const std::string& path) {
+  OthersWrite others;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return others;
+  others.known = true;
+  others.owner = static_cast<unsigned long>(info.st_uid);
+  others.groupNumber = static_cast<unsigned long>(info.st_gid);
+  others.otherOwner = info.st_uid != 0 && info.st_uid != ::geteuid();
+  return others;
+}
+
 std::string SpellingInAnotherCase(const std::string& path) {
   // Component by component from the root (or the current directory): one
   // that is missing is looked for in its parent ignoring case.

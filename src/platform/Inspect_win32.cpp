@@ -75,6 +75,10 @@ ReplaceBar WhatBarsReplacing(const std::string&) {
   return ReplaceBar::None;
 }
 
+OthersWrite WhoElseMayChangeLink(const std::string&) {
+  return OthersWrite{};
+}
+
 std::string SpellingInAnotherCase(const std::string&) {
   return std::string();
 }

@@ -248,6 +248,26 @@ TEST_F(CheckPosix, FolderOfAnotherUser) {
                   4));
 }
 
+// The walk goes where the path really goes: the folder that holds a link
+// on the way counts, though the link's target lies elsewhere.
+TEST_F(CheckPosix, FolderThatHoldsALinkOnTheWay) {
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  MakeDir("safe/spool");
+  MakeDir("open");
+  ::chmod(Path("safe").c_str(), 0755);
+  ::chmod(Path("safe/spool").c_str(), 0755);
+  ::chmod(Path("open").c_str(), 0777);
+  std::filesystem::create_directory_symlink("../safe/spool", Path("open/link"));
+  const ProgramResult r = Check({"-iin", "-bopen/link/UPDATE.SH", "-f/bin/sh"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  const std::string run = Part(r.out, "The run");
+  EXPECT_NE(run.find("\n! the folder " + Path("open") + " on the way to the batch file"),
+            std::string::npos)
+      << run;
+  // Straight to the target, the way is safe.
+  EXPECT_EQ(Check({"-iin", "-bsafe/spool/UPDATE.SH", "-f/bin/sh"}).exitCode, 0);
+}
+
 // The line shown is the line VELDRO writes: each word quoted for sh.
 TEST_F(CheckPosix, BatchLineIsWrittenForSh) {
   OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));

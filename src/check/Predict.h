@@ -68,7 +68,7 @@ ReplaceOutcome PredictReplace(const std::string& path, std::span<const FileIdent
                               const std::optional<std::string>& createdLog);
 
 // `arguments` leaves the program's name out. With `keepDetail` the record
-// keeps every AREA.DAT record and every .TIC file's tags.
+// keeps what TIC.CFG gave, so that the report reads it from there.
 PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepDetail = true);
 
 }  // namespace veldro

@@ -56,7 +56,15 @@ void GatherTicCfg(SetupFacts& facts, AreaTables& tables) {
   ticCfg.onDisk = InspectPath(ticCfg.path);
   if (ReadStalls(ticCfg.onDisk)) return;
   ticCfg.read = true;
-  ticCfg.result = ReadTicCfg(ticCfg.path, tables);
+  const RunRecord& record = facts.predicted.record;
+  if (record.ticCfg && record.echoes.size() == record.ticCfg->echoes) {
+    // The run's own reading, kept in its record: TIC.CFG is read once.
+    ticCfg.result = *record.ticCfg;
+    for (std::size_t q = 0; q < record.echoes.size(); ++q) *tables.ticInfo[q] = record.echoes[q];
+  } else {
+    // The run ends before TIC.CFG: the check reads it for what comes next.
+    ticCfg.result = ReadTicCfg(ticCfg.path, tables);
+  }
   for (std::size_t q = 0; q < ticCfg.result.echoes; ++q) {
     const TicInfoEntry& entry = *tables.ticInfo[q];
     EchoFacts echo;
@@ -545,7 +553,7 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   }
   facts.arguments = ReadArguments(arguments, onDisk);
   if (!facts.arguments.usageError.empty()) return facts;
-  facts.predicted = PredictRun(arguments, false);
+  facts.predicted = PredictRun(arguments, true);
   facts.run.settings = facts.arguments.outcome.settings;
   facts.run.logFileName = facts.arguments.outcome.logFileName;
   ApplyDefaults(facts.run.settings);

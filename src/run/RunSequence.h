@@ -66,8 +66,8 @@ struct RunRecord {
 };
 
 struct RunOptions {
-  // Keep every AREA.DAT record and every .TIC file's tags in the record,
-  // for veldro-check; a run keeps only what it acts on.
+  // Keep what TIC.CFG gave in the record (`echoes`), for veldro-check's
+  // report; a run keeps only what it acts on.
   bool keepDetail = false;
 };
 

@@ -1,10 +1,13 @@
 #include <cerrno>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "base/Text.h"
 #include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
+#include "platform/Paths.h"
 
 namespace veldro::report {
 
@@ -124,6 +127,24 @@ void MissingDirectories(const SetupFacts& facts, ReportSection& section) {
 
 }  // namespace
 
+// A pair by the directory itself, of a TIC.CFG directory found by the
+// current folder: VELDRO finds it from the folder it is started in, the TIC
+// processor from its own, so the pair holds only where they agree.
+void RelativeDirectory(const EchoFacts& echo, ReportEntry& entry) {
+  if (!PathDependsOnCurrentFolder(echo.writtenDir)) return;
+  entry.level = Level::Note;
+  entry.code = "relative-directory";
+  entry.subject = echo.tag;
+  entry.details.push_back(
+      "TIC.CFG writes the directory by the current folder: VELDRO finds it from the folder it "
+      "is started in, and the TIC processor from its own; started elsewhere, the pair is lost.");
+  std::error_code error;
+  const std::string full = std::filesystem::absolute(echo.writtenDir, error).string();
+  if (error || full.empty()) return;
+  entry.fix = "in " + LineOf(echo) + ", write the directory in full, " + Shown(full) + ".";
+  entry.changes.push_back({FixChange::File::TicCfg, echo.place.line, std::nullopt, full});
+}
+
 ReportSection PairingSection(const SetupFacts& facts) {
   ReportSection section{"pairing", "Pairing: each echo and the file area with its directory", {}};
   const TicCfgFacts& ticCfg = facts.ticCfg;
@@ -158,6 +179,7 @@ ReportSection PairingSection(const SetupFacts& facts) {
         entry.details.push_back("AREA.DAT writes it " + Shown(record->storedPath) +
                                 ": the same directory, written differently; VELDRO pairs them "
                                 "by the directory itself.");
+        RelativeDirectory(echo, entry);
       } else if (facts.fileNamesIgnoreCase) {
         entry.details.push_back("AREA.DAT writes it " + Shown(record->storedPath) +
                                 ": the same, as names here ignore letter case.");

@@ -129,15 +129,46 @@ TEST_F(CheckPosix, JsonSaysHowEachEchoPaired) {
 TEST_F(CheckPosix, LinkToTheSameDirectoryIsTheSameOnDisk) {
   MakeDir("real/games");
   std::filesystem::create_directory_symlink("real", Path("link"));
-  OneEcho("link/games", "real/games");
+  OneEcho(Path("link/games"), "real/games");
   const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Part(r.out, "Pairing"),
             "Pairing: each echo and the file area with its directory\n"
-            "  GAMES     link/games\n"
-            "            -> Games (record 0)\n"
-            "            AREA.DAT writes it real/games: the same directory, written\n"
-            "              differently; VELDRO pairs them by the directory itself.\n");
+            "  GAMES     " +
+                Path("link/games") +
+                "\n"
+                "            -> Games (record 0)\n"
+                "            AREA.DAT writes it real/games: the same directory, written\n"
+                "              differently; VELDRO pairs them by the directory itself.\n");
+}
+
+// A pair by the directory itself of a TIC.CFG directory found by the
+// current folder holds only from that folder: a note, and its fix writes
+// the directory in full, after which the pair holds from anywhere.
+TEST_F(CheckPosix, RelativeDirectoryPairedByTheDirectoryItself) {
+  MakeDir("real/games");
+  std::filesystem::create_directory_symlink("real", Path("link"));
+  OneEcho("link/games", "real/games");
+  const ProgramResult r = Check({"--json", "-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 0);
+  const nlohmann::json json = nlohmann::json::parse(r.out);
+  ASSERT_EQ(json["findings"].size(), 1u) << r.out;
+  const nlohmann::json& note = json["findings"][0];
+  EXPECT_EQ(note["code"], "relative-directory");
+  EXPECT_EQ(note["level"], "note");
+  const nlohmann::json expected = {
+      {{"file", "TIC.CFG"}, {"line", 1}, {"path", Path("link/games")}}};
+  ASSERT_EQ(note["changes"], expected);
+  EXPECT_EQ(note["fix"],
+            "in TIC.CFG line 1, write the directory in full, " + Path("link/games") + ".");
+  // The fix applied: the echo still pairs, and nothing is said of it.
+  OneEcho(note["changes"][0]["path"], "real/games");
+  const ProgramResult after = Check({"--json", "-iin", "-bUPDATE.BAT"});
+  const nlohmann::json again = nlohmann::json::parse(after.out);
+  EXPECT_EQ(again["findings"], nlohmann::json::array()) << after.out;
+  EXPECT_EQ(again["echoes"][0]["paired"], "directory");
+  EXPECT_EQ(Run({"-iin", "-bUPDATE.BAT"}).exitCode, 0);
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
 }
 
 // A folder on the way to the batch file or the log that another user may

@@ -321,20 +321,23 @@ const std::vector<SetupCase> SetupCases = {
      .setup =
          [](CheckSetupCase& t) {
            t.MakeDir("files/games");
-           // A relative and an absolute spelling reach one directory on every system.
-           t.OneEcho("files/games", t.Path("files") + Sep + "games");
+           // An absolute and a relative spelling reach one directory on every
+           // system; TIC.CFG's is written in full.
+           t.OneEcho(t.Path("files") + Sep + "games", "files/games");
          },
      .arguments = {"-iin", "-bUPDATE.BAT"},
      .exitCode = 0,
      .parts = {{"Pairing", Expected([](const CheckSetupCase& t) {
                   const std::string absolute = t.Path("files") + Sep + "games";
                   return "Pairing: each echo and the file area with its directory\n"
-                         "  GAMES     files/games\n"
+                         "  GAMES     " +
+                         absolute +
+                         "\n"
                          "            -> Games (record 0)\n" +
-                         t.Wrapped("AREA.DAT writes it " + absolute +
-                                       ": the same directory, written differently; VELDRO pairs "
-                                       "them by the directory itself.",
-                                   12);
+                         t.Wrapped(
+                             "AREA.DAT writes it files/games: the same directory, written "
+                             "differently; VELDRO pairs them by the directory itself.",
+                             12);
                 })}}},
 
     // ---------------------------------------------------- TIC.CFG

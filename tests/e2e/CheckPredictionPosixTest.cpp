@@ -236,11 +236,22 @@ void ExpectSameEnd(const CheckPrediction::Outcome& outcome, const std::string& n
   EXPECT_EQ(outcome.run["stdout"], outcome.veldro.out) << name;
 }
 
+// The report's text with its line breaks and indents as single blanks.
+std::string Flat(const std::string& report) {
+  std::string flat;
+  for (const char c : report) {
+    const char blank = c == '\n' ? ' ' : c;
+    if (blank != ' ' || flat.empty() || flat.back() != ' ') flat += blank;
+  }
+  return flat;
+}
+
 struct RefusalCase {
   const char* name;
   std::function<void(CheckPrediction&)> setup;
   int veldroExit;
-  std::string code;  // the finding that tells why, "" for none
+  std::string code;       // the finding that tells why, "" for none
+  std::string says = {};  // a part of the report's text for it
 };
 
 TEST_F(CheckPrediction, StartsTheSystemRefuses) {
@@ -262,7 +273,9 @@ TEST_F(CheckPrediction, StartsTheSystemRefuses) {
          script(t, "inner", "#!/no/such/interpreter\n");
          script(t, "FBP", "#!" + t.Path("inner") + "\n");
        },
-       1, "script-interpreter-missing"},
+       1, "script-interpreter-missing",
+       "inner, itself a script whose '#!' line names the interpreter /no/such/interpreter, which "
+       "is not there."},
       {"a nested interpreter that runs", [chain](CheckPrediction& t) { chain(t, 1); }, 0, ""},
       {"four scripts as interpreters", [chain](CheckPrediction& t) { chain(t, 4); }, 0, ""},
       {"five scripts as interpreters", [chain](CheckPrediction& t) { chain(t, 5); }, 1,
@@ -290,6 +303,9 @@ TEST_F(CheckPrediction, StartsTheSystemRefuses) {
       EXPECT_EQ(codes, std::vector<std::string>{}) << c.name;
     } else {
       EXPECT_EQ(codes, std::vector<std::string>{c.code}) << c.name << outcome.report;
+    }
+    if (!c.says.empty()) {
+      EXPECT_NE(Flat(outcome.report).find(c.says), std::string::npos) << c.name << outcome.report;
     }
   }
 }
@@ -387,6 +403,14 @@ TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
     EXPECT_EQ(trace->find(outside), std::string::npos) << outside << "\n" << *trace;
   }
   EXPECT_NE(trace->find("bbs/games/here.zip"), std::string::npos) << *trace;
+  // TIC.CFG is read by the run's own sequence alone: the report takes it from its record.
+  std::size_t opens = 0;
+  for (std::size_t at = trace->find("open"); at != std::string::npos;
+       at = trace->find("open", at + 1)) {
+    const std::size_t line = trace->find('\n', at);
+    if (trace->substr(at, line - at).find("\"TIC.CFG\"") != std::string::npos) ++opens;
+  }
+  EXPECT_EQ(opens, 1u) << *trace;
 }
 
 }  // namespace

@@ -274,8 +274,7 @@ TEST_F(CheckPrediction, StartsTheSystemRefuses) {
          script(t, "FBP", "#!" + t.Path("inner") + "\n");
        },
        1, "script-interpreter-missing",
-       "inner, itself a script whose '#!' line names the interpreter /no/such/interpreter, which "
-       "is not there."},
+       "inner, itself a script whose '#!' line names /no/such/interpreter, which is not there."},
       {"a nested interpreter that runs", [chain](CheckPrediction& t) { chain(t, 1); }, 0, ""},
       {"four scripts as interpreters", [chain](CheckPrediction& t) { chain(t, 4); }, 0, ""},
       {"five scripts as interpreters", [chain](CheckPrediction& t) { chain(t, 5); }, 1,

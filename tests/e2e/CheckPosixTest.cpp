@@ -297,6 +297,15 @@ TEST_F(CheckPosix, FolderThatHoldsALinkOnTheWay) {
       << run;
   // Straight to the target, the way is safe.
   EXPECT_EQ(Check({"-iin", "-bsafe/spool/UPDATE.SH", "-f/bin/sh"}).exitCode, 0);
+  // A link in a safe folder into an open one: the target's folders count.
+  MakeDir("open/spool");
+  ::chmod(Path("open/spool").c_str(), 0755);
+  std::filesystem::create_directory_symlink("../open/spool", Path("safe/link"));
+  const std::string into =
+      Part(Check({"-iin", "-bsafe/link/UPDATE.SH", "-f/bin/sh"}).out, "The run");
+  EXPECT_NE(into.find("\n! the folder " + Path("open") + " on the way to the batch file"),
+            std::string::npos)
+      << into;
 }
 
 // The line shown is the line VELDRO writes: each word quoted for sh.

@@ -279,6 +279,24 @@ TEST_F(CheckPrediction, StartsTheSystemRefuses) {
       {"four scripts as interpreters", [chain](CheckPrediction& t) { chain(t, 4); }, 0, ""},
       {"five scripts as interpreters", [chain](CheckPrediction& t) { chain(t, 5); }, 1,
        "program-not-startable"},
+      // A whole header whose program headers lie past the end of the file.
+      {"an ELF program cut short",
+       [script](CheckPrediction& t) {
+         std::string header(
+             "\x7f"
+             "ELF\x02\x01\x01",
+             7);
+         header.resize(64, '\0');
+         header[16] = 2;   // ET_EXEC
+         header[18] = 62;  // x86-64; the loader refuses before it asks
+         header[20] = 1;   // version
+         header[32] = 64;  // program headers right after the header
+         header[52] = 64;  // header size
+         header[54] = 56;  // program header size
+         header[56] = 1;   // one of them, which is not there
+         script(t, "FBP", header);
+       },
+       1, "program-not-startable"},
       // It begins as an ELF program and is cut short.
       {"a damaged ELF header",
        [script](CheckPrediction& t) {

@@ -122,6 +122,7 @@ TEST_F(CheckVerdict, EachPrintedFixPairsOnceApplied) {
       {"a case slip with it", "/bbs/Files/games//", "/bbs/files/games/", 2},
       {"a typing error", "/bbs/files/gmaes", "/bbs/files/games", 1},
       {"a typing error on the way", "/bbs/file/games", "/bbs/files/games", 1},
+      {"a typing error in the first part", "bsb/files/games", "bbs/files/games", 1},
   };
   if (!OnWindows) {
     // Only AREA.DAT's spelling is there: TIC.CFG takes it.

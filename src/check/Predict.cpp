@@ -78,7 +78,12 @@ class DryReplaceSteps final : public ReplaceSteps {
 
 class PredictedEffects final : public RunEffects {
  public:
-  explicit PredictedEffects(PredictedRun& run) : run_(run) {}
+  PredictedEffects(PredictedRun& run, InboundListener* listener) : run_(run), listener_(listener) {}
+
+  ScanWatcher* ScanListener() override {
+    if (listener_ != nullptr) listener_->Prepare(run_.record);
+    return listener_;
+  }
 
   void Assume(Assumption assumption) {
     std::vector<Assumption>& all = run_.assumptions;
@@ -173,6 +178,7 @@ class PredictedEffects final : public RunEffects {
   }
 
   PredictedRun& run_;
+  InboundListener* listener_;
   std::optional<std::string> createdLog_;
   std::optional<FileIdentity> identity_;
 };
@@ -236,12 +242,13 @@ ReplaceOutcome PredictReplace(const std::string& path, std::span<const FileIdent
   return ReplaceWhole(path, std::string_view(), inputs, steps);
 }
 
-PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepDetail) {
+PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepDetail,
+                        InboundListener* listener) {
   std::vector<const char*> argv{"VELDRO"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   PredictedRun run;
-  PredictedEffects effects(run);
+  PredictedEffects effects(run, listener);
   RunSequence(static_cast<int>(argv.size() - 1), argv.data(), effects, run.record,
               RunOptions{keepDetail});
   return run;

@@ -67,8 +67,18 @@ bool ReadStalls(const PathFacts& facts);
 ReplaceOutcome PredictReplace(const std::string& path, std::span<const FileIdentity> inputs,
                               const std::optional<std::string>& createdLog);
 
+// Hears the run's scan of the inbound, so that the report is built from the
+// run's own reading of it.
+class InboundListener : public ScanWatcher {
+ public:
+  // Before the first file: what the run has read and paired, from its record.
+  virtual void Prepare(const RunRecord& record) = 0;
+};
+
 // `arguments` leaves the program's name out. With `keepDetail` the record
-// keeps what TIC.CFG gave, so that the report reads it from there.
-PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepDetail = true);
+// keeps what TIC.CFG gave, so that the report reads it from there; a
+// `listener` hears the run's scan.
+PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepDetail = true,
+                        InboundListener* listener = nullptr);
 
 }  // namespace veldro

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/Text.h"
+#include "check/Inbound.h"
 #include "core/AreaTables.h"
 #include "core/Switches.h"
 #include "core/WriteGuard.h"
@@ -24,9 +25,6 @@
 namespace veldro {
 
 namespace {
-
-// The File lines of one .TIC file that are looked for in the area's directory.
-constexpr std::size_t FileLinesLooked = 8;
 
 // Tables of the check's own, for the stages it asks itself.
 AreaTables OwnTables() {
@@ -292,16 +290,10 @@ void TryNewArea(SetupFacts& facts) {
   }
 }
 
-// A name that stays inside the folder it is looked up in: no separator of
-// either system, no drive, and not "." or "..".
-bool IsBareFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\:") == std::string::npos;
-}
-
-// What each .TIC file holds and which area each of its tags updates, read
-// as the scan reads them; `tables` get the marks the scan would set.
-void GatherInbound(SetupFacts& facts, AreaTables& tables) {
+// What each .TIC file holds and which area each of its tags updates, from
+// the run's own scan where the run made one; else the check scans as the
+// run would, `tables` getting the marks the scan would set.
+void GatherInbound(SetupFacts& facts, AreaTables& tables, InboundGatherer& gatherer) {
   InboundFacts& inbound = facts.inbound;
   const RunSettings& settings = facts.run.settings;
   inbound.directory = settings.incomingDirectory;
@@ -309,143 +301,25 @@ void GatherInbound(SetupFacts& facts, AreaTables& tables) {
   const std::string directory = inbound.directory.empty() ? "." : inbound.directory;
   inbound.onDisk = InspectPath(directory);
   inbound.readable = inbound.onDisk.kind == PathKind::Directory && MayRead(directory);
-
-  // The directory of each area name, for the files its .TIC files name.
-  std::unordered_map<std::string, const RecordFacts*> recordOfArea;
-  for (const EchoFacts& echo : facts.ticCfg.echoes) {
-    if (!echo.record) continue;
-    if (const RecordFacts* record = facts.areaDat.Paired(*echo.record)) {
-      recordOfArea.try_emplace(record->name, record);
+  const std::optional<ScanResult>& ran = facts.predicted.record.scan;
+  ScanResult scan;
+  if (ran && gatherer.Prepared()) {
+    scan = *ran;
+  } else {
+    std::vector<std::string> tags;
+    for (const EchoFacts& echo : facts.ticCfg.echoes) tags.push_back(echo.tag);
+    std::unordered_map<std::string, std::string> directories;
+    for (const EchoFacts& echo : facts.ticCfg.echoes) {
+      if (echo.record) directories.try_emplace(echo.tag, echo.dir);
     }
+    gatherer.Prepare(tags, std::move(directories));
+    scan = ScanIncoming(settings, tables, gatherer);
   }
-  std::unordered_map<std::string, std::size_t> tagSlot;
-  for (const EchoFacts& echo : facts.ticCfg.echoes) {
-    if (tagSlot.try_emplace(echo.tag, inbound.tags.size()).second) {
-      inbound.tags.push_back(TagFacts{echo.tag, 0, std::nullopt, 0});
-    }
-  }
-  const std::size_t configured = inbound.tags.size();
-
-  // The scan as the run makes it, marks and all; the watcher keeps what the
-  // report names of each file and tag, and no more.
-  class Gatherer final : public ScanWatcher {
-   public:
-    Gatherer(InboundFacts& inboundFacts, std::unordered_map<std::string, std::size_t>& slots,
-             std::size_t configuredTags,
-             const std::unordered_map<std::string, const RecordFacts*>& records)
-        : inbound_(inboundFacts),
-          tagSlot_(slots),
-          configured_(configuredTags),
-          recordOfArea_(records) {}
-    void Unreadable(const std::string&, int) override {}
-    void Tag(std::string_view written, const AreaInfoEntry* area) override {
-      anyTag_ = true;
-      std::string tag(written);
-      UpperCase(tag);
-      auto slot = tagSlot_.find(tag);
-      if (slot == tagSlot_.end()) {
-        if (inbound_.tags.size() - configured_ >= MaxListed) {
-          otherTag_ = true;
-          return;
-        }
-        slot = tagSlot_.emplace(tag, inbound_.tags.size()).first;
-        inbound_.tags.push_back(TagFacts{tag, 0, std::nullopt, 0});
-      }
-      const std::size_t fileNumber = inbound_.ticFiles + 1;
-      TagFacts& facts = inbound_.tags[slot->second];
-      if (facts.lastFile == fileNumber) return;
-      facts.lastFile = fileNumber;
-      ++facts.files;
-      if (area == nullptr) return;
-      facts.updates = area->name;
-      areas_.push_back(&area->name);
-    }
-    void Read(const std::string& name, const std::string& path,
-              const TicFileResult& read) override {
-      ++inbound_.ticFiles;
-      if (otherTag_) ++inbound_.otherTagFiles;
-      if (!read.Whole()) {
-        TicFileFacts file;
-        file.name = name;
-        file.error = read.error;
-        inbound_.unreadable.Add(std::move(file));
-      } else {
-        Look(name, path);
-      }
-      anyTag_ = otherTag_ = false;
-      areas_.clear();
-    }
-
-   private:
-    void Look(const std::string& name, const std::string& path) {
-      const TicFileDetails details = ReadTicFileDetails(path, FileLinesLooked);
-      // A remote node writes these names: only a bare name is looked for,
-      // and only in the area's directory.
-      std::vector<const std::string*> bare;
-      for (const std::string& named : details.files) {
-        if (IsBareFileName(named)) {
-          bare.push_back(&named);
-        } else {
-          inbound_.notBare.Add({name, named, std::string()});
-        }
-      }
-      if (!details.tagsAfterStop.empty()) {
-        TicFileFacts file;
-        file.name = name;
-        file.stopLine = details.stopLine;
-        file.stopText = details.stopText;
-        for (const TicFileDetails::LaterArea& later : details.tagsAfterStop) {
-          file.tagsAfterStop.push_back({later.tag, later.line});
-        }
-        inbound_.stopped.Add(std::move(file));
-      } else if (!anyTag_) {
-        inbound_.noArea.Add(name);
-      }
-      for (const std::string* area : areas_) {
-        const auto found = recordOfArea_.find(*area);
-        if (found == recordOfArea_.end()) continue;
-        const RecordFacts& record = *found->second;
-        // Where the area's directory itself is missing, every file is: say nothing.
-        if (record.onDisk.kind != PathKind::Directory) continue;
-        std::string areaDirectory = record.path;
-        AppendDirSeparator(areaDirectory);
-        for (const std::string* named : bare) {
-          if (InspectPath(areaDirectory + *named).kind != PathKind::File) {
-            inbound_.notInArea.Add({name, *named, record.path});
-          }
-        }
-      }
-    }
-
-    InboundFacts& inbound_;
-    std::unordered_map<std::string, std::size_t>& tagSlot_;
-    std::size_t configured_;
-    const std::unordered_map<std::string, const RecordFacts*>& recordOfArea_;
-    bool anyTag_ = false;
-    bool otherTag_ = false;
-    std::vector<const std::string*> areas_;  // the areas this file's tags update
-  };
-  Gatherer gatherer(inbound, tagSlot, configured, recordOfArea);
-  const ScanResult scan = ScanIncoming(settings, tables, gatherer);
   inbound.searched = scan.found;
   inbound.searchError = scan.searchError;
-  // The directory's own order is the file system's: the report goes by name.
-  std::sort(inbound.unreadable.listed.begin(), inbound.unreadable.listed.end(),
-            [](const TicFileFacts& l, const TicFileFacts& r) { return l.name < r.name; });
-  std::sort(inbound.stopped.listed.begin(), inbound.stopped.listed.end(),
-            [](const TicFileFacts& l, const TicFileFacts& r) { return l.name < r.name; });
-  std::sort(inbound.noArea.listed.begin(), inbound.noArea.listed.end());
-  const auto byFile = [](const InboundFacts::Missing& l, const InboundFacts::Missing& r) {
-    return std::tie(l.ticFile, l.file) < std::tie(r.ticFile, r.file);
-  };
-  std::sort(inbound.notInArea.listed.begin(), inbound.notInArea.listed.end(), byFile);
-  std::sort(inbound.notBare.listed.begin(), inbound.notBare.listed.end(), byFile);
-  for (EchoFacts& echo : facts.ticCfg.echoes) {
-    echo.filesWaiting = inbound.tags[tagSlot.at(echo.tag)].files;
-  }
-  std::erase_if(inbound.tags, [](const TagFacts& tag) { return tag.files == 0; });
-  std::sort(inbound.tags.begin(), inbound.tags.end(),
-            [](const TagFacts& left, const TagFacts& right) { return left.tag < right.tag; });
+  gatherer.Finish();
+  for (EchoFacts& echo : facts.ticCfg.echoes) echo.filesWaiting = gatherer.FilesOf(echo.tag);
+  gatherer.Drop();
 }
 
 // Which of the run's inputs the batch file is, when the run refuses it as
@@ -553,7 +427,9 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   }
   facts.arguments = ReadArguments(arguments, onDisk);
   if (!facts.arguments.usageError.empty()) return facts;
-  facts.predicted = PredictRun(arguments, true);
+  // The run's scan is heard as it reads the inbound: the files are read once.
+  InboundGatherer gatherer(facts.inbound);
+  facts.predicted = PredictRun(arguments, true, &gatherer);
   facts.run.settings = facts.arguments.outcome.settings;
   facts.run.logFileName = facts.arguments.outcome.logFileName;
   ApplyDefaults(facts.run.settings);
@@ -580,7 +456,7 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   // Where the run ends before the inbound, it is still shown: the check's
   // own scan says what each tag would update once the run gets there.
   if (facts.ticCfg.result.outcome != TicCfgResult::Outcome::Read) tables.areaCount = 0;
-  GatherInbound(facts, tables);
+  GatherInbound(facts, tables, gatherer);
   GatherRun(tables, facts);
   facts.reached = SetupFacts::Reached::All;
   return facts;

@@ -420,14 +420,19 @@ TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
     EXPECT_EQ(trace->find(outside), std::string::npos) << outside << "\n" << *trace;
   }
   EXPECT_NE(trace->find("bbs/games/here.zip"), std::string::npos) << *trace;
-  // TIC.CFG is read by the run's own sequence alone: the report takes it from its record.
-  std::size_t opens = 0;
-  for (std::size_t at = trace->find("open"); at != std::string::npos;
-       at = trace->find("open", at + 1)) {
-    const std::size_t line = trace->find('\n', at);
-    if (trace->substr(at, line - at).find("\"TIC.CFG\"") != std::string::npos) ++opens;
-  }
-  EXPECT_EQ(opens, 1u) << *trace;
+  // TIC.CFG is read, and the inbound listed, by the run's own sequence
+  // alone: the report takes them from its record and its scan.
+  const auto opens = [&trace](const std::string& name) {
+    std::size_t count = 0;
+    for (std::size_t at = trace->find("open"); at != std::string::npos;
+         at = trace->find("open", at + 1)) {
+      const std::size_t line = trace->find('\n', at);
+      if (trace->substr(at, line - at).find("\"" + name + "\"") != std::string::npos) ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(opens("TIC.CFG"), 1u) << *trace;
+  EXPECT_EQ(opens("in/"), 1u) << *trace;
 }
 
 }  // namespace

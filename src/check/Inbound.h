@@ -29,8 +29,7 @@ class InboundGatherer final : public InboundListener {
 
   void Unreadable(const std::string&, int) override {}
   void Tag(std::string_view written, const AreaInfoEntry* area) override;
-  void Read(const std::string& name, const std::string& path,
-            const TicFileResult& read) override;
+  void Read(const std::string& name, const std::string& path, const TicFileResult& read) override;
 
   // After the scan: the lists in name order; FilesOf then tells how many
   // files named a tag of TIC.CFG, until Drop leaves only the tags that have

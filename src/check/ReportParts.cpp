@@ -14,6 +14,8 @@ std::string Said(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   va_start(values, format);
   std::va_list again;
   va_copy(again, values);
+  // The analyzer, seeing the function alone, does not follow va_start above.
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
   const int length = std::vsnprintf(nullptr, 0, format, values);
   va_end(values);
   std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');

@@ -55,10 +55,10 @@ class Run final : public ScanWatcher {
   }
 
   void Unreadable(const std::string& path, int error) override {
+    if (listener_ != nullptr) listener_->Unreadable(path, error);
     const std::string shown = DisplayText(path);
     Say(Stream::Err, message::TicFileUnopened, shown.c_str());
     Log(message::LogTicFileUnopened, shown.c_str());
-    if (listener_ != nullptr) listener_->Unreadable(path, error);
   }
   void Tag(std::string_view tag, const AreaInfoEntry* area) override {
     if (listener_ != nullptr) listener_->Tag(tag, area);

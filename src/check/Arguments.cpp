@@ -65,8 +65,8 @@ ArgumentsRead ReadArguments(const std::vector<std::string>& arguments,
   }
 
   bool stopped = false;
-  const auto setUsageError = [&read](const std::string& why) {
-    if (read.usageError.empty()) read.usageError = why;
+  const auto setRunEnds = [&read](const std::string& why) {
+    if (read.runEnds.empty()) read.runEnds = why;
   };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     ArgumentReading argument;
@@ -97,27 +97,24 @@ ArgumentsRead ReadArguments(const std::vector<std::string>& arguments,
           break;
         case Kind::Help:
           argument.trap = Trap::Help;
-          setUsageError(name + ": VELDRO shows its usage text and does nothing else");
+          setRunEnds(name + ": VELDRO shows its usage text and does nothing else");
           stopped = true;
           break;
         case Kind::Unknown:
-          if (argument.text.size() > 2 && argument.text.compare(0, 2, "--") == 0) {
-            argument.trap = Trap::LongOption;
-            setUsageError("unknown switch " + argument.text);
-          } else {
-            argument.trap = Trap::Unknown;
-            setUsageError("unknown switch " + name);
-          }
+          // VELDRO says so and makes its whole run, which then ends with 1.
+          argument.trap = argument.text.size() > 2 && argument.text.compare(0, 2, "--") == 0
+                              ? Trap::LongOption
+                              : Trap::Unknown;
           break;
         case Kind::MissingValue:
           argument.trap = nextIsApart && !bare ? Trap::ValueApart : Trap::MissingValue;
-          setUsageError(name + " has no value");
+          setRunEnds(name + " has no value");
           stopped = true;
           break;
         case Kind::TooLong:
           argument.trap = Trap::TooLong;
-          setUsageError("the value of " + name + " is longer than " +
-                        std::to_string(MaxValueChars) + " characters");
+          setRunEnds("the value of " + name + " is longer than " + std::to_string(MaxValueChars) +
+                     " characters");
           stopped = true;
           break;
       }

@@ -48,9 +48,12 @@ struct ArgumentReading {
 struct ArgumentsRead {
   std::vector<ArgumentReading> arguments;
   SwitchOutcome outcome;  // ParseSwitches over the same arguments
-  // Why the check cannot go on as VELDRO would not run (or veldro-check
-  // takes an unknown switch as a usage error); empty when it can.
+  // Why veldro-check cannot check: given no argument, VELDRO shows its usage
+  // text and makes no run. Empty when it can.
   std::string usageError;
+  // Why VELDRO's run ends at its switches (the usage text, a refused value),
+  // before it reads anything; empty when it goes on.
+  std::string runEnds;
 };
 
 // How VELDRO reads `arguments`. `onDisk[i]` tells whether argument i names

@@ -86,11 +86,18 @@ Json Area(const RecordFacts& record) {
   return area;
 }
 
-const char* HowPaired(const EchoFacts& echo, const RecordFacts* record) {
-  if (record == nullptr) return "none";
-  if (record->path == echo.dir) return "spelling";
-  if (EqualsIgnoringCase(record->path, echo.dir)) return "letter-case";
-  return "directory";
+const char* PairedName(PairedBy how) {
+  switch (how) {
+    case PairedBy::Spelling:
+      return "spelling";
+    case PairedBy::LetterCase:
+      return "letter-case";
+    case PairedBy::Directory:
+      return "directory";
+    case PairedBy::None:
+      break;
+  }
+  return "none";
 }
 
 Json Echoes(const SetupFacts& facts) {
@@ -101,7 +108,7 @@ Json Echoes(const SetupFacts& facts) {
     json["tag"] = Text(echo.tag);
     json["directory"] = Text(echo.writtenDir);
     json["line"] = echo.place.line;
-    json["paired"] = HowPaired(echo, record);
+    json["paired"] = PairedName(HowPaired(echo, record));
     json["area"] = record != nullptr ? Area(*record) : Json(nullptr);
     json["filesWaiting"] = echo.filesWaiting;
     echoes.push_back(std::move(json));
@@ -161,6 +168,19 @@ Json Run(const SetupFacts& facts) {
     command = planned.programPart + " " + planned.argumentPart;
   }
   json["program"] = Text(facts.run.settings.fileBaseProgram);
+  // The file the start would use, as the run's own start looks it up, or
+  // the check's look-up where the run does not come to the start.
+  const ProgramLookup* lookup = predicted.start                             ? &*predicted.start
+                                : facts.reached == SetupFacts::Reached::All ? &facts.run.program
+                                                                            : nullptr;
+  json["programFile"] =
+      lookup != nullptr && !lookup->path.empty() ? Text(lookup->path) : Json(nullptr);
+  json["starts"] = record.spawn.has_value() && record.spawn->Ran();
+  Json assumes = Json::array();
+  for (const Assumption assumption : predicted.assumptions) {
+    assumes.push_back(AssumptionWord(assumption));
+  }
+  json["assumes"] = std::move(assumes);
   json["words"] = std::move(words);
   json["command"] = TextOrNull(command);
   json["batchText"] = TextOrNull(predicted.batch);
@@ -214,7 +234,11 @@ Json Findings(const Report& report) {
         } else {
           one["record"] = change.record ? Json(*change.record) : Json(nullptr);
         }
-        one["path"] = Text(change.path);
+        if (change.tag.empty()) {
+          one["path"] = Text(change.path);
+        } else {
+          one["tag"] = Text(change.tag);
+        }
         changes.push_back(std::move(one));
       }
       finding["changes"] = std::move(changes);
@@ -228,7 +252,8 @@ Json Findings(const Report& report) {
 
 std::string RenderJson(const Report& report) {
   const SetupFacts& facts = *report.facts;
-  const bool read = facts.arguments.usageError.empty();
+  const bool predicted = facts.arguments.usageError.empty();
+  const bool read = predicted && facts.arguments.runEnds.empty();
   const bool paired = facts.reached >= SetupFacts::Reached::AreaDat;
   Json json;
   json["format"] = "veldro-check";
@@ -236,6 +261,7 @@ std::string RenderJson(const Report& report) {
   json["version"] = VersionText;
   json["exitCode"] = report.exitCode;
   json["stopped"] = report.stop.empty() ? Json(nullptr) : Text(report.stop);
+  json["stoppedCode"] = report.stopCode.empty() ? Json(nullptr) : Json(report.stopCode);
   json["problems"] = report.problems;
   json["notes"] = report.notes;
   json["arguments"] = Arguments(report);
@@ -265,7 +291,7 @@ std::string RenderJson(const Report& report) {
   json["unfedAreas"] = paired ? UnfedAreas(facts.areaDat) : Json(nullptr);
   json["inbound"] =
       facts.reached == SetupFacts::Reached::All ? Inbound(facts.inbound) : Json(nullptr);
-  json["run"] = read ? Run(facts) : Json(nullptr);
+  json["run"] = predicted ? Run(facts) : Json(nullptr);
   json["findings"] = Findings(report);
   return json.dump(2, ' ', true) + "\n";
 }

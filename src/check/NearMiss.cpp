@@ -9,20 +9,20 @@ namespace veldro {
 namespace {
 
 // A spelling's components folded to lower case, '.' and empty ones left
-// out, joined by '/': two spellings of one rank share the keys the ranks
-// need. A leading separator gives an empty first component.
+// out: two spellings of one rank share the keys the ranks need.
 std::vector<std::string> Keys(std::string_view path) {
-  std::vector<std::string> parts;
-  if (!path.empty() && (path.front() == '/' || path.front() == '\\')) parts.emplace_back();
-  std::string_view rest = path;
-  for (std::string_view part = SplitWord(rest, "/\\"); !part.empty();
-       part = SplitWord(rest, "/\\")) {
-    if (part == ".") continue;
-    std::string folded(part);
-    for (char& c : folded) c = FoldCase(c);
-    parts.push_back(std::move(folded));
+  return PathComponents(path, true);
+}
+
+// The key of `parts` with part `at` left open: the spellings that differ
+// there alone share it.
+std::string KeyWithout(const std::vector<std::string>& parts, std::size_t at) {
+  std::string key;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) key += '/';
+    key += i == at ? std::string(1, '\0') : parts[i];
   }
-  return parts;
+  return key;
 }
 
 std::string Joined(const std::vector<std::string>& parts, std::size_t count) {
@@ -73,8 +73,10 @@ NearMissFinder::NearMissFinder(const std::vector<std::string>& dirs,
     const std::vector<std::string> keys = Keys(dirs_[e]);
     byWhole_.emplace(Joined(keys, keys.size()), e);
     for (std::size_t n = 1; n < keys.size(); ++n) byPrefix_.emplace(Joined(keys, n), e);
-    if (keys.size() > 1) byParent_.emplace(Joined(keys, keys.size() - 1), e);
-    lastKeys_.push_back(keys.empty() ? std::string() : keys.back());
+    if (keys.size() > 1) {
+      for (std::size_t at = 0; at < keys.size(); ++at) byOnePart_.emplace(KeyWithout(keys, at), e);
+    }
+    keys_.push_back(keys);
     const PathFacts& facts = onDisk_[e];
     if (facts.kind == PathKind::Directory && facts.known)
       byIdentity_.emplace_back(facts.identity, e);
@@ -92,17 +94,20 @@ void NearMissFinder::Offer(const RecordFacts& record) {
   for (std::size_t n = 1; n < keys.size(); ++n) consider(byWhole_.equal_range(Joined(keys, n)));
   // The echo's directory inside the record's path.
   consider(byPrefix_.equal_range(Joined(keys, keys.size())));
-  // A sibling only when its last part is a few edits away: in a folder of
-  // many areas, most are not, and the edits are cheaper than the comparison.
+  // One part apart (the last, or one on the way) only when that part is a
+  // few edits away: in a folder of many areas, most are not, and the edits
+  // are cheaper than the comparison.
   if (keys.size() > 1) {
-    const auto siblings = byParent_.equal_range(Joined(keys, keys.size() - 1));
-    for (auto it = siblings.first; it != siblings.second; ++it) {
-      const std::string& last = lastKeys_[it->second];
-      const std::size_t longer = std::max(last.size(), keys.back().size());
-      const std::size_t shorter = std::min(last.size(), keys.back().size());
-      const std::size_t most = std::max<std::size_t>(2, longer / 3);
-      if (longer - shorter <= most && EditDistance(last, keys.back()) <= most) {
-        considered_.push_back(it->second);
+    for (std::size_t at = 0; at < keys.size(); ++at) {
+      const auto siblings = byOnePart_.equal_range(KeyWithout(keys, at));
+      for (auto it = siblings.first; it != siblings.second; ++it) {
+        const std::string& part = keys_[it->second][at];
+        const std::size_t longer = std::max(part.size(), keys[at].size());
+        const std::size_t shorter = std::min(part.size(), keys[at].size());
+        const std::size_t most = std::max<std::size_t>(2, longer / 3);
+        if (longer - shorter <= most && EditDistance(part, keys[at]) <= most) {
+          considered_.push_back(it->second);
+        }
       }
     }
   }

@@ -1,6 +1,7 @@
 // The AREA.DAT paths nearest to the directory of an echo that pairs with
 // nothing, ranked: the same directory spelled otherwise, then the same one
-// on disk, then a parent or child, then a sibling a few edits away. The
+// on disk, then a parent or child, then a path one part of which is a few
+// edits away (a sibling, or a typing error on the way). The
 // records are offered one by one as AREA.DAT is read, and only the best few
 // of each echo are kept, so memory follows the echoes, not the file.
 #pragma once
@@ -59,10 +60,12 @@ class NearMissFinder {
   std::vector<std::vector<NearMiss>> kept_;
   // The echoes by the keys of their directories, so that a record is
   // compared only with the echoes it can be near to.
-  std::unordered_multimap<std::string, std::size_t> byWhole_, byPrefix_, byParent_;
+  std::unordered_multimap<std::string, std::size_t> byWhole_, byPrefix_;
+  // By each key with one part left open: the spellings one part apart.
+  std::unordered_multimap<std::string, std::size_t> byOnePart_;
   std::vector<std::pair<FileIdentity, std::size_t>> byIdentity_;
-  std::vector<std::string> lastKeys_;    // each echo's last component, folded
-  std::vector<std::size_t> considered_;  // the echoes one record was compared with
+  std::vector<std::vector<std::string>> keys_;  // each echo's components, folded
+  std::vector<std::size_t> considered_;         // the echoes one record was compared with
 };
 
 }  // namespace veldro

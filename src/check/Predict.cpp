@@ -1,5 +1,6 @@
 #include "check/Predict.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "core/WriteGuard.h"
@@ -50,7 +51,11 @@ class DryReplaceSteps final : public ReplaceSteps {
     return errno == 0;
   }
   bool OpenInPlace(const std::string& path, const FileIdentity&, std::intptr_t&) override {
-    errno = MayWrite(path) ? 0 : EACCES;
+    const ReplaceBar bar = WhatBarsReplacing(path);
+    // An append-only file opens only to append, which a rewrite does not.
+    errno = bar == ReplaceBar::Immutable || bar == ReplaceBar::AppendOnly ? EPERM
+            : MayWrite(path)                                              ? 0
+                                                                          : EACCES;
     return errno == 0;
   }
   bool Lock(std::intptr_t) override { return true; }
@@ -60,7 +65,10 @@ class DryReplaceSteps final : public ReplaceSteps {
   bool Flush(std::intptr_t) override { return true; }
   bool SetPermissions(std::intptr_t, unsigned) override { return true; }
   bool Close(std::intptr_t) override { return true; }
-  bool Rename(const std::string&, const std::string&) override { return true; }
+  bool Rename(const std::string&, const std::string& to) override {
+    errno = WhatBarsReplacing(to) == ReplaceBar::None ? 0 : EPERM;
+    return errno == 0;
+  }
   void Remove(const std::string&) override {}
 
  private:
@@ -69,7 +77,18 @@ class DryReplaceSteps final : public ReplaceSteps {
 
 class PredictedEffects final : public RunEffects {
  public:
-  explicit PredictedEffects(PredictedRun& run) : run_(run) {}
+  PredictedEffects(PredictedRun& run, InboundListener* listener) : run_(run), listener_(listener) {}
+
+  ScanWatcher* ScanListener() override {
+    if (listener_ != nullptr) listener_->Prepare(run_.record);
+    return listener_;
+  }
+
+  void Assume(Assumption assumption) {
+    std::vector<Assumption>& all = run_.assumptions;
+    if (std::find(all.begin(), all.end(), assumption) != all.end()) return;
+    all.insert(std::upper_bound(all.begin(), all.end(), assumption), assumption);
+  }
 
   void Show(Stream stream, std::string_view text) override {
     if (run_.stall) return;
@@ -81,6 +100,7 @@ class PredictedEffects final : public RunEffects {
     Stop(path == run_.record.settings.ticCfgPath && !run_.record.ticCfg ? Stall::Where::TicCfg
                                                                         : Stall::Where::AreaDat,
          path, facts.other);
+    Assume(facts.other == OtherKind::Fifo ? Assumption::FifoWriter : Assumption::DeviceReads);
     return false;
   }
   // The run's refusals come first, in the sequence. A FIFO opens only while
@@ -97,9 +117,13 @@ class PredictedEffects final : public RunEffects {
       // The run opens the log without waiting, so a FIFO with no reader
       // fails the open; looking for a reader would mean opening it, which a
       // reader would notice.
-      if (facts.other == OtherKind::Fifo) return false;
+      if (facts.other == OtherKind::Fifo) {
+        Assume(Assumption::FifoReader);
+        return false;
+      }
       // A device takes the log's lines; a socket cannot be opened.
       if (facts.other == OtherKind::Socket || !MayWrite(name)) return false;
+      Assume(Assumption::DeviceWrites);
       identity_ = IdentityOf(name);
       return true;
     }
@@ -112,6 +136,7 @@ class PredictedEffects final : public RunEffects {
   // The prediction takes every write to succeed.
   bool WriteLog(std::string_view line) override {
     if (!run_.stall) run_.log.append(line);
+    Assume(Assumption::LogWrites);
     return true;
   }
   std::optional<FileIdentity> LogIdentity() override { return identity_; }
@@ -119,12 +144,15 @@ class PredictedEffects final : public RunEffects {
   ReplaceOutcome WriteBatch(const std::string& path, std::string_view text,
                             std::span<const FileIdentity> inputs) override {
     const ReplaceOutcome outcome = PredictReplace(path, inputs, createdLog_);
-    if (outcome.Written()) run_.batch = std::string(text);
+    if (outcome.Written()) {
+      run_.batch = std::string(text);
+      Assume(Assumption::BatchWrites);
+    }
     return outcome;
   }
   SpawnResult Spawn(const std::string& program, const std::vector<std::string>& words) override {
     SpawnResult result;
-    const ProgramLookup lookup = LookUpProgram(program);
+    const ProgramLookup& lookup = run_.start.emplace(LookUpProgram(program));
     result.error = lookup.error;
     if (result.error == 0 && !lookup.interpreter.empty()) {
       for (const std::string& word : words) {
@@ -132,6 +160,10 @@ class PredictedEffects final : public RunEffects {
       }
     }
     result.rc = result.error == 0 ? 0 : -1;
+    if (result.Ran()) {
+      Assume(Assumption::ProgramExitCode);
+      if (!MayRead(lookup.path)) Assume(Assumption::ProgramUnread);
+    }
     return result;
   }
   void End(int code, bool) override {
@@ -145,11 +177,58 @@ class PredictedEffects final : public RunEffects {
   }
 
   PredictedRun& run_;
+  InboundListener* listener_;
   std::optional<std::string> createdLog_;
   std::optional<FileIdentity> identity_;
 };
 
 }  // namespace
+
+const char* AssumptionWord(Assumption assumption) {
+  switch (assumption) {
+    case Assumption::ProgramExitCode:
+      return "program-exit-code";
+    case Assumption::ProgramUnread:
+      return "program-unread";
+    case Assumption::FifoReader:
+      return "fifo-reader";
+    case Assumption::FifoWriter:
+      return "fifo-writer";
+    case Assumption::DeviceReads:
+      return "device-reads";
+    case Assumption::DeviceWrites:
+      return "device-writes";
+    case Assumption::LogWrites:
+      return "log-writes";
+    case Assumption::BatchWrites:
+      return "batch-writes";
+  }
+  return "program-exit-code";
+}
+
+const char* AssumptionText(Assumption assumption) {
+  switch (assumption) {
+    case Assumption::ProgramExitCode:
+      return "the program ends with exit code 0 (its own exit code cannot be known without "
+             "starting it)";
+    case Assumption::ProgramUnread:
+      return "the program starts as it can be executed, though this user cannot read it to "
+             "tell whether it is a script that would fail";
+    case Assumption::FifoReader:
+      return "no program reads the FIFO named as the log, so the open fails";
+    case Assumption::FifoWriter:
+      return "no program writes into the FIFO VELDRO reads, so it waits for good";
+    case Assumption::DeviceReads:
+      return "the device VELDRO reads gives bytes without end";
+    case Assumption::DeviceWrites:
+      return "the device named as the log takes every line";
+    case Assumption::LogWrites:
+      return "every line written to the log finds room";
+    case Assumption::BatchWrites:
+      return "the batch file's new text finds room";
+  }
+  return "";
+}
 
 bool ReadStalls(const PathFacts& facts) {
   return facts.kind == PathKind::Other &&
@@ -162,12 +241,13 @@ ReplaceOutcome PredictReplace(const std::string& path, std::span<const FileIdent
   return ReplaceWhole(path, std::string_view(), inputs, steps);
 }
 
-PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepDetail) {
+PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepDetail,
+                        InboundListener* listener) {
   std::vector<const char*> argv{"VELDRO"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   PredictedRun run;
-  PredictedEffects effects(run);
+  PredictedEffects effects(run, listener);
   RunSequence(static_cast<int>(argv.size() - 1), argv.data(), effects, run.record,
               RunOptions{keepDetail});
   return run;

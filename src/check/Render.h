@@ -1,6 +1,6 @@
 // How the report is shown: words wrapped to the terminal's width, the
 // problems marked, and the few text helpers the sections share. What the
-// report says is decided apart from this, in Report.cpp.
+// report says is decided apart from this, in Report.cpp and its sections.
 #pragma once
 
 #include <cstddef>

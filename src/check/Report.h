@@ -19,13 +19,14 @@ namespace veldro {
 enum class Level { Information, Note, Problem };
 
 // One change that a fix offers, as a tool would make it: in TIC.CFG, the
-// directory of the AREA line at `line`; in AREA.DAT, the path of record
-// `record`, or of a new record when there is none.
+// directory of the AREA line at `line`, or its tag; in AREA.DAT, the path of
+// record `record`, or of a new record when there is none.
 struct FixChange {
   enum class File { TicCfg, AreaDat } file = File::TicCfg;
   int line = 0;
   std::optional<std::size_t> record;
-  std::string path;  // exactly as it is to be written
+  std::string path;      // exactly as it is to be written
+  std::string tag = {};  // TIC.CFG: the tag to write, where the change is the tag's
 };
 
 struct ReportEntry {
@@ -49,9 +50,14 @@ struct ReportSection {
 struct Report {
   std::vector<ReportSection> sections;
   std::string stop;  // why the check could not go on; empty when it did
+  // The same as a word that stays: usage-error, run-ends-at-switches,
+  // tic-cfg-not-read, area-dat-not-read; empty when it went on.
+  std::string stopCode;
   std::size_t problems = 0;
   std::size_t notes = 0;
-  // 0 no problem, 1 problems, 2 a usage error or a setup that cannot be read
+  // 0 no problem, 1 problems (a run that ends at its switches among them),
+  // 2 no prediction to the end: a usage error, or a TIC.CFG or AREA.DAT the
+  // check cannot read
   int exitCode = 0;
   const SetupFacts* facts = nullptr;  // what it was built from; must outlive it
 };

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/Text.h"
+#include "check/Inbound.h"
 #include "core/AreaTables.h"
 #include "core/Switches.h"
 #include "core/WriteGuard.h"
@@ -24,9 +25,6 @@
 namespace veldro {
 
 namespace {
-
-// The File lines of one .TIC file that are looked for in the area's directory.
-constexpr std::size_t FileLinesLooked = 8;
 
 // Tables of the check's own, for the stages it asks itself.
 AreaTables OwnTables() {
@@ -56,7 +54,15 @@ void GatherTicCfg(SetupFacts& facts, AreaTables& tables) {
   ticCfg.onDisk = InspectPath(ticCfg.path);
   if (ReadStalls(ticCfg.onDisk)) return;
   ticCfg.read = true;
-  ticCfg.result = ReadTicCfg(ticCfg.path, tables);
+  const RunRecord& record = facts.predicted.record;
+  if (record.ticCfg && record.echoes.size() == record.ticCfg->echoes) {
+    // The run's own reading, kept in its record: TIC.CFG is read once.
+    ticCfg.result = *record.ticCfg;
+    for (std::size_t q = 0; q < record.echoes.size(); ++q) *tables.ticInfo[q] = record.echoes[q];
+  } else {
+    // The run ends before TIC.CFG: the check reads it for what comes next.
+    ticCfg.result = ReadTicCfg(ticCfg.path, tables);
+  }
   for (std::size_t q = 0; q < ticCfg.result.echoes; ++q) {
     const TicInfoEntry& entry = *tables.ticInfo[q];
     EchoFacts echo;
@@ -284,9 +290,10 @@ void TryNewArea(SetupFacts& facts) {
   }
 }
 
-// What each .TIC file holds and which area each of its tags updates, read
-// as the scan reads them; `tables` get the marks the scan would set.
-void GatherInbound(SetupFacts& facts, AreaTables& tables) {
+// What each .TIC file holds and which area each of its tags updates, from
+// the run's own scan where the run made one; else the check scans as the
+// run would, `tables` getting the marks the scan would set.
+void GatherInbound(SetupFacts& facts, AreaTables& tables, InboundGatherer& gatherer) {
   InboundFacts& inbound = facts.inbound;
   const RunSettings& settings = facts.run.settings;
   inbound.directory = settings.incomingDirectory;
@@ -294,146 +301,49 @@ void GatherInbound(SetupFacts& facts, AreaTables& tables) {
   const std::string directory = FolderOrCurrent(inbound.directory);
   inbound.onDisk = InspectPath(directory);
   inbound.readable = inbound.onDisk.kind == PathKind::Directory && MayRead(directory);
-
-  // The directory of each area name, for the files its .TIC files name.
-  std::unordered_map<std::string, const RecordFacts*> recordOfArea;
-  for (const EchoFacts& echo : facts.ticCfg.echoes) {
-    if (!echo.record) continue;
-    if (const RecordFacts* record = facts.areaDat.Paired(*echo.record)) {
-      recordOfArea.try_emplace(record->name, record);
+  const std::optional<ScanResult>& ran = facts.predicted.record.scan;
+  ScanResult scan;
+  if (ran && gatherer.Prepared()) {
+    scan = *ran;
+  } else {
+    std::vector<std::string> tags;
+    for (const EchoFacts& echo : facts.ticCfg.echoes) tags.push_back(echo.tag);
+    std::unordered_map<std::string, std::string> directories;
+    for (const EchoFacts& echo : facts.ticCfg.echoes) {
+      if (echo.record) directories.try_emplace(echo.tag, echo.dir);
     }
+    gatherer.Prepare(tags, std::move(directories));
+    scan = ScanIncoming(settings, tables, gatherer);
   }
-  std::unordered_map<std::string, std::size_t> tagSlot;
-  for (const EchoFacts& echo : facts.ticCfg.echoes) {
-    if (tagSlot.try_emplace(echo.tag, inbound.tags.size()).second) {
-      inbound.tags.push_back(TagFacts{echo.tag, 0, std::nullopt, 0});
-    }
-  }
-  const std::size_t configured = inbound.tags.size();
-
-  // The scan as the run makes it, marks and all; the watcher keeps what the
-  // report names of each file and tag, and no more.
-  class Gatherer final : public ScanWatcher {
-   public:
-    Gatherer(InboundFacts& inboundFacts, std::unordered_map<std::string, std::size_t>& slots,
-             std::size_t configuredTags,
-             const std::unordered_map<std::string, const RecordFacts*>& records)
-        : inbound_(inboundFacts),
-          tagSlot_(slots),
-          configured_(configuredTags),
-          recordOfArea_(records) {}
-    void Unreadable(const std::string&, int) override {}
-    void Tag(std::string_view written, const AreaInfoEntry* area) override {
-      anyTag_ = true;
-      std::string tag(written);
-      UpperCase(tag);
-      auto slot = tagSlot_.find(tag);
-      if (slot == tagSlot_.end()) {
-        if (inbound_.tags.size() - configured_ >= MaxListed) {
-          otherTag_ = true;
-          return;
-        }
-        slot = tagSlot_.emplace(tag, inbound_.tags.size()).first;
-        inbound_.tags.push_back(TagFacts{tag, 0, std::nullopt, 0});
-      }
-      const std::size_t fileNumber = inbound_.ticFiles + 1;
-      TagFacts& facts = inbound_.tags[slot->second];
-      if (facts.lastFile == fileNumber) return;
-      facts.lastFile = fileNumber;
-      ++facts.files;
-      if (area == nullptr) return;
-      facts.updates = area->name;
-      areas_.push_back(&area->name);
-    }
-    void Read(const std::string& name, const std::string& path,
-              const TicFileResult& read) override {
-      ++inbound_.ticFiles;
-      if (otherTag_) ++inbound_.otherTagFiles;
-      if (!read.Whole()) {
-        TicFileFacts file;
-        file.name = name;
-        file.error = read.error;
-        inbound_.unreadable.Add(std::move(file));
-      } else {
-        Look(name, path);
-      }
-      anyTag_ = otherTag_ = false;
-      areas_.clear();
-    }
-
-   private:
-    void Look(const std::string& name, const std::string& path) {
-      const TicFileDetails details = ReadTicFileDetails(path, FileLinesLooked);
-      if (!details.tagsAfterStop.empty()) {
-        TicFileFacts file;
-        file.name = name;
-        file.stopLine = details.stopLine;
-        file.stopText = details.stopText;
-        for (const TicFileDetails::LaterArea& later : details.tagsAfterStop) {
-          file.tagsAfterStop.push_back({later.tag, later.line});
-        }
-        inbound_.stopped.Add(std::move(file));
-      } else if (!anyTag_) {
-        inbound_.noArea.Add(name);
-      }
-      for (const std::string* area : areas_) {
-        const auto found = recordOfArea_.find(*area);
-        if (found == recordOfArea_.end()) continue;
-        const RecordFacts& record = *found->second;
-        // Where the area's directory itself is missing, every file is: say nothing.
-        if (record.onDisk.kind != PathKind::Directory) continue;
-        std::string areaDirectory = record.path;
-        AppendDirSeparator(areaDirectory);
-        for (const std::string& named : details.files) {
-          if (InspectPath(areaDirectory + named).kind != PathKind::File) {
-            inbound_.notInArea.Add({name, named, record.path});
-          }
-        }
-      }
-    }
-
-    InboundFacts& inbound_;
-    std::unordered_map<std::string, std::size_t>& tagSlot_;
-    std::size_t configured_;
-    const std::unordered_map<std::string, const RecordFacts*>& recordOfArea_;
-    bool anyTag_ = false;
-    bool otherTag_ = false;
-    std::vector<const std::string*> areas_;  // the areas this file's tags update
-  };
-  Gatherer gatherer(inbound, tagSlot, configured, recordOfArea);
-  const ScanResult scan = ScanIncoming(settings, tables, gatherer);
   inbound.searched = scan.found;
   inbound.searchError = scan.searchError;
-  // The directory's own order is the file system's: the report goes by name.
-  std::sort(inbound.unreadable.listed.begin(), inbound.unreadable.listed.end(),
-            [](const TicFileFacts& l, const TicFileFacts& r) { return l.name < r.name; });
-  std::sort(inbound.stopped.listed.begin(), inbound.stopped.listed.end(),
-            [](const TicFileFacts& l, const TicFileFacts& r) { return l.name < r.name; });
-  std::sort(inbound.noArea.listed.begin(), inbound.noArea.listed.end());
-  std::sort(inbound.notInArea.listed.begin(), inbound.notInArea.listed.end(),
-            [](const InboundFacts::Missing& l, const InboundFacts::Missing& r) {
-              return std::tie(l.ticFile, l.file) < std::tie(r.ticFile, r.file);
-            });
-  for (EchoFacts& echo : facts.ticCfg.echoes) {
-    echo.filesWaiting = inbound.tags[tagSlot.at(echo.tag)].files;
-  }
-  std::erase_if(inbound.tags, [](const TagFacts& tag) { return tag.files == 0; });
-  std::sort(inbound.tags.begin(), inbound.tags.end(),
-            [](const TagFacts& left, const TagFacts& right) { return left.tag < right.tag; });
+  gatherer.Finish();
+  for (EchoFacts& echo : facts.ticCfg.echoes) echo.filesWaiting = gatherer.FilesOf(echo.tag);
+  gatherer.Drop();
 }
 
-// Which of the run's inputs the batch file is, when the run refuses it as one.
-std::string InputNamed(const RunFacts& run) {
+// Which of the run's inputs the batch file is, when the run refuses it as
+// one: the run's own list of them says.
+std::string InputNamed(const RunFacts& run, const std::optional<FileIdentity>& log) {
   const std::string& path = run.settings.batchFileName;
   if (IsTicFileOfInbound(path, run.settings.incomingDirectory)) {
     return "a .TIC file of the inbound";
   }
   const std::optional<FileIdentity> batch = IdentityOf(path);
-  if (batch && batch == IdentityOf(run.settings.ticCfgPath)) return "TIC.CFG";
-  if (batch && batch == IdentityOf(run.settings.areaDatPath)) return "AREA.DAT";
-  if (batch && !run.program.path.empty() && batch == IdentityOf(run.program.path)) {
-    return "the file-base program";
+  for (const BatchInput& input : NamedBatchInputs(run.settings, log)) {
+    if (!batch || input.identity != *batch) continue;
+    switch (input.which) {
+      case BatchInput::Which::TicCfg:
+        return "TIC.CFG";
+      case BatchInput::Which::AreaDat:
+        return "AREA.DAT";
+      case BatchInput::Which::Program:
+        return "the file-base program";
+      case BatchInput::Which::Log:
+        break;
+    }
   }
+  // The log the run creates has no identity before it does.
   return "the log";
 }
 
@@ -441,7 +351,8 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   RunFacts& run = facts.run;
   const RunRecord& record = facts.predicted.record;
   run.command = record.plan ? record.plan->command : PlanUpdate(run.settings, tables).command;
-  run.program = LookUpProgram(run.settings.fileBaseProgram);
+  run.program =
+      facts.predicted.start ? *facts.predicted.start : LookUpProgram(run.settings.fileBaseProgram);
   run.programIsFile = InspectPath(run.program.path).kind == PathKind::File;
   if (run.program.error == ENOENT && run.program.script.empty()) {
     run.nearestProgram = NearestFileBeside(run.settings.fileBaseProgram);
@@ -457,9 +368,11 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
       run.batchRisks = FoldersOthersMayWrite(folder);
     }
     run.batchFileOnDisk = InspectPath(batch);
+    run.batchFolderOthers = WhoElseMayWrite(folder);
     if (run.batchFileOnDisk.kind != PathKind::Missing) {
       run.batchFileWritable = MayWrite(batch);
       run.batchFileOthers = WhoElseMayWrite(batch);
+      run.batchBar = WhatBarsReplacing(batch);
     }
     if (record.batch) {
       run.batchOutcome = *record.batch;
@@ -474,13 +387,16 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
                              ? ReplaceOutcome{ReplaceOutcome::Kind::IsAnInput}
                              : PredictReplace(batch, BatchInputs(run.settings, log), createdLog);
     }
-    if (run.batchOutcome.kind == ReplaceOutcome::Kind::IsAnInput)
-      run.batchIsInput = InputNamed(run);
+    if (run.batchOutcome.kind == ReplaceOutcome::Kind::IsAnInput) {
+      run.batchIsInput =
+          InputNamed(run, run.logFileName ? IdentityOf(*run.logFileName) : std::nullopt);
+    }
   }
   if (run.logFileName) {
     const std::string& log = *run.logFileName;
     run.logOnDisk = InspectPath(log);
     run.logWritable = run.logOnDisk.kind != PathKind::Missing && MayWrite(log);
+    if (run.logOnDisk.kind == PathKind::File) run.logFileOthers = WhoElseMayWrite(log);
     run.logFolder = DirectoryOf(log);
     const std::string folder = FolderOrCurrent(run.logFolder);
     run.logFolderOnDisk = InspectPath(folder);
@@ -494,55 +410,11 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
 
 }  // namespace
 
-std::vector<FolderRisk> FoldersOthersMayWrite(const std::string& folder) {
-  std::vector<FolderRisk> risks;
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::canonical(folder, error);
-  if (error) return risks;
-  bool last = true;
-  for (;;) {
-    const OthersWrite others = WhoElseMayWrite(path.string());
-    // Where only owners may rename or remove what is in it, a folder above
-    // cannot lose the folder below to another user: /tmp/veldro of one's
-    // own is safe, /tmp itself is not a place for the file.
-    const bool shared = (others.group || others.everyone) && (!others.sticky || last);
-    if (others.known && (others.otherOwner || shared)) {
-      risks.push_back({last ? folder : path.string(), others, last});
-    }
-    last = false;
-    if (!path.has_relative_path()) break;
-    path = path.parent_path();
-  }
-  std::reverse(risks.begin(), risks.end());
-  return risks;
-}
-
-std::string NearestFileBeside(const std::string& program) {
-  const std::string folder = DirectoryOf(program);
-  if (folder.empty() || InspectPath(folder).kind != PathKind::Directory) return std::string();
-  std::string name = program.substr(folder.size());
-  name.erase(0, name.find_first_not_of("/\\"));
-  if (name.empty()) return std::string();
-  std::string pattern = folder;
-  AppendDirSeparator(pattern);
-  const std::string start = pattern;
-  pattern += "*";
-  FileSearch search;
-  std::string found;
-  std::string nearest;
-  std::size_t best = std::max<std::size_t>(2, name.size() / 3) + 1;
-  // A name without an extension is also the file's name before its extension,
-  // as a start tries the extensions.
-  const bool bare = name.find('.') == std::string::npos;
-  for (bool more = search.FindFirst(pattern, found); more; more = search.FindNext(found)) {
-    std::size_t distance = EditDistance(name, found);
-    if (bare) distance = std::min(distance, EditDistance(name, found.substr(0, found.rfind('.'))));
-    if (distance < best) {
-      best = distance;
-      nearest = start + found;
-    }
-  }
-  return nearest;
+PairedBy HowPaired(const EchoFacts& echo, const RecordFacts* record) {
+  if (record == nullptr) return PairedBy::None;
+  if (record->path == echo.dir) return PairedBy::Spelling;
+  if (EqualsIgnoringCase(record->path, echo.dir)) return PairedBy::LetterCase;
+  return PairedBy::Directory;
 }
 
 SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
@@ -556,10 +428,13 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   }
   facts.arguments = ReadArguments(arguments, onDisk);
   if (!facts.arguments.usageError.empty()) return facts;
-  facts.predicted = PredictRun(arguments, false);
+  // The run's scan is heard as it reads the inbound: the files are read once.
+  InboundGatherer gatherer(facts.inbound);
+  facts.predicted = PredictRun(arguments, true, &gatherer);
   facts.run.settings = facts.arguments.outcome.settings;
   facts.run.logFileName = facts.arguments.outcome.logFileName;
   ApplyDefaults(facts.run.settings);
+  if (!facts.arguments.runEnds.empty()) return facts;
 
   AreaTables tables = OwnTables();
   GatherTicCfg(facts, tables);
@@ -582,7 +457,7 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   // Where the run ends before the inbound, it is still shown: the check's
   // own scan says what each tag would update once the run gets there.
   if (facts.ticCfg.result.outcome != TicCfgResult::Outcome::Read) tables.areaCount = 0;
-  GatherInbound(facts, tables);
+  GatherInbound(facts, tables, gatherer);
   GatherRun(tables, facts);
   facts.reached = SetupFacts::Reached::All;
   return facts;

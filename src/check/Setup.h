@@ -140,6 +140,9 @@ struct InboundFacts {
     std::string directory;
   };
   Listed<Missing> notInArea;  // File lines whose file is not in the area's directory
+  // File lines whose name is not a bare file name (a separator, a drive,
+  // "." or ".."): reported, never looked up.
+  Listed<Missing> notBare;
 };
 
 // A folder on the way to the batch file or the log that another user may
@@ -161,6 +164,8 @@ struct RunFacts {
   std::vector<FolderRisk> batchRisks;
   PathFacts batchFileOnDisk;
   OthersWrite batchFileOthers;
+  OthersWrite batchFolderOthers;
+  ReplaceBar batchBar = ReplaceBar::None;  // what keeps the batch file from being replaced
   // What the run's replacement of the batch file does, as the run decides it.
   ReplaceOutcome batchOutcome{ReplaceOutcome::Kind::Replaced};
   std::string batchIsInput;  // "TIC.CFG", "AREA.DAT", "the log" ... when it is that file
@@ -169,6 +174,7 @@ struct RunFacts {
   std::optional<std::string> logFileName;
   LogRefusal logRefusal = LogRefusal::None;  // why the run refuses the log, as it decides
   PathFacts logOnDisk;
+  OthersWrite logFileOthers;
   std::string logFolder;
   PathFacts logFolderOnDisk;
   std::vector<FolderRisk> logRisks;
@@ -191,6 +197,12 @@ struct SetupFacts {
   bool fileNamesIgnoreCase = false;
   PredictedRun predicted;  // what VELDRO itself would print, log, write and end with
 };
+
+// How an echo came to pair with `record` (none: it pairs with nothing): by
+// the same spelling, by a spelling that differs in letter case alone, or by
+// the directory itself on disk.
+enum class PairedBy { None, Spelling, LetterCase, Directory };
+PairedBy HowPaired(const EchoFacts& echo, const RecordFacts* record);
 
 // Walks VELDRO's run on `arguments` and looks at what it names.
 SetupFacts GatherSetup(const std::vector<std::string>& arguments);

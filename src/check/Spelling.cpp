@@ -13,20 +13,6 @@ bool IsSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
-// The spelling's components, '.' and empty ones left out; a leading
-// separator gives an empty first one, so an absolute path never equals a
-// relative one.
-std::vector<std::string> Components(std::string_view path) {
-  std::vector<std::string> parts;
-  if (!path.empty() && IsSeparator(path.front())) parts.emplace_back();
-  std::string_view rest = path;
-  for (std::string_view part = SplitWord(rest, "/\\"); !part.empty();
-       part = SplitWord(rest, "/\\")) {
-    if (part != ".") parts.emplace_back(part);
-  }
-  return parts;
-}
-
 // The first `count` components of both are equal ignoring case.
 bool SameStart(const std::vector<std::string>& left, const std::vector<std::string>& right,
                std::size_t count) {
@@ -61,6 +47,22 @@ bool UsesSeparator(std::string_view path, char separator) {
 
 }  // namespace
 
+std::vector<std::string> PathComponents(std::string_view path, bool folded) {
+  std::vector<std::string> parts;
+  if (!path.empty() && IsSeparator(path.front())) parts.emplace_back();
+  std::string_view rest = path;
+  for (std::string_view part = SplitWord(rest, "/\\"); !part.empty();
+       part = SplitWord(rest, "/\\")) {
+    if (part == ".") continue;
+    std::string component(part);
+    if (folded) {
+      for (char& c : component) c = FoldCase(c);
+    }
+    parts.push_back(std::move(component));
+  }
+  return parts;
+}
+
 std::size_t EditDistance(std::string_view from, std::string_view to) {
   std::vector<std::size_t> row(to.size() + 1);
   for (std::size_t j = 0; j <= to.size(); ++j) row[j] = j;
@@ -88,8 +90,8 @@ Closeness CompareSpellings(std::string_view echoDir, std::string_view areaPath) 
     closeness.letterCase = echoDir != areaPath;
     return closeness;
   }
-  const std::vector<std::string> echo = Components(echoDir);
-  const std::vector<std::string> area = Components(areaPath);
+  const std::vector<std::string> echo = PathComponents(echoDir);
+  const std::vector<std::string> area = PathComponents(areaPath);
   if (echo.size() == area.size() && SameStart(echo, area, echo.size())) {
     closeness.nearness = Nearness::Spelling;
     closeness.letterCase = echo != area;
@@ -99,12 +101,23 @@ Closeness CompareSpellings(std::string_view echoDir, std::string_view areaPath) 
   } else if (area.size() > echo.size() && SameStart(echo, area, echo.size())) {
     closeness.nearness = Nearness::Contains;
     closeness.partsApart = area.size() - echo.size();
-  } else if (echo.size() == area.size() && echo.size() > 1 &&
-             SameStart(echo, area, echo.size() - 1)) {
-    closeness.nearness = Nearness::Sibling;
-    closeness.echoLast = echo.back();
-    closeness.areaLast = area.back();
-    closeness.distance = EditDistance(echo.back(), area.back());
+  } else if (echo.size() == area.size() && echo.size() > 1) {
+    // All parts but one alike: the one that differs may be on the way.
+    std::size_t differing = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < echo.size(); ++i) {
+      if (!EqualsIgnoringCase(echo[i], area[i])) {
+        ++differing;
+        at = i;
+      }
+    }
+    if (differing == 1 && !echo[at].empty() && !area[at].empty()) {
+      closeness.nearness = Nearness::Sibling;
+      closeness.echoLast = echo[at];
+      closeness.areaLast = area[at];
+      closeness.lastPart = at + 1 == echo.size();
+      closeness.distance = EditDistance(echo[at], area[at]);
+    }
   }
   return closeness;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veldro {
 
@@ -22,7 +23,7 @@ enum class Nearness {
   Spelling,  // the same path once the quirks and the kind of separator are set aside
   Inside,    // the echo's directory is inside the area's
   Contains,  // the area's path is inside the echo's directory
-  Sibling,   // the same parent, another last part
+  Sibling,   // the same parts but one: another last part, or one on the way (a typing error)
   Far,       // nothing of the above
 };
 
@@ -33,9 +34,15 @@ struct Closeness {
   bool separatorKind = false;      // one side writes '/' where the other writes '\'
   bool letterCase = false;         // they differ in letter case (too)
   std::size_t partsApart = 0;      // Inside, Contains: how many parts deeper the one is
-  std::size_t distance = 0;        // Sibling: edits between the last parts
-  std::string echoLast, areaLast;  // Sibling: the last parts that differ
+  std::size_t distance = 0;        // Sibling: edits between the parts that differ
+  std::string echoLast, areaLast;  // Sibling: the parts that differ
+  bool lastPart = true;            // Sibling: they are the last parts
 };
+
+// The spelling's components, '.' and empty ones left out; a leading
+// separator gives an empty first one, so an absolute path never equals a
+// relative one. `folded`: each in lower case, for keys.
+std::vector<std::string> PathComponents(std::string_view path, bool folded = false);
 
 Closeness CompareSpellings(std::string_view echoDir, std::string_view areaPath);
 

@@ -30,17 +30,20 @@ constexpr const char* HelpText =
     "             usage text\n"
     "  --version  the version\n"
     "\n"
-    "VELDRO's switches (-a -b -f -i -l -t) are read as VELDRO reads them; an\n"
-    "unknown switch is a usage error here. VELDRO --help and VELDRO --version\n"
-    "only print a text; given here, --help and --version are veldro-check's own.\n"
+    "VELDRO's switches (-a -b -f -i -l -t) are read as VELDRO reads them, an\n"
+    "unknown one too: VELDRO reports it and makes its run, and so does the\n"
+    "prediction. VELDRO --help and VELDRO --version only print a text; given\n"
+    "here, --help and --version are veldro-check's own, and print plain text\n"
+    "with --json too.\n"
     "\n"
     "Lines that begin with '!' are problems: VELDRO would fail, refuse or lose\n"
     "something, or the setup is almost certainly not what was meant. Lines that\n"
     "begin with '*' are notes: worth knowing, but normal, such as a hub's\n"
     "pass-through echo. The rest is information.\n"
     "\n"
-    "Exit status: 0 no problem, 1 problems, 2 a usage error, a setup that\n"
-    "cannot be read at all, or a report that cannot be written.\n";
+    "Exit status: 0 no problem, 1 problems, 2 no prediction to the end (no\n"
+    "argument, or a TIC.CFG or AREA.DAT that cannot be read), or a report that\n"
+    "cannot be written.\n";
 
 // The report is what the user relies on: one that was not written whole
 // must not end as if it had been.

@@ -44,8 +44,28 @@ struct OthersWrite {
   // change its mode, and so write it.
   bool otherOwner = false;
   unsigned long owner = 0;  // the owner's user number
+  unsigned long groupNumber = 0;
 };
 OthersWrite WhoElseMayWrite(const std::string& path);
+// The same for a symbolic link itself, not followed: its owner may point it
+// elsewhere (POSIX; nothing known on Windows).
+OthersWrite WhoElseMayChangeLink(const std::string& path);
+
+// What keeps a rename over `path`, or its removal, from succeeding though
+// this user may write its folder (POSIX): the file is immutable or
+// append-only, its folder is append-only, or the folder's sticky bit keeps
+// the file for its owner and the folder's. Each makes the step fail with EPERM.
+enum class ReplaceBar { None, Immutable, AppendOnly, FolderAppendOnly, StickyFolder };
+ReplaceBar WhatBarsReplacing(const std::string& path);
+
+// The name of user `user` or of group `group` as the system's own lists
+// give it (POSIX: /etc/passwd, /etc/group); empty when it has none.
+std::string UserName(unsigned long user);
+std::string GroupName(unsigned long group);
+
+// The user and group this process runs as (POSIX; 0 on Windows).
+unsigned long RunningUser();
+unsigned long RunningGroup();
 
 // Where file names keep their case: `path` with the letter case of each
 // component that exists on disk in another case, when that makes a path that

@@ -1,8 +1,13 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "base/Text.h"
@@ -61,6 +66,97 @@ OthersWrite WhoElseMayWrite(const std::string& path) {
   others.group = (info.st_mode & S_IWGRP) != 0;
   others.sticky = (info.st_mode & S_ISVTX) != 0;
   others.owner = static_cast<unsigned long>(info.st_uid);
+  others.groupNumber = static_cast<unsigned long>(info.st_gid);
+  others.otherOwner = info.st_uid != 0 && info.st_uid != ::geteuid();
+  return others;
+}
+
+namespace {
+
+// The inode flags of a file or directory, where the file system keeps them;
+// 0 where it does not. Opened without waiting and without following a link,
+// so that nothing a FIFO's or a device's open would do happens.
+long InodeFlags(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return 0;
+  long flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;
+  ::close(fd);
+  return flags;
+}
+
+// The name whose third field is `number` in a list of name:x:number:...
+// lines. Read here rather than through the C library's look-up, which a
+// static build cannot make.
+std::string NameIn(const char* list, unsigned long number) {
+  std::FILE* file = std::fopen(list, "re");
+  if (file == nullptr) return std::string();
+  std::string found;
+  char line[1024];
+  const std::string wanted = std::to_string(number);
+  while (found.empty() && std::fgets(line, sizeof line, file) != nullptr) {
+    std::string_view rest = line;
+    const std::size_t first = rest.find(':');
+    if (first == std::string_view::npos) continue;
+    const std::size_t second = rest.find(':', first + 1);
+    const std::size_t third =
+        second == std::string_view::npos ? second : rest.find(':', second + 1);
+    if (third == std::string_view::npos) continue;
+    if (rest.substr(second + 1, third - second - 1) == wanted) found = rest.substr(0, first);
+  }
+  std::fclose(file);
+  return found;
+}
+
+}  // namespace
+
+std::string UserName(unsigned long user) {
+  return NameIn("/etc/passwd", user);
+}
+
+std::string GroupName(unsigned long group) {
+  return NameIn("/etc/group", group);
+}
+
+unsigned long RunningUser() {
+  return static_cast<unsigned long>(::geteuid());
+}
+
+unsigned long RunningGroup() {
+  return static_cast<unsigned long>(::getegid());
+}
+
+ReplaceBar WhatBarsReplacing(const std::string& path) {
+  struct stat file {};
+  if (::lstat(path.c_str(), &file) != 0) return ReplaceBar::None;
+  // Only a regular file or a directory is opened to ask for its flags.
+  const bool plain = S_ISREG(file.st_mode) || S_ISDIR(file.st_mode);
+  const long flags = plain ? InodeFlags(path) : 0;
+  if ((flags & FS_IMMUTABLE_FL) != 0) return ReplaceBar::Immutable;
+  if ((flags & FS_APPEND_FL) != 0) return ReplaceBar::AppendOnly;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  struct stat directory {};
+  if (::stat(folder.c_str(), &directory) != 0) return ReplaceBar::None;
+  if ((InodeFlags(folder) & FS_APPEND_FL) != 0) return ReplaceBar::FolderAppendOnly;
+  // Root may rename another's file in a sticky folder; the owner of either may.
+  const uid_t me = ::geteuid();
+  if ((directory.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me &&
+      directory.st_uid != me) {
+    return ReplaceBar::StickyFolder;
+  }
+  return ReplaceBar::None;
+}
+
+OthersWrite WhoElseMayChangeLink(const std::string& path) {
+  OthersWrite others;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return others;
+  others.known = true;
+  others.owner = static_cast<unsigned long>(info.st_uid);
+  others.groupNumber = static_cast<unsigned long>(info.st_gid);
   others.otherOwner = info.st_uid != 0 && info.st_uid != ::geteuid();
   return others;
 }

@@ -55,6 +55,30 @@ OthersWrite WhoElseMayWrite(const std::string&) {
   return OthersWrite{};
 }
 
+std::string UserName(unsigned long) {
+  return std::string();
+}
+
+std::string GroupName(unsigned long) {
+  return std::string();
+}
+
+unsigned long RunningUser() {
+  return 0;
+}
+
+unsigned long RunningGroup() {
+  return 0;
+}
+
+ReplaceBar WhatBarsReplacing(const std::string&) {
+  return ReplaceBar::None;
+}
+
+OthersWrite WhoElseMayChangeLink(const std::string&) {
+  return OthersWrite{};
+}
+
 std::string SpellingInAnotherCase(const std::string&) {
   return std::string();
 }

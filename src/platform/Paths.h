@@ -29,6 +29,12 @@ inline std::string FolderOrCurrent(const std::string& folder) {
   return folder.empty() ? std::string(".") : folder;
 }
 
+// Whether `path` names a place by the current folder, or the current
+// drive: POSIX, one that does not begin with '/'; Windows, one that begins
+// with neither a drive and its separator (C:\) nor two separators
+// (\\host), as C:FILES, \FILES and FILES do.
+bool PathDependsOnCurrentFolder(const std::string& path);
+
 // Whether the platform's file names ignore letter case: then two spellings
 // that differ only in case name one directory, and neither is preferred.
 extern const bool FileNamesIgnoreCase;

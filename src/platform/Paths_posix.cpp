@@ -14,4 +14,8 @@ std::string DirectoryOf(const std::string& path) {
   return cut == 0 ? std::string("/") : path.substr(0, cut);
 }
 
+bool PathDependsOnCurrentFolder(const std::string& path) {
+  return path.empty() || path.front() != '/';
+}
+
 }  // namespace veldro

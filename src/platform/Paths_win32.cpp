@@ -16,4 +16,10 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, cut);
 }
 
+bool PathDependsOnCurrentFolder(const std::string& path) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (path.size() >= 3 && path[1] == ':' && separator(path[2])) return false;
+  return !(path.size() >= 2 && separator(path[0]) && separator(path[1]));
+}
+
 }  // namespace veldro

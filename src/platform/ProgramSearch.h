@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace veldro {
 
@@ -18,6 +19,13 @@ struct ProgramLookup {
   // the start reads it, a carriage return included.
   std::string script;
   std::string missingInterpreter;
+  // The interpreters between the two that are scripts themselves, in the
+  // order the start meets them: the kernel runs a script's interpreter as
+  // it runs the script, '#!' line and all (POSIX).
+  std::vector<std::string> scriptInterpreters;
+  // ENOEXEC: the file begins as an ELF program, but its header is not one
+  // the system can start (cut short, or damaged).
+  bool elfHeader = false;
 };
 
 // Looks `program` up as a start would, without starting anything.

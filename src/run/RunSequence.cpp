@@ -55,10 +55,18 @@ class Run final : public ScanWatcher {
     Terminate(clean ? 0 : 1);
   }
 
-  void Unreadable(const std::string& path, int /*error*/) override {
+  void Unreadable(const std::string& path, int error) override {
+    if (listener_ != nullptr) listener_->Unreadable(path, error);
     const std::string shown = DisplayText(path);
     Say(Stream::Err, message::TicFileUnopened, shown.c_str());
     Log(message::LogTicFileUnopened, shown.c_str());
+  }
+  void Tag(std::string_view tag, const AreaInfoEntry* area) override {
+    if (listener_ != nullptr) listener_->Tag(tag, area);
+  }
+  void Read(const std::string& name, const std::string& path,
+            const TicFileResult& result) override {
+    if (listener_ != nullptr) listener_->Read(name, path, result);
   }
 
  private:
@@ -204,6 +212,7 @@ class Run final : public ScanWatcher {
     const std::string pattern = DisplayText(record_.settings.incomingDirectory + TicPattern);
     Log(message::LogSearching, pattern.c_str());
     Say(Stream::Err, message::Searching, pattern.c_str());
+    listener_ = effects_.ScanListener();
     const ScanResult& scan =
         record_.scan.emplace(ScanIncoming(record_.settings, record_.tables, *this));
     if (!scan.found) Say(Stream::Err, message::NoFilesFound);
@@ -271,6 +280,7 @@ class Run final : public ScanWatcher {
   RunOptions options_;
   bool logOpen_ = false;
   bool logFailed_ = false;  // a line did not reach the log whole
+  ScanWatcher* listener_ = nullptr;
 };
 
 // C-variadic on purpose: the format attribute lets the compiler check each

@@ -43,6 +43,9 @@ class RunEffects {
   // always does; veldro-check's walk stops where that read would wait for
   // good or never end (a FIFO, a device), and says so, without reading.
   virtual bool GoesOnToRead(const std::string& /*path*/) { return true; }
+  // Who else hears the scan, file by file, as the run reads the inbound: a
+  // run has no one; veldro-check builds its report from the run's reading.
+  virtual ScanWatcher* ScanListener() { return nullptr; }
   // The run is over. `throughTerminate` is false only for the log that could
   // not be opened, the one end that has no log to close.
   virtual void End(int code, bool throughTerminate) = 0;
@@ -66,8 +69,8 @@ struct RunRecord {
 };
 
 struct RunOptions {
-  // Keep every AREA.DAT record and every .TIC file's tags in the record,
-  // for veldro-check; a run keeps only what it acts on.
+  // Keep what TIC.CFG gave in the record (`echoes`), for veldro-check's
+  // report; a run keeps only what it acts on.
   bool keepDetail = false;
 };
 

@@ -1,6 +1,7 @@
 #include "update/DispatchUpdate.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Text.h"
 #include "core/WriteGuard.h"
@@ -60,15 +61,28 @@ UpdatePlan PlanUpdate(const RunSettings& settings, const AreaTables& tables) {
   return plan;
 }
 
+std::vector<BatchInput> NamedBatchInputs(const RunSettings& settings,
+                                         const std::optional<FileIdentity>& log) {
+  using Which = BatchInput::Which;
+  std::vector<BatchInput> inputs;
+  // The program as a start would find it, PATH searched, whether or not it
+  // is started: a script that runs the batch file runs that program next.
+  const std::pair<Which, std::optional<FileIdentity>> all[] = {
+      {Which::TicCfg, IdentityOf(settings.ticCfgPath)},
+      {Which::AreaDat, IdentityOf(settings.areaDatPath)},
+      {Which::Log, log},
+      {Which::Program, ProgramIdentity(settings)}};
+  for (const auto& [which, identity] : all) {
+    if (identity) inputs.push_back({which, *identity});
+  }
+  return inputs;
+}
+
 std::vector<FileIdentity> BatchInputs(const RunSettings& settings,
                                       const std::optional<FileIdentity>& log) {
   std::vector<FileIdentity> inputs;
-  // The program as a start would find it, whether or not it is started: a
-  // script that runs the batch file runs that program next.
-  for (const std::optional<FileIdentity>& input :
-       {IdentityOf(settings.ticCfgPath), IdentityOf(settings.areaDatPath), log,
-        ProgramIdentity(settings)}) {
-    if (input) inputs.push_back(*input);
+  for (const BatchInput& input : NamedBatchInputs(settings, log)) {
+    inputs.push_back(input.identity);
   }
   return inputs;
 }

@@ -52,4 +52,12 @@ std::optional<std::string> BatchLine(const UpdateCommand& command);
 std::vector<FileIdentity> BatchInputs(const RunSettings& settings,
                                       const std::optional<FileIdentity>& log);
 
+// The same, each with what it is, for a report that says which one a path is.
+struct BatchInput {
+  enum class Which { TicCfg, AreaDat, Log, Program } which = Which::TicCfg;
+  FileIdentity identity;
+};
+std::vector<BatchInput> NamedBatchInputs(const RunSettings& settings,
+                                         const std::optional<FileIdentity>& log);
+
 }  // namespace veldro

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "CheckRun.h"
 #include "OwnNodes.h"
+#include "platform/Inspect.h"
 
 namespace veldro::testing {
 namespace {
@@ -19,6 +21,28 @@ class CheckPosix : public CheckRun {
   // veldro-check run as a user who is not root, when the test runs as root
   // (root may read and write everything): the scratch directory is opened to
   // all first. Empty when that cannot be done.
+  // As the report names users and groups: by the system's name, and number.
+  static std::string UserNamed(unsigned long user) {
+    const std::string name = UserName(user);
+    return name.empty() ? "user " + std::to_string(user)
+                        : "user " + name + " (" + std::to_string(user) + ")";
+  }
+  static std::string GroupNamed(unsigned long group) {
+    const std::string name = GroupName(group);
+    return name.empty() ? "group " + std::to_string(group)
+                        : "group " + name + " (" + std::to_string(group) + ")";
+  }
+  static std::string ChownWord(unsigned long user, unsigned long group) {
+    const std::string u = UserName(user);
+    const std::string g = GroupName(group);
+    return (u.empty() ? std::to_string(user) : u) + ":" + (g.empty() ? std::to_string(group) : g);
+  }
+  unsigned long GroupOf(const std::string& name) const {
+    struct stat info {};
+    ::stat(Path(name).c_str(), &info);
+    return static_cast<unsigned long>(info.st_gid);
+  }
+
   std::optional<ProgramResult> CheckAsUser(const std::vector<std::string>& arguments) {
     if (::geteuid() != 0) return Check(arguments);
     if (::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
@@ -69,18 +93,34 @@ TEST_F(CheckPosix, MissingEchoDirectoryNamesTheSpellingThatExists) {
   MakeDir("files/games");
   OneEcho("Files/Games", "files/games");
   const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 0);
+  // The TIC processor hatches into Files/Games, which is not there.
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(Part(r.out, "Pairing"),
             "Pairing: each echo and the file area with its directory\n"
-            "  GAMES     Files/Games\n"
+            "! GAMES     Files/Games\n"
             "            -> Games (record 0)\n"
             "            AREA.DAT writes it files/games: VELDRO pairs them ignoring letter\n"
             "              case, but on this system names keep their case: only files/games\n"
-            "              exists, not Files/Games.\n"
-            "            fix: write the directory the same way in both files: in TIC.CFG\n"
-            "              line 1, files/games, or in AREA.DAT, Files/Games.\n"
+            "              exists, not Files/Games, so the echo's files do not land where\n"
+            "              the file-base program looks for them.\n"
+            "            fix: in TIC.CFG line 1, write the directory files/games.\n"
             "  echo directories that are not on disk:\n"
             "    GAMES: Files/Games (in another letter case it exists: files/games)\n");
+}
+
+// The JSON's echoes say how each paired, as the text does.
+TEST_F(CheckPosix, JsonSaysHowEachEchoPaired) {
+  MakeDir("real/games");
+  std::filesystem::create_directory_symlink("real", Path("link"));
+  for (const auto& [echoDir, areaPath, how] :
+       std::vector<std::array<std::string, 3>>{{"real/games", "real/games", "spelling"},
+                                               {"real/Games", "real/games", "letter-case"},
+                                               {"link/games", "real/games", "directory"},
+                                               {"real/gmaes", "real/games", "none"}}) {
+    OneEcho(echoDir, areaPath);
+    const ProgramResult r = Check({"--json", "-iin", "-bUPDATE.BAT"});
+    EXPECT_EQ(nlohmann::json::parse(r.out)["echoes"][0]["paired"], how) << echoDir;
+  }
 }
 
 // A link on the way, or as the echo's directory itself: the directory it
@@ -89,7 +129,7 @@ TEST_F(CheckPosix, LinkToTheSameDirectoryIsTheSameOnDisk) {
   MakeDir("real/games");
   std::filesystem::create_directory_symlink("real", Path("link"));
   std::filesystem::create_directory_symlink("real/games", Path("games"));
-  for (const std::string echoDir : {"link/games", "games"}) {
+  for (const std::string& echoDir : {Path("link/games"), Path("games")}) {
     OneEcho(echoDir, "real/games");
     const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
     EXPECT_EQ(r.exitCode, 0) << echoDir;
@@ -104,24 +144,33 @@ TEST_F(CheckPosix, LinkToTheSameDirectoryIsTheSameOnDisk) {
   }
 }
 
-// How each echo is paired, in the JSON document: by the same spelling, by
-// one in another letter case, or by the directory on disk.
-TEST_F(CheckPosix, JsonTellsHowEachEchoIsPaired) {
+// A pair by the directory itself of a TIC.CFG directory found by the
+// current folder holds only from that folder: a note, and its fix writes
+// the directory in full, after which the pair holds from anywhere.
+TEST_F(CheckPosix, RelativeDirectoryPairedByTheDirectoryItself) {
   MakeDir("real/games");
-  MakeDir("files/games");
   std::filesystem::create_directory_symlink("real", Path("link"));
-  const std::vector<std::vector<std::string>> cases = {
-      {"files/games", "files/games", "spelling"},
-      {"files/games", "files/GAMES", "letter-case"},
-      {"link/games", "real/games", "directory"},
-  };
-  for (const std::vector<std::string>& c : cases) {
-    OneEcho(c[0], c[1]);
-    const ProgramResult r = Check({"--json", "-iin", "-bUPDATE.BAT"});
-    const nlohmann::json json = nlohmann::json::parse(r.out);
-    ASSERT_EQ(json["echoes"].size(), 1u) << r.out;
-    EXPECT_EQ(json["echoes"][0]["paired"], c[2]) << c[1];
-  }
+  OneEcho("link/games", "real/games");
+  const ProgramResult r = Check({"--json", "-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(r.exitCode, 0);
+  const nlohmann::json json = nlohmann::json::parse(r.out);
+  ASSERT_EQ(json["findings"].size(), 1u) << r.out;
+  const nlohmann::json& note = json["findings"][0];
+  EXPECT_EQ(note["code"], "relative-directory");
+  EXPECT_EQ(note["level"], "note");
+  const nlohmann::json expected = {
+      {{"file", "TIC.CFG"}, {"line", 1}, {"path", Path("link/games")}}};
+  ASSERT_EQ(note["changes"], expected);
+  EXPECT_EQ(note["fix"],
+            "in TIC.CFG line 1, write the directory in full, " + Path("link/games") + ".");
+  // The fix applied: the echo still pairs, and nothing is said of it.
+  OneEcho(note["changes"][0]["path"], "real/games");
+  const ProgramResult after = Check({"--json", "-iin", "-bUPDATE.BAT"});
+  const nlohmann::json again = nlohmann::json::parse(after.out);
+  EXPECT_EQ(again["findings"], nlohmann::json::array()) << after.out;
+  EXPECT_EQ(again["echoes"][0]["paired"], "directory");
+  EXPECT_EQ(Run({"-iin", "-bUPDATE.BAT"}).exitCode, 0);
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
 }
 
 // A folder on the way to the batch file or the log that another user may
@@ -136,6 +185,7 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
   };
   const std::string batch =
       "  the batch file spool/UPDATE.SH can be written (VELDRO creates it).\n";
+  MakeDir("spool");
   const std::vector<Case> cases = {
       {"shared and sticky, as /tmp", 01777,
        "! the folder spool on the way to the batch file may be written by every user (a\n"
@@ -152,14 +202,17 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
        "    fix: chmod o-w spool, or keep the batch file in a folder only VELDRO's user\n"
        "      may write.\n"},
       {"its group", 0775,
-       "! the folder spool on the way to the batch file may be written by the members\n"
-       "    of its group: another user can put a command of their own into\n"
-       "    spool/UPDATE.SH before the script runs it.\n"
-       "    fix: chmod g-w spool, or keep the batch file in a folder only VELDRO's user\n"
-       "      may write.\n"},
+       Wrapped("the folder spool on the way to the batch file may be written by the members of "
+               "its group, " +
+                   GroupNamed(GroupOf("spool")) +
+                   ": another user can put a command of their own into spool/UPDATE.SH before "
+                   "the script runs it.",
+               2)
+               .replace(0, 2, "! ") +
+           "    fix: chmod g-w spool, or keep the batch file in a folder only VELDRO's user\n"
+           "      may write.\n"},
       {"its owner alone", 0755, ""},
   };
-  MakeDir("spool");
   for (const Case& c : cases) {
     ::chmod(Path("spool").c_str(), c.mode);
     const ProgramResult r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
@@ -224,12 +277,47 @@ TEST_F(CheckPosix, FolderOfAnotherUser) {
   const ProgramResult r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
   EXPECT_EQ(r.exitCode, 1);
   const std::string run = Part(r.out, "The run");
-  EXPECT_EQ(run.substr(run.find("! ")),
-            "! the folder spool on the way to the batch file belongs to another user (user\n"
-            "    65534), who may change it at will: that user can put a command of their own\n"
-            "    into spool/UPDATE.SH before the script runs it.\n"
-            "    fix: run VELDRO and this check as user 65534, who owns the folder, or keep\n"
-            "      the batch file in a folder of VELDRO's user's own.\n");
+  const std::string user = UserNamed(65534);
+  EXPECT_EQ(
+      run.substr(run.find("! ")),
+      Wrapped("the folder spool on the way to the batch file belongs to another user, " + user +
+                  ", who may change it at will: that user can put a command of their own "
+                  "into spool/UPDATE.SH before the script runs it.",
+              2)
+              .replace(0, 2, "! ") +
+          Wrapped("fix: run VELDRO and this check as " + user +
+                      ", who owns the folder, or keep the batch file in a folder of "
+                      "VELDRO's user's own.",
+                  4));
+}
+
+// The walk goes where the path really goes: the folder that holds a link
+// on the way counts, though the link's target lies elsewhere.
+TEST_F(CheckPosix, FolderThatHoldsALinkOnTheWay) {
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  MakeDir("safe/spool");
+  MakeDir("open");
+  ::chmod(Path("safe").c_str(), 0755);
+  ::chmod(Path("safe/spool").c_str(), 0755);
+  ::chmod(Path("open").c_str(), 0777);
+  std::filesystem::create_directory_symlink("../safe/spool", Path("open/link"));
+  const ProgramResult r = Check({"-iin", "-bopen/link/UPDATE.SH", "-f/bin/sh"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  const std::string run = Part(r.out, "The run");
+  EXPECT_NE(run.find("\n! the folder " + Path("open") + " on the way to the batch file"),
+            std::string::npos)
+      << run;
+  // Straight to the target, the way is safe.
+  EXPECT_EQ(Check({"-iin", "-bsafe/spool/UPDATE.SH", "-f/bin/sh"}).exitCode, 0);
+  // A link in a safe folder into an open one: the target's folders count.
+  MakeDir("open/spool");
+  ::chmod(Path("open/spool").c_str(), 0755);
+  std::filesystem::create_directory_symlink("../open/spool", Path("safe/link"));
+  const std::string into =
+      Part(Check({"-iin", "-bsafe/link/UPDATE.SH", "-f/bin/sh"}).out, "The run");
+  EXPECT_NE(into.find("\n! the folder " + Path("open") + " on the way to the batch file"),
+            std::string::npos)
+      << into;
 }
 
 // The line shown is the line VELDRO writes: each word quoted for sh.
@@ -344,6 +432,10 @@ TEST_F(CheckPosix, TicFileThatCannotBeOpened) {
 
 TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
   OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  // The run is made as nobody where the test runs as root: the log is then another's.
+  const std::string fix =
+      ::geteuid() == 0 ? "chown " + ChownWord(65534, 65534) + " V.LOG && chmod u+w V.LOG (as root)"
+                       : std::string("chmod u+w V.LOG");
   Write("V.LOG", "");
   ::chmod(Path("V.LOG").c_str(), 0444);
   ::chmod(Path("in").c_str(), 0);
@@ -360,6 +452,7 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
   EXPECT_EQ(run.substr(run.find("! ")),
             "! the log V.LOG cannot be written by this user: VELDRO says \"Error opening\n"
             "    logfile V.LOG\" and ends with exit code 1 before it reads anything.\n" +
+                Wrapped("fix: " + fix + ", or give -l a file VELDRO's user may write.", 4) +
                 Wrapped("the folder . on the way to the log may be written by every user: "
                         "another user can put another file, or a link, in the log's place.",
                         2)
@@ -368,6 +461,17 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
                         "write.",
                         4));
   EXPECT_EQ(LastLine(r->out), "3 problems\n");
+
+  // The fix, applied, makes the log one VELDRO's user may write.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(Path("V.LOG").c_str(), 65534, 65534), 0);
+  }
+  ::chmod(Path("V.LOG").c_str(), 0644);
+  const std::optional<ProgramResult> after = CheckAsUser({"-iin", "-f/bin/sh", "-lV.LOG"});
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->out.find("log-unwritable"), std::string::npos);
+  EXPECT_EQ(after->out.find("the log V.LOG cannot be written"), std::string::npos) << after->out;
+  EXPECT_NE(after->out.find("the log V.LOG can be appended to."), std::string::npos) << after->out;
 }
 
 // A folder another user may write but not search (no x bit): no log can be

@@ -332,20 +332,23 @@ const std::vector<SetupCase> SetupCases = {
      .setup =
          [](CheckSetupCase& t) {
            t.MakeDir("files/games");
-           // A relative and an absolute spelling reach one directory on every system.
-           t.OneEcho("files/games", t.Path("files") + Sep + "games");
+           // An absolute and a relative spelling reach one directory on every
+           // system; TIC.CFG's is written in full.
+           t.OneEcho(t.Path("files") + Sep + "games", "files/games");
          },
      .arguments = {"-iin", "-bUPDATE.BAT"},
      .exitCode = 0,
      .parts = {{"Pairing", Expected([](const CheckSetupCase& t) {
                   const std::string absolute = t.Path("files") + Sep + "games";
                   return "Pairing: each echo and the file area with its directory\n"
-                         "  GAMES     files/games\n"
+                         "  GAMES     " +
+                         absolute +
+                         "\n"
                          "            -> Games (record 0)\n" +
-                         t.Wrapped("AREA.DAT writes it " + absolute +
-                                       ": the same directory, written differently; VELDRO pairs "
-                                       "them by the directory itself.",
-                                   12);
+                         t.Wrapped(
+                             "AREA.DAT writes it files/games: the same directory, written "
+                             "differently; VELDRO pairs them by the directory itself.",
+                             12);
                 })}}},
 
     // ---------------------------------------------------- TIC.CFG
@@ -750,6 +753,8 @@ struct ArgumentCase {
   std::vector<std::string> arguments;
   std::string part;  // the Arguments part of the report, settings left out
   int exitCode;
+  // Where the check reads nothing further: its last line but the count.
+  std::string stopped = {};
 };
 
 TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
@@ -765,7 +770,8 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
        "                       letter, so the next argument is not taken. Write\n"
        "                       -a/bbs/AREA.DAT.\n"
        "  /bbs/AREA.DAT      not read: VELDRO has ended before it\n",
-       2},
+       1,
+       "veldro-check stopped: VELDRO's run ends at its switches: -a has no value."},
       {{"/bbs/inbound"},
        "! /bbs/inbound       /b: batch mode: the batch file is bs/inbound\n"
        "                     '/' starts a switch, so this path is read as /b with the\n"
@@ -793,17 +799,25 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
        "  -bUPDATE.BAT       -b: batch mode: the batch file is UPDATE.BAT\n"
        "! -x                 -x: no such switch\n"
        "                     VELDRO says \"Error: x is not a valid option\" and goes on\n"
-       "                       without it; veldro-check takes an unknown switch as a\n"
-       "                       usage error.\n",
-       2},
+       "                       without it; a run with a switch it does not know ends\n"
+       "                       with exit code 1.\n",
+       1},
+      {{"-bUPDATE.BAT", "-"},
+       "  -bUPDATE.BAT       -b: batch mode: the batch file is UPDATE.BAT\n"
+       "! -                  -: no such switch\n"
+       "                     a switch character alone: VELDRO says \"Error:  is not a\n"
+       "                       valid option\" and goes on without it; a run with a\n"
+       "                       switch it does not know ends with exit code 1.\n",
+       1},
       {{"--verbose"},
        "! --verbose          --: no such switch\n"
        "                     VELDRO's only long options are --help and --version: it\n"
        "                       reads the second '-' of any other as the letter, says\n"
-       "                       \"Error: - is not a valid option\" and goes on without it,\n"
-       "                       and ends with exit code 1. (Given to veldro-check,\n"
-       "                       --help, --json and --version are its own.)\n",
-       2},
+       "                       \"Error: - is not a valid option\" and goes on without it;\n"
+       "                       a run with a switch it does not know ends with exit code\n"
+       "                       1. (Given to veldro-check, --help, --json and --version\n"
+       "                       are its own.)\n",
+       1},
       {{"-b" + tooLong},
        "! -b" + tooLong +
            "\n"
@@ -811,18 +825,23 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
            "                     VELDRO says \"Error: Batch File specification is too long.\"\n"
            "                       and ends with exit code 1: a value may hold at most 127\n"
            "                       characters.\n",
-       2},
+       1,
+       "veldro-check stopped: VELDRO's run ends at its switches: the value of -b is\n"
+       "  longer than 127 characters."},
       {{"-bUPDATE.BAT", "-i"},
        "  -bUPDATE.BAT       -b: batch mode: the batch file is UPDATE.BAT\n"
        "! -i                 -i without its value\n"
        "                     VELDRO says \"No path specified after -i switch.\" and ends\n"
        "                       with exit code 1.\n",
-       2},
+       1,
+       "veldro-check stopped: VELDRO's run ends at its switches: -i has no value."},
       {{},
        "! none: given no argument, VELDRO shows its usage text and does nothing else.\n"
        "    Give veldro-check the switches VELDRO runs with (veldro-check --help tells\n"
        "    more).\n",
-       2},
+       2,
+       "veldro-check stopped: usage error: no arguments: VELDRO shows its usage text\n"
+       "  and does nothing else."},
   };
   for (const ArgumentCase& c : cases) {
     const ProgramResult r = Check(c.arguments);
@@ -831,9 +850,11 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
     std::string part = Part(r.out, "Arguments");
     part = part.substr(0, part.find("  VELDRO's settings"));
     EXPECT_EQ(part, "Arguments, as VELDRO reads them\n" + c.part) << label;
-    if (c.exitCode == 2) {
+    if (!c.stopped.empty()) {
       EXPECT_EQ(r.out.find("TIC.CFG: "), std::string::npos) << label;  // nothing further is read
-      EXPECT_NE(r.out.find("\nveldro-check stopped: usage error: "), std::string::npos) << label;
+      EXPECT_NE(r.out.find("\n\n" + c.stopped + "\n"), std::string::npos) << label << r.out;
+    } else {
+      EXPECT_NE(r.out.find("\nTIC.CFG: "), std::string::npos) << label;  // the run is walked
     }
   }
 }
@@ -924,9 +945,14 @@ TEST_F(CheckSetup, HelpAndVersion) {
   EXPECT_EQ(r.exitCode, 0);
   r = Check({"-tX", "--help"});
   EXPECT_EQ(r.out.rfind("Usage: veldro-check [-q | --json] [VELDRO's switches]\n", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("VELDRO --help and VELDRO --version\nonly print a text"), std::string::npos);
+  EXPECT_NE(r.out.find("VELDRO --help and VELDRO --version only print a text;"), std::string::npos);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
+  // Both are plain text with --json too, as the help text and the man page say.
+  const ProgramResult help = Check({"--json", "--help"});
+  EXPECT_EQ(help.out, r.out);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(Check({"--json", "--version"}).out, "veldro-check " VELDRO_VERSION "\n");
 }
 
 }  // namespace

@@ -121,21 +121,31 @@ TEST_F(CheckVerdict, EachPrintedFixPairsOnceApplied) {
     std::string echoDir;
     std::string areaPath;
     std::size_t fixes;
+    std::string code = "near-miss";
+    std::string onDisk = {};  // a directory made first
   };
   // Below a folder of the case's own that is not there: where the machine
   // has the two spellings as one directory, they are no near miss.
   const std::string bbs = std::filesystem::path(Path("absent")).generic_string() + "/bbs";
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"doubled separator", bbs + "/files//games", bbs + "/files/games", 2},
       {"'.' component", bbs + "/./files/games", bbs + "/files/games", 2},
       {"second trailing separator", bbs + "/files/games//", bbs + "/files/games", 2},
       {"a case slip with it", bbs + "/Files/games//", bbs + "/files/games/", 2},
       {"a typing error", bbs + "/files/gmaes", bbs + "/files/games", 1},
+      {"a typing error on the way", bbs + "/file/games", bbs + "/files/games", 1},
+      {"a typing error in the first part", "bsb/files/games", "bbs/files/games", 1},
   };
+  if (!OnWindows) {
+    // Only AREA.DAT's spelling is there: TIC.CFG takes it.
+    cases.push_back({"case only, TIC.CFG's spelling missing", "files/Games", "files/games", 1,
+                     "case-only-pair", "files/games"});
+  }
   for (const Case& c : cases) {
+    if (!c.onDisk.empty()) MakeDir(c.onDisk);
     OneEcho(c.echoDir, c.areaPath);
     const Json json = CheckJson({"-iin", "-bUPDATE.BAT"});
-    const std::vector<Json> misses = Findings(json, "near-miss");
+    const std::vector<Json> misses = Findings(json, c.code);
     ASSERT_EQ(misses.size(), 1u) << c.what;
     const Json& changes = misses.front()["changes"];
     EXPECT_EQ(changes.size(), c.fixes) << c.what;
@@ -155,6 +165,38 @@ TEST_F(CheckVerdict, EachPrintedFixPairsOnceApplied) {
       EXPECT_EQ(after["problems"], 0) << c.what << ": " << change.dump() << after.dump(2);
     }
   }
+}
+
+// A tag mistyped in TIC.CFG is mended in its own line, not by a new one; a
+// tag that TIC.CFG's echo still gets files for is left, and a line added.
+TEST_F(CheckVerdict, MistypedTagIsMendedWhereItStands) {
+  OneEcho("/bbs/files/games", "/bbs/files/games");
+  Write("TIC.CFG", "AREA /bbs/files/games GMAES Games and patches\r\n");
+  const Json json = CheckJson({"-iin", "-bUPDATE.BAT"});
+  const std::vector<Json> unknown = Findings(json, "unknown-tag");
+  ASSERT_EQ(unknown.size(), 1u) << json.dump(2);
+  EXPECT_EQ(unknown.front()["fix"],
+            "if the tag is mistyped in TIC.CFG, in TIC.CFG line 1 write the tag GAMES in place "
+            "of GMAES.");
+  ASSERT_EQ(unknown.front()["changes"],
+            Json::parse(R"([{"file":"TIC.CFG","line":1,"tag":"GAMES"}])"));
+  std::string config = Read("TIC.CFG");
+  config.replace(config.find("GMAES"), 5, unknown.front()["changes"][0]["tag"]);
+  Write("TIC.CFG", config);
+  const ProgramResult run = Run({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Games \n");
+  EXPECT_EQ(CheckJson({"-iin", "-bUPDATE.BAT"})["problems"], 0);
+
+  // GMAES has files of its own: the other tag is a second echo.
+  OneEcho("/bbs/files/games", "/bbs/files/games");
+  Write("TIC.CFG", "AREA /bbs/files/games GMAES Games and patches\r\n");
+  Write("in/M.TIC", TicFileText("GMAES", "m.zip"));
+  const Json both = CheckJson({"-iin", "-bUPDATE.BAT"});
+  const std::vector<Json> other = Findings(both, "unknown-tag");
+  ASSERT_EQ(other.size(), 1u) << both.dump(2);
+  EXPECT_EQ(other.front()["changes"], Json::array());
+  EXPECT_NE(other.front()["fix"].get<std::string>().find("add an AREA line"), std::string::npos);
 }
 
 // A fix is tried as VELDRO reads the changed line: a path with a blank would

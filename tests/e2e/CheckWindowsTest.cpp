@@ -24,11 +24,14 @@ class CheckWindows : public CheckRun {
     options.environment["COMSPEC"] = comspec;
     return RunProgram(VELDRO_CHECK_BINARY, arguments, options);
   }
+  // The file-base program's lines, up to the line of what the prediction assumes.
   static std::string ProgramLines(const ProgramResult& r) {
     const std::string run = Part(r.out, "The run");
-    return run.substr(run.find("  the file-base program") == std::string::npos
-                          ? run.find("! the file-base program")
-                          : run.find("  the file-base program"));
+    const std::size_t start = run.find("  the file-base program") == std::string::npos
+                                  ? run.find("! the file-base program")
+                                  : run.find("  the file-base program");
+    const std::size_t end = run.find("  this prediction assumes", start);
+    return run.substr(start, end == std::string::npos ? std::string::npos : end - start);
   }
 };
 

@@ -228,6 +228,13 @@ const PredictionCase Cases[] = {
      255},
     {"AreaDatMissing", {"-l", "-iin", "-aNONE.DAT"}, OneArea, 1},
     {"UnknownSwitchAndUsage", {"-x", "-h"}, OneArea, 1},
+    // VELDRO reports what it does not know and makes its run, which ends with 1.
+    {"UnknownSwitch", {"-l", "-iin", "-x"}, OneArea, 1},
+    {"SwitchCharacterAlone", {"-l", "-", "-iin"}, OneArea, 1},
+    {"LongOption", {"--verbose", "-iin"}, OneArea, 1},
+    // A refused value ends the run at the switches, before the log.
+    {"MissingValue", {"-l", "-iin", "-a"}, OneArea, 1},
+    {"ValueTooLong", {"-l", "-t" + std::string(128, 't')}, OneArea, 1},
     {"BatchFolderMissing", {"-l", "-iin", "-bnowhere/out.bat"}, OneArea, 1},
     // The log is refused before anything is made: a file the run reads, a
     // missing one it would become, a name the scan reads.

@@ -49,4 +49,28 @@ sed -n '/^\.\\" json-example-begin/,/^\.\\" json-example-end/p' "$source/docs/ve
   sed -e '1,2d' -e '$d' | sed -e '$d' -e 's/\\-/-/g' -e 's/\\e/\\/g' > "$scratch/example.json"
 [ -s "$scratch/example.json" ] || fail "no example between the markers in veldro-check.1"
 validate "$scratch/example.json" "veldro-check(1)'s example"
-echo "three documents fit docs/veldro-check.schema.json"
+# Every finding code the report's sections can give is in the schema's list,
+# and each one of the list has its entry in veldro-check(1).
+/usr/bin/python3 - "$source" <<'PYTHON' || fail "the finding codes of the code, the schema and the man page differ"
+import glob, json, re, sys
+source = sys.argv[1]
+schema = json.load(open(source + "/docs/veldro-check.schema.json"))
+listed = set(schema["properties"]["findings"]["items"]["properties"]["code"]["enum"])
+stops = set(c for c in schema["properties"]["stoppedCode"]["enum"] if c)
+used = set()
+for name in glob.glob(source + "/src/check/Report*.cpp"):
+    used |= set(re.findall(r'"([a-z]+(?:-[a-z]+)+)"', open(name).read()))
+page = open(source + "/docs/veldro-check.1").read()
+section = page[page.index(".SH FINDING CODES"):page.index(".SH EXIT STATUS")]
+documented = set(c.replace("\\-", "-") for c in re.findall(r"^\.TP\n\.B (\S+)$", section, re.M))
+ok = True
+for what, codes in (("used in src/check but not in the schema", used - listed - stops),
+                    ("in the schema but never used", listed - used),
+                    ("in the schema but not in the man page", listed - documented),
+                    ("in the man page but not in the schema", documented - listed)):
+    if codes:
+        print("finding codes " + what + ": " + ", ".join(sorted(codes)))
+        ok = False
+sys.exit(0 if ok else 1)
+PYTHON
+echo "three documents fit docs/veldro-check.schema.json, and its finding codes are those of the code and the man page"

@@ -39,7 +39,7 @@ struct TrapCase {
   std::vector<std::string> arguments;
   std::vector<bool> onDisk;
   std::vector<Trap> traps;
-  std::string usageError;
+  std::string runEnds;  // where VELDRO's run ends at its switches, and why
 };
 
 TEST(ReadArguments, Traps) {
@@ -66,15 +66,20 @@ TEST(ReadArguments, Traps) {
       {{"-a", "AREA.DAT"}, {}, {Trap::ValueApart, Trap::NotRead}, "-a has no value"},
       {{"-a", "-tX"}, {}, {Trap::MissingValue, Trap::NotRead}, "-a has no value"},
       {{"/a"}, {}, {Trap::MissingValue}, "/a has no value"},
-      {{"-x", "-tA"}, {}, {Trap::Unknown, Trap::None}, "unknown switch -x"},
-      {{"-"}, {}, {Trap::Unknown}, "unknown switch -"},
-      {{"--log"}, {}, {Trap::LongOption}, "unknown switch --log"},
-      {{"--x"}, {}, {Trap::LongOption}, "unknown switch --x"},
+      // An unknown switch is reported, and the run goes on.
+      {{"-x", "-tA"}, {}, {Trap::Unknown, Trap::None}, ""},
+      {{"-"}, {}, {Trap::Unknown}, ""},
+      {{"--log"}, {}, {Trap::LongOption}, ""},
+      {{"--x"}, {}, {Trap::LongOption}, ""},
+      {{"-x", "-a"}, {}, {Trap::Unknown, Trap::MissingValue}, "-a has no value"},
       {{"-h", "-x"},
        {},
        {Trap::Help, Trap::NotRead},
        "-h: VELDRO shows its usage text and does nothing else"},
-      {{"-x", "-?"}, {}, {Trap::Unknown, Trap::Help}, "unknown switch -x"},
+      {{"-x", "-?"},
+       {},
+       {Trap::Unknown, Trap::Help},
+       "-?: VELDRO shows its usage text and does nothing else"},
       {{"-b" + std::string(128, 'b'), "-bA"},
        {},
        {Trap::TooLong, Trap::NotRead},
@@ -89,7 +94,8 @@ TEST(ReadArguments, Traps) {
     std::vector<Trap> traps;
     for (const ArgumentReading& argument : read.arguments) traps.push_back(argument.trap);
     EXPECT_EQ(traps, c.traps) << c.arguments.front();
-    EXPECT_EQ(read.usageError, c.usageError) << c.arguments.front();
+    EXPECT_EQ(read.runEnds, c.runEnds) << c.arguments.front();
+    EXPECT_EQ(read.usageError, "") << c.arguments.front();
   }
 }
 

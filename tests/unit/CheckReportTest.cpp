@@ -370,13 +370,13 @@ struct ProgramCase {
 TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
   const std::vector<ProgramCase> cases = {
       {false,
-       {"C:\\BBS\\FBP.bat", "C:\\WINDOWS\\cmd.exe", 0, "", ""},
+       {"C:\\BBS\\FBP.bat", "C:\\WINDOWS\\cmd.exe", 0, "", "", {}, false},
        "",
        "  the file-base program FBP is found as C:\\BBS\\FBP.bat, run through\n"
        "    C:\\WINDOWS\\cmd.exe, and can be started.\n",
        0},
       {false,
-       {"C:\\BBS\\FBP.bat", "", ENOENT, "", ""},
+       {"C:\\BBS\\FBP.bat", "", ENOENT, "", "", {}, false},
        "",
        "! the file-base program FBP is found as C:\\BBS\\FBP.bat, but the command\n"
        "    interpreter that runs it (COMSPEC, else cmd.exe along PATH) is not. VELDRO\n"
@@ -385,7 +385,7 @@ TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
       // In batch mode the script runs the line: a program it cannot find is
       // as much a problem.
       {true,
-       {"", "", ENOENT, "", ""},
+       {"", "", ENOENT, "", "", {}, false},
        "",
        "! the file-base program FBP is not found. In batch mode VELDRO does not start\n"
        "    it, but the script that runs the batch file must find it, and there it\n"
@@ -393,7 +393,7 @@ TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
        "    fix: give its full path with -f, or put its folder on PATH.\n",
        1},
       {false,
-       {"", "", ENOENT, "./FBP", "/bin/sh\r"},
+       {"", "", ENOENT, "./FBP", "/bin/sh\r", {}, false},
        "",
        "! the file-base program FBP is found as ./FBP, a script whose '#!' line names\n"
        "    the interpreter /bin/sh\\x0D, which is not there: the line ends in a\n"
@@ -403,7 +403,7 @@ TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
        "    fix: give the script LF line ends (sed -i 's/\\r$//' ./FBP).\n",
        1},
       {false,
-       {"", "", ENOENT, "", ""},
+       {"", "", ENOENT, "", "", {}, false},
        "C:\\BBS\\MAX\\FBP.EXE",
        "! the file-base program FBP is not found. VELDRO prints \"Return Code = -1\" and\n"
        "    \"Errno = 2\", and no area is updated.\n"
@@ -448,7 +448,7 @@ TEST_F(ReportOf, QuietKeepsOnlyProblemsUnderTheirTitles) {
             "2 problems\n");
 }
 
-TEST_F(ReportOf, StopsAreExitCode2) {
+TEST_F(ReportOf, StopsAndTheirExitCodes) {
   facts.reached = SetupFacts::Reached::Arguments;
   facts.ticCfg.result.outcome = TicCfgResult::Outcome::CannotOpen;
   facts.ticCfg.result.error = ENOENT;
@@ -457,11 +457,26 @@ TEST_F(ReportOf, StopsAreExitCode2) {
   EXPECT_EQ(report.stop, "TIC.CFG cannot be read");
   EXPECT_EQ(report.sections.size(), 2u);
 
+  EXPECT_EQ(report.stopCode, "tic-cfg-not-read");
+
   facts = SetupFacts{};
-  facts.arguments = ReadArguments({"-q"}, {});
+  facts.arguments = ReadArguments({}, {});
   report = BuildReport(facts);
   EXPECT_EQ(report.exitCode, 2);
-  EXPECT_EQ(report.stop, "usage error: unknown switch -q");
+  EXPECT_EQ(report.stop,
+            "usage error: no arguments: VELDRO shows its usage text and does nothing else");
+  EXPECT_EQ(report.stopCode, "usage-error");
+
+  // VELDRO refuses a switch and reads nothing further: the prediction is
+  // whole, and its problem makes the exit code.
+  facts = SetupFacts{};
+  facts.arguments = ReadArguments({"-x", "-a"}, {});
+  report = BuildReport(facts);
+  EXPECT_EQ(report.exitCode, 1);
+  EXPECT_EQ(report.problems, 2u);
+  EXPECT_EQ(report.stop, "VELDRO's run ends at its switches: -a has no value");
+  EXPECT_EQ(report.stopCode, "run-ends-at-switches");
+  EXPECT_EQ(report.sections.size(), 1u);
 }
 
 // A value from outside is shown with its control bytes as \xHH, and cut

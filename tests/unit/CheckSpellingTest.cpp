@@ -54,6 +54,11 @@ TEST(CompareSpellings, Table) {
       {"/srv/in", "/bbs/util", Nearness::Far, ""},
       {"util", "games", Nearness::Far, ""},  // one part: no common folder
       {"/bbs/util.old", "/bbs/util", Nearness::Sibling, ""},
+      // One part on the way: a typing error in a folder the path passes through.
+      {"/bbs/file/games", "/bbs/files/games", Nearness::Sibling, ""},
+      {"/bsb/files/games", "/bbs/files/games", Nearness::Sibling, ""},
+      {"/bbs/file/game", "/bbs/files/games", Nearness::Far, ""},  // two parts apart
+      {"/a/x", "a/x", Nearness::Far, ""},                         // the root is no part to mistype
   };
   for (const SpellingCase& c : cases) {
     const Closeness closeness = CompareSpellings(c.echo, c.area);
@@ -68,6 +73,13 @@ TEST(CompareSpellings, SiblingTellsTheLastPartsAndTheirDistance) {
   EXPECT_EQ(closeness.echoLast, "Gmaes");
   EXPECT_EQ(closeness.areaLast, "games");
   EXPECT_EQ(closeness.distance, 2u);
+  EXPECT_TRUE(closeness.lastPart);
+  const Closeness onTheWay = CompareSpellings("/bbs/file/games", "/bbs/files/games");
+  EXPECT_EQ(onTheWay.nearness, Nearness::Sibling);
+  EXPECT_EQ(onTheWay.echoLast, "file");
+  EXPECT_EQ(onTheWay.areaLast, "files");
+  EXPECT_EQ(onTheWay.distance, 1u);
+  EXPECT_FALSE(onTheWay.lastPart);
 }
 
 TEST(EditDistance, IgnoresCaseAndCountsEachEdit) {

@@ -1,0 +1,178 @@
+#include "base/Text.h"
+#include "check/Render.h"
+#include "check/ReportParts.h"
+#include "core/Limits.h"
+#include "core/Messages.h"
+
+namespace veldro::report {
+
+namespace {
+
+using Trap = ArgumentReading::Trap;
+
+std::string ReadingText(const ArgumentReading& argument) {
+  const std::string name = Shown(SwitchName(argument));
+  switch (argument.trap) {
+    case Trap::Ignored:
+      return "ignored: not a switch";
+    case Trap::NotRead:
+      return "not read: VELDRO has ended before it";
+    case Trap::Help:
+      return name + ": the usage text";
+    case Trap::Unknown:
+    case Trap::LongOption:
+      return name + ": no such switch";
+    case Trap::MissingValue:
+    case Trap::ValueApart:
+      return name + " without its value";
+    case Trap::TooLong:
+      return name + " with a value of " + std::to_string(argument.reading.value.size()) +
+             " characters";
+    default:
+      return name + ": " + Shown(EffectOf(argument.reading));
+  }
+}
+
+void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) {
+  const ArgumentReading& argument = read.arguments[i];
+  const std::string name = Shown(SwitchName(argument));
+  const std::string next = i + 1 < read.arguments.size() ? Shown(read.arguments[i + 1].text) : "";
+  const std::string subject = argument.text;
+  const std::string says = "VELDRO says \"" + Said("%s", argument.reading.message) + "\"";
+  switch (argument.trap) {
+    case Trap::None:
+    case Trap::Ignored:
+    case Trap::NotRead:
+      return;
+    case Trap::Replaced:
+      entry.details.push_back("a later -" + std::string(1, FoldCase(argument.reading.letter)) +
+                              " replaces it");
+      return;
+    case Trap::BarePath: {
+      const bool afterLog = i > 0 && read.arguments[i - 1].trap == Trap::LogNameApart;
+      MakeProblem(entry, "bare-path", subject);
+      entry.details.push_back("'/' starts a switch, so this path is read as " + name +
+                              " with the value " + Shown(argument.reading.value) +
+                              ". A path cannot stand alone: write it right after the letter of "
+                              "its switch, as in " +
+                              (afterLog ? "-l" : "-i") + Shown(argument.text) + ".");
+      return;
+    }
+    case Trap::LogNameApart:
+      MakeProblem(entry, "log-name-apart", subject);
+      entry.details.push_back(name + " alone logs to " + std::string(DefaultLogFileName) +
+                              ", and the next argument is not taken as the log's name: to log "
+                              "to " +
+                              next + ", write " + name + next + ".");
+      return;
+    case Trap::ValueApart:
+      MakeProblem(entry, "value-apart", subject);
+      entry.details.push_back(says +
+                              " and ends with exit code 1: a value is written right after the "
+                              "letter, so the next argument is not taken. Write " +
+                              name + next + ".");
+      return;
+    case Trap::MissingValue:
+      MakeProblem(entry, "missing-value", subject);
+      entry.details.push_back(says + " and ends with exit code 1.");
+      return;
+    case Trap::TooLong:
+      MakeProblem(entry, "value-too-long", subject);
+      entry.details.push_back(says + " and ends with exit code 1: a value may hold at most " +
+                              std::to_string(MaxValueChars) + " characters.");
+      return;
+    case Trap::QuoteSwallowed: {
+      MakeProblem(entry, "quote-swallowed", subject);
+      const std::string& value = argument.reading.value;
+      const std::size_t quote = value.find('"');
+      const std::string before = value.substr(0, quote);
+      const std::string after = value.substr(value.find_first_not_of(' ', quote + 1));
+      entry.details.push_back(
+          "the value holds a '\"' and, after it, " + Shown(after) +
+          ": on the command line a backslash stood before the closing quote (\"" + name +
+          Shown(before) +
+          "\\\"), and a backslash before a quote makes the quote part of the "
+          "value, so the switches after it became part of it too.");
+      entry.fix =
+          "write no backslash before the closing quote: \"" + name + Shown(before) + "\"" +
+          (FoldCase(argument.reading.letter) == 'i' ? " (VELDRO adds the separator to -i itself)."
+                                                    : ".");
+      return;
+    }
+    case Trap::Unknown:
+      MakeProblem(entry, "unknown-switch", subject);
+      entry.details.push_back(
+          (argument.reading.letter == '\0' ? "a switch character alone: VELDRO says \""
+                                           : "VELDRO says \"") +
+          Shown(Said(message::UnknownSwitch, std::string(1, argument.reading.letter).c_str())) +
+          "\" and goes on without it; a run with a switch it does not know ends with exit code "
+          "1.");
+      return;
+    case Trap::LongOption:
+      MakeProblem(entry, "long-option", subject);
+      entry.details.push_back(
+          "VELDRO's only long options are --help and --version: it reads the second '-' of any "
+          "other as the letter, says \"" +
+          Said(message::UnknownSwitch, "-") +
+          "\" and goes on without it; a run with a switch it does not know ends with exit code 1. "
+          "(Given to veldro-check, --help, --json and --version are its own.)");
+      return;
+    case Trap::Help:
+      MakeProblem(entry, "usage-text", subject);
+      entry.details.push_back(
+          "VELDRO shows its usage text here and ends with exit code 1; it reads no further "
+          "argument and does nothing else.");
+      return;
+  }
+}
+
+ReportEntry SettingsEntry(const RunFacts& run) {
+  const RunSettings& settings = run.settings;
+  ReportEntry entry;
+  entry.rows = {
+      "VELDRO's settings, defaults included:",
+      "  TIC.CFG            " + Shown(settings.ticCfgPath),
+      "  AREA.DAT           " + Shown(settings.areaDatPath),
+      "  inbound            " + FolderName(settings.incomingDirectory),
+      "  file-base program  " + Shown(settings.fileBaseProgram),
+      "  mode               " + (settings.batchFileName.empty()
+                                     ? std::string("spawn: VELDRO starts the program (no -b)")
+                                     : "batch: VELDRO writes " + Shown(settings.batchFileName)),
+      "  log                " +
+          (run.logFileName ? Shown(*run.logFileName) : std::string("none (no -l)")),
+  };
+  return entry;
+}
+
+}  // namespace
+
+ReportSection ArgumentsSection(const SetupFacts& facts) {
+  const ArgumentsRead& read = facts.arguments;
+  ReportSection section{"arguments", "Arguments, as VELDRO reads them", {}};
+  if (read.arguments.empty()) {
+    section.entries.push_back(
+        Problem("no-arguments", "",
+                "none: given no argument, VELDRO shows its usage text and does nothing else. Give "
+                "veldro-check the switches VELDRO runs with (veldro-check --help tells more)."));
+    return section;
+  }
+  for (std::size_t i = 0; i < read.arguments.size(); ++i) {
+    const ArgumentReading& argument = read.arguments[i];
+    ReportEntry entry;
+    const std::string reading = ReadingText(argument);
+    const std::string text = Shown(argument.text);
+    if (text.size() > 18) {
+      entry.rows = {text, std::string(19, ' ') + reading};
+    } else {
+      entry.rows = {Padded(text, 19) + reading};
+    }
+    entry.detailIndent = 21;
+    DescribeTrap(read, i, entry);
+    section.entries.push_back(std::move(entry));
+  }
+  if (read.usageError.empty() && read.runEnds.empty()) {
+    section.entries.push_back(SettingsEntry(facts.run));
+  }
+  return section;
+}
+}  // namespace veldro::report

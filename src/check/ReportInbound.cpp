@@ -1,0 +1,231 @@
+#include <algorithm>
+#include <cerrno>
+
+#include "base/Text.h"
+#include "check/Render.h"
+#include "check/ReportParts.h"
+#include "check/Spelling.h"
+#include "core/Limits.h"
+#include "core/Messages.h"
+#include "load/TicCfgReader.h"
+
+namespace veldro::report {
+
+namespace {
+
+const EchoFacts* EchoWithTag(const SetupFacts& facts, const std::string& tag) {
+  for (const EchoFacts& echo : facts.ticCfg.echoes) {
+    if (echo.tag == tag) return &echo;
+  }
+  return nullptr;
+}
+
+// The tag of TIC.CFG nearest to a mistyped one, when one is near.
+std::string NearestTag(const SetupFacts& facts, const std::string& tag) {
+  std::string nearest;
+  std::size_t best = 3;
+  for (const EchoFacts& echo : facts.ticCfg.echoes) {
+    const std::size_t distance = EditDistance(tag, echo.tag);
+    if (distance < best) {
+      best = distance;
+      nearest = echo.tag;
+    }
+  }
+  return nearest;
+}
+
+// `echo`'s AREA line with its tag written as `tag`, when VELDRO reads the
+// changed line as the same directory and that tag.
+bool WithTag(const EchoFacts& echo, const std::string& tag, std::string& line) {
+  const TicCfgLine read = ParseTicCfgLine(echo.chunk);
+  const std::size_t start =
+      echo.chunk.find_first_not_of(" \t", read.dirStart + read.writtenDir.size());
+  if (read.kind != TicCfgLine::Kind::Area || start == std::string::npos) return false;
+  std::size_t end = echo.chunk.find_first_of(" \t\r\n", start);
+  if (end == std::string::npos) end = echo.chunk.size();
+  line = echo.chunk.substr(0, start) + tag + echo.chunk.substr(end);
+  const TicCfgLine changed = ParseTicCfgLine(line);
+  return line.size() <= TicCfgChunkChars && changed.kind == TicCfgLine::Kind::Area &&
+         changed.tag == tag && changed.writtenDir == read.writtenDir;
+}
+
+ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
+  ReportEntry entry;
+  entry.detailIndent = 19;
+  const std::string files = std::to_string(tag.files);
+  const std::string start = Padded(Shown(tag.tag), 10) +
+                            std::string(5 - std::min<std::size_t>(5, files.size()), ' ') + files +
+                            "  ";
+  const Outcome outcome = facts.ticCfg.result.outcome;
+  // Where TIC.CFG or the pairing has the problem, it is counted there.
+  if (tag.updates) {
+    entry.rows.push_back(start + "the area it updates: " + Shown(*tag.updates));
+  } else if (outcome == Outcome::LineInError) {
+    entry.rows.push_back(start + "not updated: TIC.CFG line " +
+                         std::to_string(facts.ticCfg.result.stopPlace.line) + " is in error");
+  } else if (outcome == Outcome::TooManyAreas) {
+    entry.rows.push_back(start + "not updated: VELDRO ends at TIC.CFG's " +
+                         Ordinal(MaxTableEntries) + " AREA line");
+  } else if (const EchoFacts* echo = EchoWithTag(facts, tag.tag)) {
+    entry.rows.push_back(start + "not updated: the echo has no file area");
+    entry.details.push_back("no file area has its directory, " + Shown(echo->writtenDir) +
+                            ": see Pairing.");
+  } else {
+    MakeProblem(entry, "unknown-tag", tag.tag);
+    entry.rows.push_back(start + "not updated: the tag is not in TIC.CFG");
+    const std::string nearest = NearestTag(facts, tag.tag);
+    if (!nearest.empty()) {
+      entry.details.push_back("TIC.CFG has the echo " + Shown(nearest) +
+                              ": a typing error in the tag?");
+    }
+    const EchoFacts* near = nearest.empty() ? nullptr : EchoWithTag(facts, nearest);
+    std::string line;
+    // An echo of TIC.CFG that no file names is the one mistyped: its line is mended.
+    if (near != nullptr && near->filesWaiting == 0 && WithTag(*near, tag.tag, line)) {
+      entry.fix = "if the tag is mistyped in TIC.CFG, in " + LineOf(*near) + " write the tag " +
+                  Shown(tag.tag) + " in place of " + Shown(nearest) + ".";
+      FixChange change;
+      change.file = FixChange::File::TicCfg;
+      change.line = near->place.line;
+      change.tag = tag.tag;
+      entry.changes.push_back(std::move(change));
+    } else {
+      entry.fix =
+          "to have VELDRO update a file area for it, add an AREA line with its directory "
+          "and the tag " +
+          Shown(tag.tag) + " to TIC.CFG.";
+    }
+  }
+  return entry;
+}
+
+}  // namespace
+
+ReportSection InboundSection(const SetupFacts& facts) {
+  const InboundFacts& inbound = facts.inbound;
+  ReportSection section{"inbound",
+                        "Inbound: " + FolderName(inbound.directory) + " (VELDRO searches " +
+                            Shown(inbound.pattern) + ")",
+                        {}};
+  const std::string noFiles =
+      "VELDRO says \"" + Said(message::NoFilesFound) + "\" and updates nothing.";
+  if (inbound.onDisk.kind == PathKind::Missing) {
+    section.entries.push_back(
+        Problem("inbound-missing", inbound.directory,
+                inbound.onDisk.error == ENOTDIR ? "is not a directory: " + noFiles
+                : inbound.onDisk.error == ENOENT || inbound.onDisk.error == 0
+                    ? "does not exist: " + noFiles
+                    : "cannot be reached: " + ErrorText(inbound.onDisk.error) + ". " + noFiles));
+    return section;
+  }
+  if (inbound.onDisk.kind != PathKind::Directory) {
+    section.entries.push_back(
+        Problem("inbound-not-a-directory", inbound.directory, "is not a directory: " + noFiles));
+    return section;
+  }
+  if (!inbound.readable) {
+    section.entries.push_back(Problem("inbound-unreadable", inbound.directory,
+                                      "cannot be read by this user: " + noFiles));
+    return section;
+  }
+  if (!inbound.searched) {
+    section.entries.push_back(Info("no .TIC files: VELDRO says \"" + Said(message::NoFilesFound) +
+                                   "\" and has nothing to do."));
+    return section;
+  }
+  section.entries.push_back(Info(Count(inbound.ticFiles, ".TIC file", ".TIC files") + "."));
+  if (!inbound.tags.empty()) {
+    ReportEntry header;
+    header.rows.push_back("tag       files  what VELDRO does");
+    section.entries.push_back(std::move(header));
+    for (const TagFacts& tag : inbound.tags) section.entries.push_back(TagEntry(facts, tag));
+  }
+  if (inbound.otherTagFiles > 0) {
+    section.entries.push_back(
+        Problem("unknown-tag", "",
+                "and " + Count(inbound.otherTagFiles, ".TIC file names", ".TIC files name") +
+                    " further tags that are not in TIC.CFG (veldro-check names at most " +
+                    std::to_string(MaxListed) + " such tags)."));
+  }
+  for (const TicFileFacts& file : inbound.unreadable.listed) {
+    section.entries.push_back(Problem(
+        "tic-unreadable", file.name,
+        Shown(file.name) + " cannot be opened: " + ErrorText(file.error) + ". VELDRO says \"" +
+            Shown(Said(message::TicFileUnopened, (inbound.directory + file.name).c_str())) +
+            "\" and goes on with the next file."));
+  }
+  if (inbound.unreadable.count > inbound.unreadable.listed.size()) {
+    section.entries.push_back(
+        Problem("tic-unreadable", "",
+                More(inbound.unreadable.count, inbound.unreadable.listed.size(), ".TIC files") +
+                    " cannot be opened either."));
+  }
+  for (const TicFileFacts& file : inbound.stopped.listed) {
+    const bool blanks = file.stopText.find_first_not_of(' ') == std::string::npos;
+    std::vector<std::string> later;
+    for (const TicFileFacts::LaterArea& area : file.tagsAfterStop) {
+      later.push_back("'Area " + Shown(area.tag) + "' on line " + std::to_string(area.line));
+    }
+    ReportEntry entry = Problem(
+        "tic-stop", file.name,
+        Shown(file.name) + ": VELDRO stops reading it at line " + std::to_string(file.stopLine) +
+            (blanks ? ", which holds only blanks," : ", where 'Area' has no tag,") +
+            " and does not see " + Joined(later, ", ") + ".");
+    entry.details.push_back(
+        "VELDRO ends a .TIC file at a line of only blanks, or at an Area line without its tag; "
+        "whatever follows, it does not read.");
+    section.entries.push_back(std::move(entry));
+  }
+  if (inbound.stopped.count > inbound.stopped.listed.size()) {
+    section.entries.push_back(
+        Problem("tic-stop", "",
+                More(inbound.stopped.count, inbound.stopped.listed.size(), ".TIC files") +
+                    " have an Area line that VELDRO does not reach."));
+  }
+  ReportEntry noArea = Info(".TIC files with no Area line (VELDRO passes them over):");
+  for (const std::string& name : inbound.noArea.listed) noArea.details.push_back(Shown(name));
+  if (inbound.noArea.count > inbound.noArea.listed.size()) {
+    noArea.details.push_back(More(inbound.noArea.count, inbound.noArea.listed.size(), "files"));
+  }
+  if (!noArea.details.empty()) section.entries.push_back(std::move(noArea));
+  ReportEntry notInArea = Info(
+      "files named by .TIC files that are not in their area's directory (information: the TIC "
+      "processor may not have moved them yet):");
+  for (const InboundFacts::Missing& missing : inbound.notInArea.listed) {
+    notInArea.details.push_back(Shown(missing.ticFile) + ": " + Shown(missing.file) +
+                                " is not in " + Shown(missing.directory));
+  }
+  if (inbound.notInArea.count > inbound.notInArea.listed.size()) {
+    notInArea.details.push_back(
+        More(inbound.notInArea.count, inbound.notInArea.listed.size(), "files"));
+  }
+  if (!notInArea.details.empty()) {
+    notInArea.details.push_back(
+        "when TIC.CFG names another directory for the echo than the one the TIC processor "
+        "puts its files in, they never come: for htick, write TIC.CFG from its "
+        "configuration with mkticcfg.");
+    section.entries.push_back(std::move(notInArea));
+  }
+  // The TIC processor takes a File line's name from a remote node: one that
+  // reaches out of the area's directory is worth knowing, and is not looked up.
+  for (const InboundFacts::Missing& named : inbound.notBare.listed) {
+    ReportEntry entry;
+    entry.level = Level::Note;
+    entry.code = "file-name-with-path";
+    entry.subject = named.ticFile;
+    entry.text = Shown(named.ticFile) + " names the file " + Shown(named.file) +
+                 ", which is not a bare file name (a separator, a drive, \".\" or \"..\"): a "
+                 "remote node wrote it, and veldro-check does not look it up.";
+    section.entries.push_back(std::move(entry));
+  }
+  if (inbound.notBare.count > inbound.notBare.listed.size()) {
+    ReportEntry entry;
+    entry.level = Level::Note;
+    entry.code = "file-name-with-path";
+    entry.text = More(inbound.notBare.count, inbound.notBare.listed.size(), "File lines") +
+                 " name a file that is not a bare file name.";
+    section.entries.push_back(std::move(entry));
+  }
+  return section;
+}
+}  // namespace veldro::report

@@ -1,0 +1,200 @@
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "base/Text.h"
+#include "check/Render.h"
+#include "check/ReportParts.h"
+#include "core/Limits.h"
+#include "platform/Paths.h"
+
+namespace veldro::report {
+
+namespace {
+
+// Where names keep their case, VELDRO still pairs spellings that differ in
+// case alone; on disk they may be two directories, or one that is missing.
+void DescribeCaseOnly(const EchoFacts& echo, const RecordFacts& record, ReportEntry& entry) {
+  const PathFacts& ours = echo.onDisk;
+  const PathFacts& theirs = record.onDisk;
+  const bool oursThere = ours.kind == PathKind::Directory;
+  const bool theirsThere = theirs.kind == PathKind::Directory;
+  const std::string dir = Shown(echo.writtenDir);
+  const std::string path = Shown(record.storedPath);
+  const std::string pairs = "AREA.DAT writes it " + path +
+                            ": VELDRO pairs them ignoring letter case, but on this system names "
+                            "keep their case";
+  if (oursThere && theirsThere) {
+    if (ours.known && theirs.known && ours.identity == theirs.identity) return;
+    MakeProblem(entry, "case-only-pair", echo.tag);
+    entry.details.push_back(pairs + ", and " + dir + " and " + path +
+                            " are two directories: the TIC processor puts the files into the "
+                            "first, the file-base program looks into the second.");
+  } else if (oursThere) {
+    MakeProblem(entry, "case-only-pair", echo.tag);
+    entry.details.push_back(pairs + ", and " + path +
+                            " does not exist: the file-base program looks for the files of " +
+                            Shown(record.name) + " in a directory that is not there.");
+  } else if (theirsThere) {
+    // The TIC processor hatches into the spelling TIC.CFG gives, which is
+    // not there; the file-base program looks into the one that is.
+    MakeProblem(entry, "case-only-pair", echo.tag);
+    entry.details.push_back(pairs + ": only " + path + " exists, not " + dir +
+                            ", so the echo's files do not land where the file-base program "
+                            "looks for them.");
+    entry.fix = "in " + LineOf(echo) + ", write the directory " + path + ".";
+    entry.changes.push_back(
+        {FixChange::File::TicCfg, echo.place.line, std::nullopt, record.storedPath});
+    return;
+  } else {
+    entry.details.push_back(pairs + ": neither spelling exists on disk; write both the same way.");
+    return;
+  }
+  entry.fix = "write the directory the same way in both files: in " + LineOf(echo) + ", " + path +
+              ", or in AREA.DAT, " + dir + ".";
+  entry.changes.push_back(
+      {FixChange::File::TicCfg, echo.place.line, std::nullopt, record.storedPath});
+  if (echo.writtenDir.size() <= AreaDatPathChars) {
+    entry.changes.push_back({FixChange::File::AreaDat, 0, record.number, echo.writtenDir});
+  }
+}
+
+void SharedDirectories(const SetupFacts& facts, ReportSection& section) {
+  const std::vector<EchoFacts>& echoes = facts.ticCfg.echoes;
+  std::set<std::size_t> done;
+  ReportEntry entry = Info(
+      "echoes that share a directory (information: each pairs with the "
+      "area of that directory):");
+  for (std::size_t q = 0; q < echoes.size(); ++q) {
+    if (done.count(q) != 0) continue;
+    std::vector<std::string> tags{Shown(echoes[q].tag)};
+    for (std::size_t r = q + 1; r < echoes.size(); ++r) {
+      // Where names keep their case, /bbs/dos and /bbs/DOS are two directories.
+      const bool same = facts.fileNamesIgnoreCase ? EqualsIgnoringCase(echoes[r].dir, echoes[q].dir)
+                                                  : echoes[r].dir == echoes[q].dir;
+      if (same) {
+        tags.push_back(Shown(echoes[r].tag));
+        done.insert(r);
+      }
+    }
+    if (tags.size() < 2) continue;
+    const std::string name = AreaName(facts, echoes[q]);
+    entry.details.push_back(Joined(tags, ", ") + ": " + Shown(echoes[q].writtenDir) +
+                            (name.empty() ? ", no file area" : ", " + Shown(name)));
+  }
+  if (!entry.details.empty()) section.entries.push_back(std::move(entry));
+}
+
+void UnfedAreas(const SetupFacts& facts, ReportSection& section) {
+  const AreaDatFacts& areaDat = facts.areaDat;
+  ReportEntry entry = Info("file areas no echo feeds (information):");
+  for (const RecordFacts& record : areaDat.unfed) {
+    const std::string number = "record " + std::to_string(record.number);
+    if (!record.hasPath) {
+      entry.details.push_back(number + ": no file path, so it never pairs");
+      continue;
+    }
+    std::string line = Shown(record.name) + " (" + number + "): " + Shown(record.storedPath);
+    if (record.shadowed) {
+      line +=
+          ", the path of record " + std::to_string(record.sameAs) + ", which VELDRO takes first";
+    }
+    entry.details.push_back(line);
+  }
+  if (areaDat.unfedCount > areaDat.unfed.size()) {
+    entry.details.push_back(More(areaDat.unfedCount, areaDat.unfed.size(), "records"));
+  }
+  if (!entry.details.empty()) section.entries.push_back(std::move(entry));
+}
+
+void MissingDirectories(const SetupFacts& facts, ReportSection& section) {
+  ReportEntry entry = Info("echo directories that are not on disk:");
+  for (const EchoFacts& echo : facts.ticCfg.echoes) {
+    if (echo.onDisk.kind == PathKind::Directory) continue;
+    std::string line = Shown(echo.tag) + ": " + Shown(echo.writtenDir);
+    if (echo.onDisk.kind != PathKind::Missing) {
+      line += " is not a directory";
+    } else if (echo.onDisk.error != 0 && echo.onDisk.error != ENOENT) {
+      line += " (" + ErrorText(echo.onDisk.error) + ")";
+    } else if (!echo.otherCase.empty()) {
+      line += " (in another letter case it exists: " + Shown(echo.otherCase) + ")";
+    }
+    entry.details.push_back(line);
+  }
+  if (!entry.details.empty()) section.entries.push_back(std::move(entry));
+}
+
+}  // namespace
+
+// A pair by the directory itself, of a TIC.CFG directory found by the
+// current folder: VELDRO finds it from the folder it is started in, the TIC
+// processor from its own, so the pair holds only where they agree.
+void RelativeDirectory(const EchoFacts& echo, ReportEntry& entry) {
+  if (!PathDependsOnCurrentFolder(echo.writtenDir)) return;
+  entry.level = Level::Note;
+  entry.code = "relative-directory";
+  entry.subject = echo.tag;
+  entry.details.push_back(
+      "TIC.CFG writes the directory by the current folder: VELDRO finds it from the folder it "
+      "is started in, and the TIC processor from its own; started elsewhere, the pair is lost.");
+  std::error_code error;
+  const std::string full = std::filesystem::absolute(echo.writtenDir, error).string();
+  if (error || full.empty()) return;
+  entry.fix = "in " + LineOf(echo) + ", write the directory in full, " + Shown(full) + ".";
+  entry.changes.push_back({FixChange::File::TicCfg, echo.place.line, std::nullopt, full});
+}
+
+ReportSection PairingSection(const SetupFacts& facts) {
+  ReportSection section{"pairing", "Pairing: each echo and the file area with its directory", {}};
+  const TicCfgFacts& ticCfg = facts.ticCfg;
+  if (ticCfg.result.outcome != Outcome::Read) {
+    section.entries.push_back(Info("VELDRO pairs no echo this run: it stops at TIC.CFG line " +
+                                   std::to_string(ticCfg.result.stopPlace.line) + "."));
+    return section;
+  }
+  if (ticCfg.echoes.empty()) {
+    section.entries.push_back(Info("there is no echo to pair."));
+    return section;
+  }
+  for (const EchoFacts& echo : ticCfg.echoes) {
+    ReportEntry entry;
+    entry.detailIndent = 12;
+    entry.rows.push_back(Padded(Shown(echo.tag), 10) + Shown(echo.writtenDir));
+    const std::string arrow(10, ' ');
+    const RecordFacts* record = echo.record ? facts.areaDat.Paired(*echo.record) : nullptr;
+    if (record != nullptr) {
+      if (record->name.empty()) {
+        entry.rows.push_back(arrow + "-> record " + std::to_string(record->number) +
+                             ", a file area without a name: VELDRO leaves the echo out");
+      } else {
+        entry.rows.push_back(arrow + "-> " + Shown(record->name) + " (record " +
+                             std::to_string(record->number) + ")");
+      }
+      const PairedBy how = HowPaired(echo, record);
+      if (how == PairedBy::Spelling) {
+        // the same spelling
+      } else if (how == PairedBy::Directory) {
+        // No spelling pairs them: VELDRO found the same directory on disk.
+        entry.details.push_back("AREA.DAT writes it " + Shown(record->storedPath) +
+                                ": the same directory, written differently; VELDRO pairs them "
+                                "by the directory itself.");
+        RelativeDirectory(echo, entry);
+      } else if (facts.fileNamesIgnoreCase) {
+        entry.details.push_back("AREA.DAT writes it " + Shown(record->storedPath) +
+                                ": the same, as names here ignore letter case.");
+      } else {
+        DescribeCaseOnly(echo, *record, entry);
+      }
+    } else {
+      entry.rows.push_back(arrow + "-> no file area");
+      DescribeUnpaired(echo, entry);
+    }
+    section.entries.push_back(std::move(entry));
+  }
+  SharedDirectories(facts, section);
+  UnfedAreas(facts, section);
+  MissingDirectories(facts, section);
+  return section;
+}
+}  // namespace veldro::report

@@ -1,0 +1,133 @@
+#include "check/ReportParts.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "base/Formatted.h"
+#include "base/Text.h"
+#include "core/Messages.h"
+
+namespace veldro::report {
+
+std::string Said(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
+  std::va_list values;
+  va_start(values, format);
+  const FormattedText made({}, format, values);
+  va_end(values);
+  const std::string_view text = made.Text();
+  const std::size_t start = text.find_first_not_of('\n');
+  return start == std::string::npos ? std::string()
+                                    : std::string(WithoutLineEnd(text.substr(start)));
+}
+
+std::string ReturnCodeSaid(int error) {
+  std::string lines = Said(message::SpawnReturn, -1, error);
+  const std::size_t lineEnd = lines.find('\n');
+  if (lineEnd != std::string::npos) lines.replace(lineEnd, 1, "\" and \"");
+  return "\"" + lines + "\"";
+}
+
+std::string Ordinal(int n) {
+  return std::to_string(n) + "th";
+}
+
+std::string ErrorText(int error) {
+  return std::strerror(error);
+}
+
+std::string FolderName(const std::string& folder) {
+  return folder.empty() ? std::string("the current directory") : Shown(folder);
+}
+
+ReportEntry Info(std::string text) {
+  ReportEntry entry;
+  entry.text = std::move(text);
+  return entry;
+}
+
+namespace {
+
+ReportEntry Finding(Level level, std::string code, std::string subject, std::string text) {
+  ReportEntry entry;
+  entry.level = level;
+  entry.code = std::move(code);
+  entry.subject = std::move(subject);
+  entry.text = std::move(text);
+  return entry;
+}
+
+}  // namespace
+
+ReportEntry Problem(std::string code, std::string subject, std::string text) {
+  return Finding(Level::Problem, std::move(code), std::move(subject), std::move(text));
+}
+
+void MakeProblem(ReportEntry& entry, std::string code, std::string subject) {
+  entry.level = Level::Problem;
+  entry.code = std::move(code);
+  entry.subject = std::move(subject);
+}
+
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789_./-+:,@%=") == std::string::npos;
+  if (plain) return Shown(word);
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return Shown(quoted + "'");
+}
+
+std::string UserText(unsigned long user) {
+  const std::string name = UserName(user);
+  return name.empty() ? "user " + std::to_string(user)
+                      : "user " + Shown(name) + " (" + std::to_string(user) + ")";
+}
+
+std::string GroupText(unsigned long group) {
+  const std::string name = GroupName(group);
+  return name.empty() ? "group " + std::to_string(group)
+                      : "group " + Shown(name) + " (" + std::to_string(group) + ")";
+}
+
+std::string LineOf(const EchoFacts& echo) {
+  return "TIC.CFG line " + std::to_string(echo.place.line);
+}
+
+std::string More(std::size_t count, std::size_t listed, const char* what) {
+  return "and " + std::to_string(count - listed) + " more " + what +
+         " (veldro-check names at most " + std::to_string(MaxListed) + ")";
+}
+
+// What a read of a FIFO or device would do, in VELDRO's run.
+std::string StallText(OtherKind kind, const char* what) {
+  if (kind == OtherKind::Fifo) {
+    return std::string("is a FIFO: VELDRO opens it to read ") + what +
+           " and waits there until a program writes into it; with none, it waits for good. "
+           "veldro-check does not open it.";
+  }
+  if (std::string_view(what) == "AREA.DAT") {
+    return "is a device: VELDRO reads it as AREA.DAT, and what comes of that is the device's "
+           "bytes': from /dev/zero a record length of 0, which VELDRO refuses (\"" +
+           Said(message::AreaDatUnreadable) +
+           "\", exit code 1); from a device that gives other bytes, a read that may never end. "
+           "veldro-check does not read it.";
+  }
+  return std::string("is a device: VELDRO reads it as ") + what +
+         " for as long as it gives bytes, which for a device such as /dev/zero is without end. "
+         "veldro-check does not read it.";
+}
+
+std::string AreaName(const SetupFacts& facts, const EchoFacts& echo) {
+  if (!echo.record) return std::string();
+  const RecordFacts* record = facts.areaDat.Paired(*echo.record);
+  return record != nullptr ? record->name : std::string();
+}
+}  // namespace veldro::report

@@ -1,0 +1,254 @@
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "base/Text.h"
+#include "check/Predict.h"
+#include "check/Render.h"
+#include "check/ReportParts.h"
+#include "core/Messages.h"
+#include "platform/BatchWord.h"
+#include "platform/Spawn.h"
+#include "update/DispatchUpdate.h"
+
+namespace veldro::report {
+
+namespace {
+
+ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
+  const ProgramLookup& lookup = run.program;
+  const std::string program = Shown(run.settings.fileBaseProgram);
+  const std::string what = "the file-base program " + program;
+  const std::string found = Shown(lookup.path);
+  // In batch mode VELDRO starts nothing: the script that runs the line does.
+  const std::string outcome =
+      spawn ? " VELDRO prints " + ReturnCodeSaid(lookup.error) + ", and no area is updated."
+            : " In batch mode VELDRO does not start it, but the script that runs the batch "
+              "file must find it, and there it fails the same way.";
+  ReportEntry entry;
+  if (lookup.error == 0) {
+    entry.text = what + " is found as " + found +
+                 (lookup.interpreter.empty() ? "" : ", run through " + Shown(lookup.interpreter)) +
+                 ", and can be started.";
+    return entry;
+  }
+  if (lookup.error == ENOENT && !lookup.script.empty()) {
+    const bool carriageReturn =
+        !lookup.missingInterpreter.empty() && lookup.missingInterpreter.back() == '\r';
+    MakeProblem(entry, "script-interpreter-missing", run.settings.fileBaseProgram);
+    // Each interpreter on the way that is a script in turn, as the start meets it.
+    std::string chain;
+    for (const std::string& between : lookup.scriptInterpreters) {
+      chain += Shown(between) + ", itself a script whose '#!' line names ";
+    }
+    entry.text = what + " is found as " + Shown(lookup.script) +
+                 ", a script whose '#!' line names the interpreter " + chain +
+                 Shown(lookup.missingInterpreter) + ", which is not there" +
+                 (carriageReturn ? ": the line ends in a carriage return (CR LF line ends), "
+                                   "and the start takes it as part of the name."
+                                 : ".") +
+                 outcome;
+    entry.fix = carriageReturn ? "give the script LF line ends (sed -i 's/\\r$//' " +
+                                     Shown(lookup.script) + ")."
+                               : "name an interpreter that is there in its first line.";
+    return entry;
+  }
+  if (lookup.error == ENOENT && !lookup.path.empty()) {
+    MakeProblem(entry, "interpreter-missing", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", but the command interpreter that runs it (COMSPEC, else cmd.exe along PATH) "
+                 "is not." +
+                 outcome;
+  } else if (lookup.error == ENOENT) {
+    MakeProblem(entry, "program-not-found", run.settings.fileBaseProgram);
+    entry.text = what + " is not found." + outcome;
+    if (!run.nearestProgram.empty()) {
+      entry.details.push_back("beside where it should be is " + Shown(run.nearestProgram) +
+                              ": a typing error in the name?");
+      entry.fix = "if that is the program, give -f" + Shown(run.nearestProgram) + ".";
+    } else if (run.settings.fileBaseProgram.find_first_of("/\\:") != std::string::npos) {
+      entry.fix = "give -f the path of the program as it is on disk.";
+    } else {
+      entry.fix = "give its full path with -f, or put its folder on PATH.";
+    }
+  } else if (lookup.error == EACCES && !run.programIsFile) {
+    MakeProblem(entry, "program-not-executable", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", but cannot be started: it is not a plain file." + outcome;
+    entry.fix = "name the program itself with -f.";
+  } else if (lookup.error == EACCES) {
+    MakeProblem(entry, "program-not-executable", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", but cannot be started: it is not a file this user may execute." + outcome;
+    entry.fix = "make it executable (chmod +x " + found + "), or name another with -f.";
+  } else if (lookup.error == ENOEXEC && lookup.elfHeader) {
+    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", which begins as an ELF program, but its header is not one this system can "
+                 "start (cut short, or damaged): the start fails." +
+                 outcome;
+    entry.fix = "put the program there whole again, or name another with -f.";
+  } else if (lookup.error == ELOOP) {
+    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", a script whose '#!' interpreter is a script in turn, and so on past the "
+                 "five in a row the system follows: the start fails (" +
+                 ErrorText(ELOOP) + ")." + outcome;
+    entry.fix = "name a program that is not a script in one of the '#!' lines on the way.";
+  } else {
+    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found +
+                 ", but is neither a program nor a script with a '#!' first line: the start "
+                 "fails." +
+                 outcome;
+    entry.fix = "begin the script with a line such as #!/bin/sh.";
+  }
+  return entry;
+}
+
+// What to rename so that each of `words` (the program, the AREA.DAT path or
+// an area's name) holds none of `what`: the area by its name and record.
+std::string RenameFix(const SetupFacts& facts, const std::vector<std::string>& words,
+                      const char* what) {
+  std::vector<std::string> fixes;
+  for (const std::string& word : words) {
+    if (word == facts.run.settings.fileBaseProgram) {
+      fixes.push_back("name the file-base program by a path without " + std::string(what) +
+                      " with -f");
+    } else if (word == facts.run.settings.areaDatPath) {
+      fixes.push_back("name AREA.DAT by a path without " + std::string(what) + " with -a");
+    } else {
+      std::string record;
+      for (const auto& [number, paired] : facts.areaDat.paired) {
+        if (paired.name == word) {
+          record = " (record " + std::to_string(number) + ")";
+          break;
+        }
+      }
+      fixes.push_back("rename the file area " + Shown(word) + record +
+                      " in AREA.DAT to a name "
+                      "without " +
+                      what);
+    }
+  }
+  return fixes.empty() ? "rename the area in AREA.DAT" : Joined(fixes, ", and ");
+}
+
+// cmd.exe reads the batch file in one code page and hands the program its
+// words in another: a byte above 127 in a word arrives as another byte, while
+// spawn mode passes it as it is.
+void CodePageEntry(const RunFacts& run, ReportSection& section) {
+  if (!run.batchCodePages || run.command.empty()) return;
+  const auto high = [](const std::string& word) {
+    return std::any_of(word.begin(), word.end(),
+                       [](char c) { return static_cast<unsigned char>(c) > 127; });
+  };
+  std::string word = run.command.programPart;
+  if (!high(word)) {
+    const auto found = std::find_if(run.command.words.begin(), run.command.words.end(), high);
+    if (found == run.command.words.end()) return;
+    word = *found;
+  }
+  const std::string read = std::to_string(run.batchCodePages->read);
+  const std::string passed = std::to_string(run.batchCodePages->passed);
+  ReportEntry entry = Problem(
+      "batch-code-page", word,
+      "batch mode: \"" + Shown(word) + "\" holds bytes above 127, which cmd.exe reads in the " +
+          "OEM code page (GetOEMCP: " + read + ") and hands on to the file-base program in the " +
+          "ANSI code page (GetACP: " + passed + "): the program gets other bytes than VELDRO " +
+          "wrote, and other bytes than spawn mode gives it.");
+  entry.fix =
+      "run VELDRO in spawn mode (without -b), which passes the bytes unchanged, or give "
+      "the file areas names of ASCII characters only in AREA.DAT.";
+  section.entries.push_back(std::move(entry));
+}
+
+}  // namespace
+
+ReportSection RunSection(const SetupFacts& facts) {
+  const RunFacts& run = facts.run;
+  ReportSection section{"run", "The run VELDRO would make", {}};
+  const bool spawn = run.settings.batchFileName.empty();
+  const std::string line = run.command.programPart + " " + run.command.argumentPart;
+  const bool logWaits = facts.predicted.stall && facts.predicted.stall->where == Stall::Where::Log;
+  if (logWaits) {
+    section.entries.push_back(
+        Info("none for now: VELDRO waits at opening its log (see below). Once it opens, it goes on "
+             "as follows."));
+  }
+  if (facts.ticCfg.result.outcome == Outcome::TooManyAreas) {
+    section.entries.push_back(Info("none: VELDRO ends at TIC.CFG line " +
+                                   std::to_string(facts.ticCfg.result.stopPlace.line) +
+                                   " with exit code 1, before the inbound."));
+  } else if (spawn && !run.command.empty()) {
+    ReportEntry entry =
+        Info("spawn mode: VELDRO prints this line, then starts " + Shown(run.command.programPart) +
+             " with the words after it and waits:");
+    entry.rows.push_back("  " +
+                         DisplayText(Said(message::SpawnCommand, run.command.programPart.c_str(),
+                                          run.command.argumentPart.c_str())));
+    section.entries.push_back(std::move(entry));
+  } else if (spawn) {
+    section.entries.push_back(Info("spawn mode, nothing to do: VELDRO says \"" +
+                                   Said(message::NothingToDo) + "\" and starts nothing."));
+  } else if (!run.command.empty()) {
+    const std::optional<std::string> written = BatchLine(run.command);
+    if (written) {
+      ReportEntry entry =
+          Info("batch mode: VELDRO writes this line to " + Shown(run.settings.batchFileName) + ":");
+      entry.rows.push_back("  " + DisplayText(*written));
+      section.entries.push_back(std::move(entry));
+      CodePageEntry(run, section);
+    } else {
+      ReportEntry entry =
+          Problem("batch-line-unsafe", run.settings.batchFileName,
+                  "batch mode: a word of the command cannot be written safely for the command "
+                  "interpreter (a \" or a control character), so VELDRO says \"" +
+                      Shown(Said(message::BatchUnwritable, run.settings.batchFileName.c_str())) +
+                      "\", leaves the file as it is and ends with exit code 1:");
+      entry.rows.push_back("  " + DisplayText(line));
+      std::vector<std::string> bad;
+      if (!BatchProgramWord(run.command.programPart)) bad.push_back(run.command.programPart);
+      for (const std::string& word : run.command.words) {
+        if (!BatchWord(word)) bad.push_back(word);
+      }
+      entry.fix = RenameFix(facts, bad, "a \" or a control character") + ".";
+      section.entries.push_back(std::move(entry));
+    }
+  } else {
+    section.entries.push_back(Info("batch mode, nothing to do: VELDRO writes " +
+                                   Shown(run.settings.batchFileName) + " empty."));
+  }
+  section.entries.push_back(ProgramEntry(run, spawn));
+  // A batch file run as the program reaches it through the command
+  // interpreter, which cannot be given every word whole.
+  if (spawn && !run.program.interpreter.empty()) {
+    for (const std::string& word : run.command.words) {
+      if (InterpreterTakesWord(word)) continue;
+      ReportEntry entry =
+          Problem("interpreter-word", word,
+                  "the file-base program runs through " + Shown(run.program.interpreter) +
+                      ", which cannot be given the word \"" + Shown(word) +
+                      "\" whole: VELDRO starts nothing, prints " + ReturnCodeSaid(EINVAL) +
+                      ", and ends with exit code 1.");
+      entry.fix = "name a program that is not a .bat or .cmd file with -f, or " +
+                  RenameFix(facts, {word}, "any of & | < > ^ % ! \" ( ) or a control character") +
+                  ".";
+      section.entries.push_back(std::move(entry));
+      break;
+    }
+  }
+  // What the prediction cannot know without acting, and takes for granted.
+  std::vector<std::string> assumed;
+  for (const Assumption assumption : facts.predicted.assumptions) {
+    assumed.emplace_back(AssumptionText(assumption));
+  }
+  if (!assumed.empty()) {
+    section.entries.push_back(
+        Info("this prediction assumes that " + Joined(assumed, "; that ") + "."));
+  }
+  if (!spawn) BatchEntries(run, section);
+  if (run.logFileName) LogEntry(facts, section);
+  return section;
+}
+}  // namespace veldro::report

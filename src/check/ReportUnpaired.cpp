@@ -1,0 +1,185 @@
+#include <algorithm>
+
+#include "check/Render.h"
+#include "check/ReportParts.h"
+#include "core/Limits.h"
+
+namespace veldro::report {
+
+namespace {
+
+std::string RecordName(const RecordFacts& record) {
+  return "record " + std::to_string(record.number) +
+         (record.name.empty() ? std::string(", without a name") : ", " + Shown(record.name));
+}
+
+std::vector<std::string> SpellingDifferences(const Closeness& closeness) {
+  std::vector<std::string> differences;
+  const auto side = [&differences](const SpellingQuirks& quirks, const char* file) {
+    if (quirks.doubledSeparator) differences.push_back(std::string(file) + " doubles a separator");
+    if (quirks.dotComponent) differences.push_back(std::string(file) + " has a '.' component");
+    if (quirks.trailingSeparator) {
+      differences.push_back(std::string(file) + " ends it with a second separator");
+    }
+  };
+  side(closeness.echo, "TIC.CFG");
+  side(closeness.area, "AREA.DAT");
+  if (closeness.separatorKind) differences.push_back("one writes '/' where the other writes '\\'");
+  if (closeness.letterCase) differences.push_back("letter case differs too");
+  return differences;
+}
+
+bool HasQuirks(const SpellingQuirks& quirks) {
+  return quirks.doubledSeparator || quirks.dotComponent || quirks.trailingSeparator;
+}
+
+// A tried fix in words, with the area the echo then pairs with when that
+// is not the near miss's own.
+std::string FixText(const EchoFacts& echo, const TriedFix& fix, const RecordFacts& near) {
+  std::string text;
+  if (fix.where == TriedFix::Where::TicCfg) {
+    text = "in " + LineOf(echo) + ", write the directory " + Shown(fix.path);
+    if (fix.pairsWith && *fix.pairsWith != near.number) {
+      text += " (it then pairs with " + Shown(fix.pairsWithName) + ", record " +
+              std::to_string(*fix.pairsWith) + ", the first record of that path)";
+    }
+  } else {
+    text = "give the file area " + Shown(near.name) + " (record " + std::to_string(near.number) +
+           ") the path " + Shown(fix.path) + " in AREA.DAT";
+  }
+  return text;
+}
+
+// The fixes of one near miss that make the echo pair, in the order given:
+// the side with the odd spelling is mended first.
+FixChange ChangeOf(const EchoFacts& echo, const TriedFix& fix) {
+  FixChange change;
+  change.path = fix.path;
+  if (fix.where == TriedFix::Where::TicCfg) {
+    change.file = FixChange::File::TicCfg;
+    change.line = echo.place.line;
+  } else {
+    change.file = FixChange::File::AreaDat;
+    if (fix.where == TriedFix::Where::AreaDat) change.record = fix.record;
+  }
+  return change;
+}
+
+std::vector<std::string> WorkingFixes(const EchoFacts& echo, const NearMiss& miss,
+                                      std::vector<FixChange>& changes) {
+  std::vector<const TriedFix*> working;
+  for (const TriedFix& fix : echo.fixes) {
+    if (fix.record == miss.record.number && fix.where != TriedFix::Where::NewArea &&
+        fix.pairsWith) {
+      working.push_back(&fix);
+    }
+  }
+  const bool areaFirst = miss.closeness.nearness == Nearness::Spelling &&
+                         HasQuirks(miss.closeness.area) && !HasQuirks(miss.closeness.echo);
+  std::stable_sort(working.begin(), working.end(),
+                   [areaFirst](const TriedFix* l, const TriedFix* r) {
+                     const bool lFirst = (l->where == TriedFix::Where::AreaDat) == areaFirst;
+                     const bool rFirst = (r->where == TriedFix::Where::AreaDat) == areaFirst;
+                     return lFirst && !rFirst;
+                   });
+  std::vector<std::string> texts;
+  changes.clear();
+  for (const TriedFix* fix : working) {
+    texts.push_back(FixText(echo, *fix, miss.record));
+    changes.push_back(ChangeOf(echo, *fix));
+  }
+  return texts;
+}
+
+const TriedFix* NewAreaFix(const EchoFacts& echo) {
+  for (const TriedFix& fix : echo.fixes) {
+    if (fix.where == TriedFix::Where::NewArea && fix.pairsWith) return &fix;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void DescribeUnpaired(const EchoFacts& echo, ReportEntry& entry) {
+  if (echo.nearMisses.empty()) {
+    entry.details.push_back("no AREA.DAT path is near it.");
+    if (echo.filesWaiting > 0) {
+      MakeProblem(entry, "pass-through", echo.tag);
+      entry.level = Level::Note;
+      entry.details.push_back(
+          "a pass-through echo, as a hub has them: its files wait in the inbound, and VELDRO "
+          "updates no file area for them.");
+    }
+    if (const TriedFix* fix = NewAreaFix(echo)) {
+      entry.fix = "to have VELDRO update a file area for it, give a file area the path " +
+                  Shown(fix->path) + " in AREA.DAT.";
+      entry.changes.push_back(ChangeOf(echo, *fix));
+    } else {
+      entry.details.push_back("no AREA.DAT path can pair with it: AREA.DAT holds at most " +
+                              std::to_string(AreaDatPathChars) + " characters of a path.");
+    }
+    return;
+  }
+  MakeProblem(entry, "near-miss", echo.tag);
+  // The nearest record a fix makes pair; the nearest of all when none does.
+  const NearMiss* shown = &echo.nearMisses.front();
+  std::vector<std::string> fixes;
+  for (const NearMiss& miss : echo.nearMisses) {
+    fixes = WorkingFixes(echo, miss, entry.changes);
+    if (!fixes.empty()) {
+      shown = &miss;
+      break;
+    }
+  }
+  const RecordFacts& record = shown->record;
+  entry.details.push_back("nearest AREA.DAT path: " + Shown(record.storedPath) + " (" +
+                          RecordName(record) + ")");
+  switch (shown->closeness.nearness) {
+    case Nearness::Spelling:
+      entry.details.push_back("the same directory written another way: " +
+                              Joined(SpellingDifferences(shown->closeness), "; ") + ".");
+      break;
+    case Nearness::Inside:
+    case Nearness::Contains:
+      if (shown->sameOnDisk) break;
+      entry.details.push_back(shown->closeness.nearness == Nearness::Inside
+                                  ? "the echo's directory is inside that area's directory."
+                                  : "that area's directory is inside the echo's directory.");
+      break;
+    case Nearness::Sibling:
+      if (shown->sameOnDisk) break;
+      entry.details.push_back(
+          (shown->closeness.lastPart ? "the same folder holds both; the last part differs: "
+                                     : "one part on the way differs: ") +
+          Shown(shown->closeness.echoLast) + " against " + Shown(shown->closeness.areaLast) + ".");
+      break;
+    default:
+      break;
+  }
+  if (shown->sameOnDisk && shown->closeness.nearness != Nearness::Spelling) {
+    entry.details.push_back(
+        "on disk this is the same directory by another spelling, but VELDRO compares the "
+        "spellings, not the directories.");
+  }
+  if (fixes.empty()) {
+    entry.details.push_back(
+        "no change of one path in TIC.CFG or AREA.DAT makes it pair with "
+        "that area.");
+    return;
+  }
+  const bool guess = shown->closeness.nearness != Nearness::Spelling && !shown->sameOnDisk;
+  if (shown->closeness.nearness == Nearness::Sibling && guess) {
+    entry.fix = "if that is a typing error, " + Joined(fixes, ", or ") + ".";
+  } else if (guess) {
+    const TriedFix* added = NewAreaFix(echo);
+    entry.fix = "if the echo's files belong in " + Shown(record.name) + ", " +
+                Joined(fixes, ", or ") +
+                (added != nullptr
+                     ? "; else give a file area the path " + Shown(added->path) + " in AREA.DAT."
+                     : ".");
+  } else {
+    entry.fix = Joined(fixes, ", or ") + ".";
+  }
+}
+
+}  // namespace veldro::report

@@ -1,0 +1,439 @@
+// veldro-check's prediction of a run against the real VELDRO on the same
+// setup, where the prediction rests on what it cannot know without acting
+// (each such assumption named in the JSON's run), and where VELDRO refuses
+// what the check can know beforehand.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CheckRun.h"
+
+namespace veldro::testing {
+namespace {
+
+class CheckPrediction : public CheckRun {
+ public:
+  using CheckRun::Path;
+  using CheckRun::Read;
+  using CheckRun::Write;
+  using CheckRun::WriteOneMarkedArea;
+  using CheckRun::WriteStandIn;
+
+  struct Outcome {
+    nlohmann::json document;
+    nlohmann::json run;  // the document's run
+    std::string report;  // the text report
+    ProgramResult veldro;
+  };
+
+  // The check, as JSON and as text, then the real run; a run that waits is
+  // killed after a second. With `asUser`, both run as that user.
+  Outcome Both(const std::vector<std::string>& arguments, bool waits = false, int asUser = -1) {
+    const auto as = [asUser](const char* program, std::vector<std::string> words) {
+      if (asUser < 0) return std::make_pair(std::string(program), words);
+      const std::string id = std::to_string(asUser);
+      words.insert(words.begin(),
+                   {"--reuid=" + id, "--regid=" + id, "--clear-groups", std::string(program)});
+      return std::make_pair(std::string("/usr/bin/setpriv"), words);
+    };
+    ProgramOptions options;
+    options.workingDirectory = dir.path().string();
+    options.environment["PATH"] = SearchPathWith(dir.path().string());
+    std::vector<std::string> json{"--json"};
+    json.insert(json.end(), arguments.begin(), arguments.end());
+    Outcome outcome;
+    const auto [checker, checkWords] = as(VELDRO_CHECK_BINARY, json);
+    const ProgramResult check = RunProgram(checker, checkWords, options);
+    EXPECT_EQ(check.out.rfind("{", 0), 0u) << check.out << check.err;
+    if (check.out.rfind("{", 0) == 0) outcome.document = nlohmann::json::parse(check.out);
+    outcome.run = outcome.document["run"];
+    const auto [reporter, reportWords] = as(VELDRO_CHECK_BINARY, arguments);
+    outcome.report = RunProgram(reporter, reportWords, options).out;
+    const auto [veldro, veldroWords] = as(VELDRO_BINARY, arguments);
+    RunningProgram running = StartProgram(veldro, veldroWords, options);
+    if (waits) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      ::kill(static_cast<pid_t>(running.Id()), SIGKILL);
+    }
+    outcome.veldro = running.Finish();
+    return outcome;
+  }
+
+ protected:
+  using CheckRun::dir;
+};
+
+struct AssumptionCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::function<void(CheckPrediction&)> setup;
+  std::vector<std::string> assumes;
+  bool starts;
+  std::string programFile;  // relative to the scratch directory; "" for none
+  int veldroExit;           // what the real run ends with; -1: it waits
+  std::string says;         // the report's line of assumptions, its start
+};
+
+// The setup written afresh for each case.
+void Fresh(const ScratchDir& dir) {
+  std::filesystem::remove_all(dir.path());
+  std::filesystem::create_directories(dir.path());
+}
+
+TEST_F(CheckPrediction, AssumptionsAreNamedWhereThePredictionRestsOnThem) {
+  const auto oneArea = [](CheckPrediction& t) {
+    t.WriteOneMarkedArea();
+    t.WriteStandIn("FBP");
+  };
+  const auto fifo = [oneArea](const char* name) {
+    return [oneArea, name](CheckPrediction& t) {
+      oneArea(t);
+      ASSERT_EQ(::mkfifo(t.Path(name).c_str(), 0600), 0);
+    };
+  };
+  const std::vector<AssumptionCase> cases = {
+      {"spawn",
+       {"-l", "-iin", "-f./FBP"},
+       oneArea,
+       {"program-exit-code", "log-writes"},
+       true,
+       "./FBP",
+       0,
+       "  this prediction assumes that the program ends with exit code 0"},
+      // The program's own exit code is what the prediction cannot know.
+      {"a program that ends with 3",
+       {"-iin", "-f./FBP"},
+       [oneArea](CheckPrediction& t) {
+         oneArea(t);
+         t.WriteStandIn("FBP", 3);
+       },
+       {"program-exit-code"},
+       true,
+       "./FBP",
+       1,
+       "  this prediction assumes that the program ends with exit code 0"},
+      {"batch",
+       {"-iin", "-bout.sh"},
+       oneArea,
+       {"batch-writes"},
+       false,
+       "FBP",
+       0,
+       "  this prediction assumes that the batch file's new text finds room."},
+      // The run ends before the start; the start would use the same file.
+      {"a FIFO as the log",
+       {"-lpipe.log", "-iin"},
+       fifo("pipe.log"),
+       {"fifo-reader"},
+       false,
+       "FBP",
+       1,
+       ""},
+      {"a FIFO as TIC.CFG", {"-iin", "-tpipe"}, fifo("pipe"), {"fifo-writer"}, false, "", -1, ""},
+      {"a device as TIC.CFG",
+       {"-iin", "-t/dev/zero"},
+       oneArea,
+       {"device-reads"},
+       false,
+       "",
+       -1,
+       ""},
+      {"a device as the log",
+       {"-l/dev/null", "-iin"},
+       oneArea,
+       {"program-exit-code", "device-writes", "log-writes"},
+       true,
+       "FBP",
+       0,
+       "  this prediction assumes that the program ends with exit code 0"},
+  };
+  for (const AssumptionCase& c : cases) {
+    Fresh(dir);
+    c.setup(*this);
+    const Outcome outcome = Both(c.arguments, c.veldroExit < 0);
+    std::vector<std::string> assumes;
+    for (const auto& word : outcome.run["assumes"]) assumes.push_back(word.get<std::string>());
+    EXPECT_EQ(assumes, c.assumes) << c.name;
+    EXPECT_EQ(outcome.run["starts"], c.starts) << c.name;
+    const std::string file = c.programFile.empty() || c.programFile.find('/') != std::string::npos
+                                 ? c.programFile
+                                 : (dir.path() / c.programFile).string();
+    EXPECT_EQ(outcome.run["programFile"],
+              file.empty() ? nlohmann::json(nullptr) : nlohmann::json(file))
+        << c.name;
+    if (c.veldroExit < 0) {
+      EXPECT_EQ(outcome.veldro.signal, SIGKILL) << c.name;
+      EXPECT_EQ(outcome.run["exitCode"], nullptr) << c.name;
+    } else {
+      EXPECT_EQ(outcome.veldro.exitCode, c.veldroExit) << c.name << outcome.veldro.err;
+      // Where the run ends otherwise, an assumption says why.
+      const bool named =
+          std::find(assumes.begin(), assumes.end(), "program-exit-code") != assumes.end();
+      if (outcome.run["exitCode"] != c.veldroExit) {
+        EXPECT_TRUE(named) << c.name;
+      }
+    }
+    if (!c.says.empty()) {
+      EXPECT_NE(outcome.report.find("\n" + c.says), std::string::npos) << c.name << outcome.report;
+    }
+  }
+}
+
+// An inode flag (FS_IMMUTABLE_FL, FS_APPEND_FL) set or cleared; false where
+// the file system or the user cannot.
+bool SetInodeFlag(const std::string& path, long flag, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  long flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | flag : flags & ~flag;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+// The flag taken off again, so the scratch directory can go.
+class FlagHeld {
+ public:
+  FlagHeld(std::string path, long flag) : path_(std::move(path)), flag_(flag) {
+    held_ = SetInodeFlag(path_, flag_, true);
+  }
+  ~FlagHeld() {
+    if (held_) SetInodeFlag(path_, flag_, false);
+  }
+  FlagHeld(const FlagHeld&) = delete;
+  FlagHeld& operator=(const FlagHeld&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  std::string path_;
+  long flag_;
+  bool held_ = false;
+};
+
+std::vector<std::string> Codes(const nlohmann::json& document) {
+  std::vector<std::string> codes;
+  for (const auto& finding : document["findings"]) codes.push_back(finding["code"]);
+  return codes;
+}
+
+// What VELDRO refuses, and the check can know: the prediction ends as the
+// run does, and a finding says why.
+void ExpectSameEnd(const CheckPrediction::Outcome& outcome, const std::string& name) {
+  EXPECT_EQ(outcome.run["exitCode"], outcome.veldro.exitCode) << name << outcome.veldro.err;
+  EXPECT_EQ(outcome.run["stderr"], outcome.veldro.err) << name;
+  EXPECT_EQ(outcome.run["stdout"], outcome.veldro.out) << name;
+}
+
+// The report's text with its line breaks and indents as single blanks.
+std::string Flat(const std::string& report) {
+  std::string flat;
+  for (const char c : report) {
+    const char blank = c == '\n' ? ' ' : c;
+    if (blank != ' ' || flat.empty() || flat.back() != ' ') flat += blank;
+  }
+  return flat;
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(CheckPrediction&)> setup;
+  int veldroExit;
+  std::string code;       // the finding that tells why, "" for none
+  std::string says = {};  // a part of the report's text for it
+};
+
+TEST_F(CheckPrediction, StartsTheSystemRefuses) {
+  const auto script = [](CheckPrediction& t, const std::string& name, const std::string& text) {
+    t.Write(name, text);
+    ::chmod(t.Path(name).c_str(), 0755);
+  };
+  const auto chain = [script](CheckPrediction& t, int scripts) {
+    script(t, "s0", "#!/bin/sh\nexit 0\n");
+    for (int k = 1; k < scripts; ++k) {
+      script(t, "s" + std::to_string(k), "#!" + t.Path("s" + std::to_string(k - 1)) + "\n");
+    }
+    script(t, "FBP", "#!" + t.Path("s" + std::to_string(scripts - 1)) + "\n");
+  };
+  const std::vector<RefusalCase> cases = {
+      // The '#!' interpreter is a script whose own interpreter is not there.
+      {"a nested interpreter missing",
+       [script](CheckPrediction& t) {
+         script(t, "inner", "#!/no/such/interpreter\n");
+         script(t, "FBP", "#!" + t.Path("inner") + "\n");
+       },
+       1, "script-interpreter-missing",
+       "inner, itself a script whose '#!' line names /no/such/interpreter, which is not there."},
+      {"a nested interpreter that runs", [chain](CheckPrediction& t) { chain(t, 1); }, 0, ""},
+      {"four scripts as interpreters", [chain](CheckPrediction& t) { chain(t, 4); }, 0, ""},
+      {"five scripts as interpreters", [chain](CheckPrediction& t) { chain(t, 5); }, 1,
+       "program-not-startable"},
+      // A whole header whose program headers lie past the end of the file.
+      {"an ELF program cut short",
+       [script](CheckPrediction& t) {
+         std::string header(
+             "\x7f"
+             "ELF\x02\x01\x01",
+             7);
+         header.resize(64, '\0');
+         header[16] = 2;   // ET_EXEC
+         header[18] = 62;  // x86-64; the loader refuses before it asks
+         header[20] = 1;   // version
+         header[32] = 64;  // program headers right after the header
+         header[52] = 64;  // header size
+         header[54] = 56;  // program header size
+         header[56] = 1;   // one of them, which is not there
+         script(t, "FBP", header);
+       },
+       1, "program-not-startable"},
+      // It begins as an ELF program and is cut short.
+      {"a damaged ELF header",
+       [script](CheckPrediction& t) {
+         script(t, "FBP",
+                std::string("\x7f"
+                            "ELF\x02\x01\x01",
+                            7) +
+                    std::string(20, '\0'));
+       },
+       1, "program-not-startable"},
+  };
+  for (const RefusalCase& c : cases) {
+    Fresh(dir);
+    WriteOneMarkedArea();
+    c.setup(*this);
+    const Outcome outcome = Both({"-iin", "-f./FBP"});
+    EXPECT_EQ(outcome.veldro.exitCode, c.veldroExit) << c.name << outcome.veldro.err;
+    ExpectSameEnd(outcome, c.name);
+    const std::vector<std::string> codes = Codes(outcome.document);
+    if (c.code.empty()) {
+      EXPECT_EQ(codes, std::vector<std::string>{}) << c.name;
+    } else {
+      EXPECT_EQ(codes, std::vector<std::string>{c.code}) << c.name << outcome.report;
+    }
+    if (!c.says.empty()) {
+      EXPECT_NE(Flat(outcome.report).find(c.says), std::string::npos) << c.name << outcome.report;
+    }
+  }
+}
+
+// A batch file the rename cannot replace: the run fails at it, and the
+// prediction with it.
+TEST_F(CheckPrediction, BatchFileThatCannotBeReplaced) {
+  WriteOneMarkedArea();
+  WriteStandIn("FBP");
+  Write("out.sh", "old\n");
+  for (const auto& [flag, says] : std::vector<std::pair<long, std::string>>{
+           {FS_IMMUTABLE_FL, "! out.sh is immutable (chattr +i)"},
+           {FS_APPEND_FL, "! out.sh is append-only (chattr +a)"}}) {
+    const FlagHeld held(Path("out.sh"), flag);
+    if (!held.Held()) GTEST_SKIP() << "the file system or this user cannot set inode flags";
+    const Outcome outcome = Both({"-iin", "-bout.sh"});
+    EXPECT_EQ(outcome.veldro.exitCode, 1) << says;
+    ExpectSameEnd(outcome, says);
+    EXPECT_EQ(outcome.run["batchText"], nullptr) << says;
+    EXPECT_EQ(Codes(outcome.document), std::vector<std::string>{"batch-unwritable"}) << says;
+    EXPECT_NE(outcome.report.find("\n" + says), std::string::npos) << outcome.report;
+    EXPECT_EQ(Read("out.sh"), "old\n");
+  }
+}
+
+// A shared folder whose sticky bit keeps another user's batch file for that
+// user: the rename fails for VELDRO's user.
+TEST_F(CheckPrediction, BatchFileOfAnotherUserInAStickyFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give the file to another user";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  WriteOneMarkedArea();
+  WriteStandIn("FBP");
+  MakeDir("shared");
+  Write("shared/out.sh", "old\n");
+  ASSERT_EQ(::chown(Path("shared").c_str(), 65533, 65533), 0);
+  ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+  ASSERT_EQ(::chown(Path("shared/out.sh").c_str(), 65533, 65533), 0);
+  ASSERT_EQ(::chmod(Path("shared/out.sh").c_str(), 0666), 0);
+  const Outcome outcome = Both({"-iin", "-bshared/out.sh"}, false, 65534);
+  EXPECT_EQ(outcome.veldro.exitCode, 1) << outcome.veldro.err;
+  ExpectSameEnd(outcome, "sticky");
+  const std::vector<std::string> codes = Codes(outcome.document);
+  EXPECT_NE(std::find(codes.begin(), codes.end(), "batch-unwritable"), codes.end())
+      << outcome.report;
+  EXPECT_NE(outcome.report.find("! the batch folder shared has its sticky bit"), std::string::npos)
+      << outcome.report;
+  EXPECT_EQ(Read("shared/out.sh"), "old\n");
+}
+
+// The system calls of one veldro-check run that name a path, as strace
+// writes them; nullopt where strace cannot trace here.
+std::optional<std::string> Traced(CheckPrediction& t, const ScratchDir& dir,
+                                  const std::vector<std::string>& arguments) {
+  if (::access("/usr/bin/strace", X_OK) != 0) return std::nullopt;
+  std::vector<std::string> command = {
+      "-f", "-qq", "-e", "trace=%file", "-o", dir / "trace.txt", VELDRO_CHECK_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  ProgramOptions options;
+  options.workingDirectory = dir.path().string();
+  const ProgramResult r = RunProgram("/usr/bin/strace", command, options);
+  if (!FileExists(dir / "trace.txt") || r.exitCode > 2) return std::nullopt;
+  std::string trace = t.Read("trace.txt");
+  std::filesystem::remove(dir / "trace.txt");
+  return trace;
+}
+
+// The names of a .TIC file's File lines come from a remote node: only a
+// bare name is looked up, and only in the area's directory.
+TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
+  MakeDir("bbs/games");
+  MakeDir("net/host");
+  Write("net/host/x.zip", "");
+  Write("TIC.CFG", "AREA " + Path("bbs/games") + " GAMES\r\n");
+  WriteAreaDat({{"Games", Path("bbs/games")}});
+  MakeDir("in");
+  Write("in/G.TIC",
+        "Area GAMES\r\nFile ../../net/host/x.zip\r\nFile /root/.ssh/id_rsa\r\nFile ..\r\n"
+        "File C:x.zip\r\nFile here.zip\r\n");
+  WriteStandIn("FBP");
+  const ProgramResult r = Check({"-iin", "-bout.sh"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  for (const char* name : {"../../net/host/x.zip", "/root/.ssh/id_rsa", "..", "C:x.zip"}) {
+    EXPECT_NE(r.out.find("* G.TIC names the file " + std::string(name) +
+                         ", which is not a bare file name"),
+              std::string::npos)
+        << name << r.out;
+  }
+  // The bare name is looked for where it belongs, and missing.
+  EXPECT_NE(r.out.find("G.TIC: here.zip is not in "), std::string::npos) << r.out;
+  EXPECT_EQ(LastLine(r.out), "no problems, 4 notes\n");
+
+  const std::optional<std::string> trace = Traced(*this, dir, {"-iin", "-bout.sh"});
+  if (!trace) GTEST_SKIP() << "strace cannot trace here";
+  for (const char* outside : {"x.zip\"", "id_rsa", "net/host", "C:x.zip"}) {
+    EXPECT_EQ(trace->find(outside), std::string::npos) << outside << "\n" << *trace;
+  }
+  EXPECT_NE(trace->find("bbs/games/here.zip"), std::string::npos) << *trace;
+  // TIC.CFG is read, and the inbound listed, by the run's own sequence
+  // alone: the report takes them from its record and its scan.
+  const auto opens = [&trace](const std::string& name) {
+    std::size_t count = 0;
+    for (std::size_t at = trace->find("open"); at != std::string::npos;
+         at = trace->find("open", at + 1)) {
+      const std::size_t line = trace->find('\n', at);
+      if (trace->substr(at, line - at).find("\"" + name + "\"") != std::string::npos) ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(opens("TIC.CFG"), 1u) << *trace;
+  EXPECT_EQ(opens("in/"), 1u) << *trace;
+}
+
+}  // namespace
+}  // namespace veldro::testing

@@ -1,6 +1,7 @@
 #include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Messages.h"
+#include "platform/Paths.h"
 
 namespace veldro::report {
 
@@ -84,7 +85,7 @@ std::string BarText(const RunFacts& run, std::string& fix) {
       fix = "chattr -a " + quoted + " (as root), or name another batch file with -b.";
       return shown + " is append-only (chattr +a): it may only grow, not be replaced";
     case ReplaceBar::FolderAppendOnly:
-      fix = "chattr -a " + ShellWord(run.batchFolder.empty() ? "." : run.batchFolder) +
+      fix = "chattr -a " + ShellWord(FolderOrCurrent(run.batchFolder)) +
             " (as root), or keep the batch file in a folder of VELDRO's user's own.";
       return "the batch folder " + folder +
              " is append-only (chattr +a): no file in it may be "

@@ -30,7 +30,9 @@ class CheckPrediction : public CheckRun {
   using CheckRun::WriteOneMarkedArea;
   using CheckRun::WriteStandIn;
 
-  struct Outcome {
+  // The JSON members' implicit moves are what clang-tidy cannot see through;
+  // a test's outcome is never moved where a throw would matter.
+  struct Outcome {  // NOLINT(bugprone-exception-escape)
     nlohmann::json document;
     nlohmann::json run;  // the document's run
     std::string report;  // the text report
@@ -55,8 +57,8 @@ class CheckPrediction : public CheckRun {
     Outcome outcome;
     const auto [checker, checkWords] = as(VELDRO_CHECK_BINARY, json);
     const ProgramResult check = RunProgram(checker, checkWords, options);
-    EXPECT_EQ(check.out.rfind("{", 0), 0u) << check.out << check.err;
-    if (check.out.rfind("{", 0) == 0) outcome.document = nlohmann::json::parse(check.out);
+    EXPECT_EQ(check.out.rfind('{', 0), 0u) << check.out << check.err;
+    if (check.out.rfind('{', 0) == 0) outcome.document = nlohmann::json::parse(check.out);
     outcome.run = outcome.document["run"];
     const auto [reporter, reportWords] = as(VELDRO_CHECK_BINARY, arguments);
     outcome.report = RunProgram(reporter, reportWords, options).out;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform.h"
 #include "check/Render.h"
 #include "check/Report.h"
 
@@ -173,18 +174,24 @@ TEST_F(ReportOf, CaseOnlySpellingsOfOneDirectoryOnDiskAreFine) {
             "            -> Utilities (record 0)\n");
 }
 
-// A pair VELDRO made by the directory itself, its spellings apart.
+// A pair VELDRO made by the directory itself, its spellings apart. (On
+// Windows a path without its drive depends on the current one: C:/b there.)
 TEST_F(ReportOf, PairByTheDirectoryItselfIsInformation) {
-  Paired(Echo("GAMES", "/bbs/files//games"), "Games", "/bbs/files/games");
+  const std::string bbs = testing::OnWindows ? "C:/b" : "/bbs";
+  Paired(Echo("GAMES", bbs + "/files//games"), "Games", bbs + "/files/games");
   Waiting("GAMES", "Games");
   const Report report = BuildReport(facts);
   EXPECT_EQ(report.exitCode, 0);
   EXPECT_EQ(Part("Pairing"),
             "Pairing: each echo and the file area with its directory\n"
-            "  GAMES     /bbs/files//games\n"
-            "            -> Games (record 0)\n"
-            "            AREA.DAT writes it /bbs/files/games: the same directory, written\n"
-            "              differently; VELDRO pairs them by the directory itself.\n");
+            "  GAMES     " +
+                bbs +
+                "/files//games\n"
+                "            -> Games (record 0)\n"
+                "            AREA.DAT writes it " +
+                bbs +
+                "/files/games: the same directory, written\n"
+                "              differently; VELDRO pairs them by the directory itself.\n");
 }
 
 // The three levels: a near miss is a problem whether files wait or not;

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "CheckRun.h"
+#include "OwnNodes.h"
 
 namespace veldro::testing {
 namespace {
@@ -151,16 +153,28 @@ TEST_F(CheckPrediction, AssumptionsAreNamedWhereThePredictionRestsOnThem) {
        "",
        -1,
        ""},
-      {"a device as the log",
-       {"-l/dev/null", "-iin"},
-       oneArea,
-       {"program-exit-code", "device-writes", "log-writes"},
-       true,
-       "FBP",
-       0,
-       "  this prediction assumes that the program ends with exit code 0"},
   };
-  for (const AssumptionCase& c : cases) {
+  std::vector<AssumptionCase> all = cases;
+  // The log on a null device of the case's own: a fault here must not
+  // replace the machine's.
+  const auto ownNull = [oneArea](CheckPrediction& t) {
+    oneArea(t);
+    EXPECT_EQ(MakeDevice(t.Path("null"), NullDevice), "");
+  };
+  if (MakeDevice(Path("probe-null"), NullDevice).empty()) {
+    all.push_back({"a device as the log",
+                   {"-lnull", "-iin"},
+                   ownNull,
+                   {"program-exit-code", "device-writes", "log-writes"},
+                   true,
+                   "FBP",
+                   0,
+                   "  this prediction assumes that the program ends with exit code 0"});
+  } else {
+    std::cout
+        << "no null device of the test's own (not root, or nodev): the log case is left out\n";
+  }
+  for (const AssumptionCase& c : all) {
     Fresh(dir);
     c.setup(*this);
     const Outcome outcome = Both(c.arguments, c.veldroExit < 0);

@@ -492,6 +492,24 @@ TEST_F(CheckPosix, LogFolderWithoutTheSearchBit) {
       << run;
 }
 
+// An inbound that may be listed but not searched (r without x): VELDRO
+// finds the .TIC file and cannot open it, so it is no "No files found.".
+TEST_F(CheckPosix, InboundThatMayBeReadButNotSearched) {
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+  ::chmod(Path("in").c_str(), 0644);
+  const std::optional<ProgramResult> r = CheckAsUser({"-iin", "-bUPDATE.BAT"});
+  ::chmod(Path("in").c_str(), 0755);
+  if (!r) GTEST_SKIP() << "root without setpriv searches every folder";
+  EXPECT_EQ(r->exitCode, 1);
+  EXPECT_EQ(Part(r->out, "Inbound"),
+            "Inbound: in/ (VELDRO searches in/*.TIC)\n"
+            "  1 .TIC file.\n"
+            "! G.TIC cannot be opened: Permission denied. VELDRO says \"Error opening\n"
+            "    in/G.TIC!\" and goes on with the next file.\n");
+  EXPECT_EQ(r->out.find("No files found"), std::string::npos) << r->out;
+}
+
 // The README shows the report of the demo setup with GAMES's directory
 // mistyped: it is the report the program gives.
 TEST_F(CheckPosix, ReadmeShowsTheDemoReport) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "load/PathLookups.h"
+#include "platform/Paths.h"
 
 namespace veldro {
 
@@ -68,7 +70,7 @@ bool Nearer(const NearMiss& left, const NearMiss& right) {
 
 NearMissFinder::NearMissFinder(const std::vector<std::string>& dirs,
                                const std::vector<PathFacts>& onDisk)
-    : dirs_(dirs), onDisk_(onDisk), kept_(dirs.size()) {
+    : dirs_(dirs), onDisk_(onDisk), kept_(dirs.size()), caseOnly_(dirs.size()) {
   for (std::size_t e = 0; e < dirs_.size(); ++e) {
     const std::vector<std::string> keys = Keys(dirs_[e]);
     byWhole_.emplace(Joined(keys, keys.size()), e);
@@ -142,6 +144,15 @@ void NearMissFinder::Consider(std::size_t echo, const RecordFacts& record, bool 
     }
   }
   miss.rank = RankOf(miss);
+  if (miss.closeness.nearness == Nearness::Equal && !FileNamesIgnoreCase && !caseOnly_[echo] &&
+      !record.name.empty()) {
+    // The pairing leaves these apart: the report names the record, but no
+    // change of either path is offered, as each would take one directory's
+    // files into the other's area.
+    RecordFacts other = record;
+    other.onDisk = InspectPath(record.path);
+    if (TwoDirectories(onDisk_[echo], other.onDisk)) caseOnly_[echo] = std::move(other);
+  }
   if (miss.rank == 4) return;
   std::vector<NearMiss>& kept = kept_[echo];
   const auto at = std::find_if(kept.begin(), kept.end(),

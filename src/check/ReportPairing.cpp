@@ -7,6 +7,7 @@
 #include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
+#include "load/PathLookups.h"
 #include "platform/Paths.h"
 
 namespace veldro::report {
@@ -50,6 +51,22 @@ void DescribeCaseOnly(const EchoFacts& echo, const RecordFacts& record, ReportEn
   } else {
     entry.details.push_back(pairs + ": neither spelling exists on disk; write both the same way.");
   }
+}
+
+// The lowest record of the echo's directory in another letter case that is
+// another directory on disk: one no echo feeds, as the near misses found
+// it, or one another echo feeds, looked at already.
+const RecordFacts* CaseOnlyRecord(const SetupFacts& facts, const EchoFacts& echo) {
+  const RecordFacts* found = echo.caseOnly ? &*echo.caseOnly : nullptr;
+  if (facts.fileNamesIgnoreCase) return found;
+  for (const auto& [number, record] : facts.areaDat.paired) {
+    if (found != nullptr && found->number < number) break;
+    if (!record.name.empty() && record.path != echo.dir &&
+        EqualsIgnoringCase(record.path, echo.dir) && TwoDirectories(echo.onDisk, record.onDisk)) {
+      return &record;
+    }
+  }
+  return found;
 }
 
 void SharedDirectories(const SetupFacts& facts, ReportSection& section) {
@@ -180,7 +197,7 @@ ReportSection PairingSection(const SetupFacts& facts) {
       }
     } else {
       entry.rows.push_back(arrow + "-> no file area");
-      DescribeUnpaired(echo, entry);
+      DescribeUnpaired(echo, CaseOnlyRecord(facts, echo), entry);
     }
     section.entries.push_back(std::move(entry));
   }

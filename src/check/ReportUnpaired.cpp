@@ -100,11 +100,11 @@ const TriedFix* NewAreaFix(const EchoFacts& echo) {
 
 }  // namespace
 
-void DescribeUnpaired(const EchoFacts& echo, ReportEntry& entry) {
-  if (echo.caseOnly) {
+void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, ReportEntry& entry) {
+  if (caseOnly != nullptr) {
     // Where names keep their case, the area of another directory is not
     // this echo's: the echo's own directory needs an area of its own.
-    const RecordFacts& other = *echo.caseOnly;
+    const RecordFacts& other = *caseOnly;
     MakeProblem(entry, "case-only-other-directory", echo.tag);
     entry.details.push_back(
         "AREA.DAT's " + RecordName(other) + ", has the path " + Shown(other.storedPath) +

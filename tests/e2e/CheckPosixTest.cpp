@@ -93,6 +93,19 @@ TEST_F(CheckPosix, CaseOnlySpellingOfAnotherDirectoryDoesNotPair) {
       << own.out;
   EXPECT_EQ(own.out.find("case-only"), std::string::npos) << own.out;
   EXPECT_EQ(own.out.find("another letter case"), std::string::npos) << own.out;
+
+  // The other area fed by an echo of its own, and a nameless record of the
+  // echo's directory (which never pairs): the fed record is named.
+  Write("TIC.CFG", "AREA files/GAMES BIG\r\nAREA files/games GAMES\r\n");
+  WriteAreaDat({{"", "files/games"}, {"Games", "files/GAMES"}});
+  const ProgramResult fed = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_NE(
+      Part(fed.out, "Pairing")
+          .find("! GAMES     files/games\n"
+                "            -> no file area\n"
+                "            AREA.DAT's record 1, Games, has the path files/GAMES: the echo's\n"),
+      std::string::npos)
+      << fed.out;
 }
 
 TEST_F(CheckPosix, CaseOnlyPairingWithAnAreaPathThatIsNotThere) {

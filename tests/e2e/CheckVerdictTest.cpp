@@ -190,6 +190,11 @@ TEST_F(CheckVerdict, CaseOnlyOtherDirectoryFixGivesTheEchoItsOwnArea) {
   const Json after = CheckJson({"-iin", "-bUPDATE.BAT"});
   EXPECT_EQ(after["problems"], 0) << after.dump(2);
   EXPECT_TRUE(Findings(after, "case-only-other-directory").empty());
+
+  // A record without a name never pairs, whatever its path: it is no area
+  // the echo is kept apart from.
+  WriteAreaDat({{"", "files/GAMES"}});
+  EXPECT_TRUE(Findings(CheckJson({"-iin", "-bUPDATE.BAT"}), "case-only-other-directory").empty());
 }
 #endif
 

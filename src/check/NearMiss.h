@@ -63,6 +63,7 @@ class NearMissFinder {
   std::vector<PathFacts> onDisk_;
   std::vector<std::vector<NearMiss>> kept_;
   std::vector<std::optional<RecordFacts>> caseOnly_;
+  std::optional<PathFacts> offeredOnDisk_;  // the offered record's path, where it was looked up
   // The echoes by the keys of their directories, so that a record is
   // compared only with the echoes it can be near to.
   std::unordered_multimap<std::string, std::size_t> byWhole_, byPrefix_;

@@ -173,9 +173,13 @@ ReportSection PairingSection(const SetupFacts& facts) {
     const std::string arrow(10, ' ');
     const RecordFacts* record = echo.record ? facts.areaDat.Paired(*echo.record) : nullptr;
     if (record != nullptr) {
-      // A record without a name never pairs: each pair has an area's name.
-      entry.rows.push_back(arrow + "-> " + Shown(record->name) + " (record " +
-                           std::to_string(record->number) + ")");
+      if (record->name.empty()) {
+        entry.rows.push_back(arrow + "-> record " + std::to_string(record->number) +
+                             ", a file area without a name: VELDRO leaves the echo out");
+      } else {
+        entry.rows.push_back(arrow + "-> " + Shown(record->name) + " (record " +
+                             std::to_string(record->number) + ")");
+      }
       const PairedBy how = HowPaired(echo, record);
       if (how == PairedBy::Spelling) {
         // the same spelling

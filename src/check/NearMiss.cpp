@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "load/PathLookups.h"
+#include "platform/Paths.h"
 
 namespace veldro {
 
@@ -68,7 +70,7 @@ bool Nearer(const NearMiss& left, const NearMiss& right) {
 
 NearMissFinder::NearMissFinder(const std::vector<std::string>& dirs,
                                const std::vector<PathFacts>& onDisk)
-    : dirs_(dirs), onDisk_(onDisk), kept_(dirs.size()) {
+    : dirs_(dirs), onDisk_(onDisk), kept_(dirs.size()), caseOnly_(dirs.size()) {
   for (std::size_t e = 0; e < dirs_.size(); ++e) {
     const std::vector<std::string> keys = Keys(dirs_[e]);
     byWhole_.emplace(Joined(keys, keys.size()), e);
@@ -113,8 +115,10 @@ void NearMissFinder::Offer(const RecordFacts& record) {
   }
   // The same directory on disk, looked up only when an echo's is there.
   std::vector<std::size_t> sameOnDisk;
+  offeredOnDisk_.reset();
   if (!byIdentity_.empty()) {
     const PathFacts facts = InspectPath(record.path);
+    offeredOnDisk_ = facts;
     if (facts.kind == PathKind::Directory && facts.known) {
       for (const auto& [identity, echo] : byIdentity_) {
         if (identity == facts.identity) sameOnDisk.push_back(echo);
@@ -142,6 +146,15 @@ void NearMissFinder::Consider(std::size_t echo, const RecordFacts& record, bool 
     }
   }
   miss.rank = RankOf(miss);
+  // The pairing leaves these apart: the report names the record, but no
+  // change of either path is offered, as each would take one directory's
+  // files into the other's area. The record's path was looked up already,
+  // as the echo's directory is there.
+  if (miss.closeness.nearness == Nearness::Equal && !FileNamesIgnoreCase && !caseOnly_[echo] &&
+      !record.name.empty() && offeredOnDisk_ && TwoDirectories(onDisk_[echo], *offeredOnDisk_)) {
+    caseOnly_[echo] = record;
+    caseOnly_[echo]->onDisk = *offeredOnDisk_;
+  }
   if (miss.rank == 4) return;
   std::vector<NearMiss>& kept = kept_[echo];
   const auto at = std::find_if(kept.begin(), kept.end(),

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,9 @@ class NearMissFinder {
 
   // Echo e's near misses, best first.
   const std::vector<NearMiss>& Of(std::size_t echo) const { return kept_[echo]; }
+  // The first record whose path is echo e's directory in another letter
+  // case but another directory on disk, where names keep their case.
+  const std::optional<RecordFacts>& CaseOnlyOf(std::size_t echo) const { return caseOnly_[echo]; }
 
  private:
   void Consider(std::size_t echo, const RecordFacts& record, bool sameOnDisk);
@@ -58,6 +62,8 @@ class NearMissFinder {
   std::vector<std::string> dirs_;
   std::vector<PathFacts> onDisk_;
   std::vector<std::vector<NearMiss>> kept_;
+  std::vector<std::optional<RecordFacts>> caseOnly_;
+  std::optional<PathFacts> offeredOnDisk_;  // the offered record's path, where it was looked up
   // The echoes by the keys of their directories, so that a record is
   // compared only with the echoes it can be near to.
   std::unordered_multimap<std::string, std::size_t> byWhole_, byPrefix_;

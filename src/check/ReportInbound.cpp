@@ -123,7 +123,9 @@ ReportSection InboundSection(const SetupFacts& facts) {
         Problem("inbound-not-a-directory", inbound.directory, "is not a directory: " + noFiles));
     return section;
   }
-  if (!inbound.readable) {
+  // A folder that may be read but not searched is still listed: VELDRO
+  // finds its .TIC files and then cannot open them, as each says below.
+  if (!inbound.readable && !inbound.searched) {
     section.entries.push_back(Problem("inbound-unreadable", inbound.directory,
                                       "cannot be read by this user: " + noFiles));
     return section;

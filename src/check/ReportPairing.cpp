@@ -7,6 +7,7 @@
 #include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
+#include "load/PathLookups.h"
 #include "platform/Paths.h"
 
 namespace veldro::report {
@@ -14,28 +15,29 @@ namespace veldro::report {
 namespace {
 
 // Where names keep their case, VELDRO still pairs spellings that differ in
-// case alone; on disk they may be two directories, or one that is missing.
+// case alone when one of them is not on disk (two directories that are there
+// it leaves apart, and one there by both spellings is one directory).
 void DescribeCaseOnly(const EchoFacts& echo, const RecordFacts& record, ReportEntry& entry) {
-  const PathFacts& ours = echo.onDisk;
-  const PathFacts& theirs = record.onDisk;
-  const bool oursThere = ours.kind == PathKind::Directory;
-  const bool theirsThere = theirs.kind == PathKind::Directory;
+  const bool oursThere = echo.onDisk.kind == PathKind::Directory;
+  const bool theirsThere = record.onDisk.kind == PathKind::Directory;
   const std::string dir = Shown(echo.writtenDir);
   const std::string path = Shown(record.storedPath);
   const std::string pairs = "AREA.DAT writes it " + path +
                             ": VELDRO pairs them ignoring letter case, but on this system names "
                             "keep their case";
-  if (oursThere && theirsThere) {
-    if (ours.known && theirs.known && ours.identity == theirs.identity) return;
-    MakeProblem(entry, "case-only-pair", echo.tag);
-    entry.details.push_back(pairs + ", and " + dir + " and " + path +
-                            " are two directories: the TIC processor puts the files into the "
-                            "first, the file-base program looks into the second.");
-  } else if (oursThere) {
+  if (oursThere && theirsThere) return;
+  if (oursThere) {
     MakeProblem(entry, "case-only-pair", echo.tag);
     entry.details.push_back(pairs + ", and " + path +
                             " does not exist: the file-base program looks for the files of " +
                             Shown(record.name) + " in a directory that is not there.");
+    entry.fix = "write the directory the same way in both files: in " + LineOf(echo) + ", " + path +
+                ", or in AREA.DAT, " + dir + ".";
+    entry.changes.push_back(
+        {FixChange::File::TicCfg, echo.place.line, std::nullopt, record.storedPath});
+    if (echo.writtenDir.size() <= AreaDatPathChars) {
+      entry.changes.push_back({FixChange::File::AreaDat, 0, record.number, echo.writtenDir});
+    }
   } else if (theirsThere) {
     // The TIC processor hatches into the spelling TIC.CFG gives, which is
     // not there; the file-base program looks into the one that is.
@@ -46,18 +48,25 @@ void DescribeCaseOnly(const EchoFacts& echo, const RecordFacts& record, ReportEn
     entry.fix = "in " + LineOf(echo) + ", write the directory " + path + ".";
     entry.changes.push_back(
         {FixChange::File::TicCfg, echo.place.line, std::nullopt, record.storedPath});
-    return;
   } else {
     entry.details.push_back(pairs + ": neither spelling exists on disk; write both the same way.");
-    return;
   }
-  entry.fix = "write the directory the same way in both files: in " + LineOf(echo) + ", " + path +
-              ", or in AREA.DAT, " + dir + ".";
-  entry.changes.push_back(
-      {FixChange::File::TicCfg, echo.place.line, std::nullopt, record.storedPath});
-  if (echo.writtenDir.size() <= AreaDatPathChars) {
-    entry.changes.push_back({FixChange::File::AreaDat, 0, record.number, echo.writtenDir});
+}
+
+// The lowest record of the echo's directory in another letter case that is
+// another directory on disk: one no echo feeds, as the near misses found
+// it, or one another echo feeds, looked at already.
+const RecordFacts* CaseOnlyRecord(const SetupFacts& facts, const EchoFacts& echo) {
+  const RecordFacts* found = echo.caseOnly ? &*echo.caseOnly : nullptr;
+  if (facts.fileNamesIgnoreCase) return found;
+  for (const auto& [number, record] : facts.areaDat.paired) {
+    if (found != nullptr && found->number < number) break;
+    if (!record.name.empty() && record.path != echo.dir &&
+        EqualsIgnoringCase(record.path, echo.dir) && TwoDirectories(echo.onDisk, record.onDisk)) {
+      return &record;
+    }
   }
+  return found;
 }
 
 void SharedDirectories(const SetupFacts& facts, ReportSection& section) {
@@ -188,7 +197,7 @@ ReportSection PairingSection(const SetupFacts& facts) {
       }
     } else {
       entry.rows.push_back(arrow + "-> no file area");
-      DescribeUnpaired(echo, entry);
+      DescribeUnpaired(echo, CaseOnlyRecord(facts, echo), entry);
     }
     section.entries.push_back(std::move(entry));
   }

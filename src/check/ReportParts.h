@@ -62,7 +62,9 @@ ReportSection RunSection(const SetupFacts& facts);
 
 // An echo that pairs with no area: the nearest record and the fixes that
 // work, or, with no record near, what a new area needs.
-void DescribeUnpaired(const EchoFacts& echo, ReportEntry& entry);
+// `caseOnly`: a record of the echo's directory in another letter case that
+// is another directory on disk, or nullptr.
+void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, ReportEntry& entry);
 
 // The run's batch file and log, and the folders on the way to them.
 void BatchEntries(const RunFacts& run, ReportSection& section);

@@ -100,7 +100,23 @@ const TriedFix* NewAreaFix(const EchoFacts& echo) {
 
 }  // namespace
 
-void DescribeUnpaired(const EchoFacts& echo, ReportEntry& entry) {
+void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, ReportEntry& entry) {
+  if (caseOnly != nullptr) {
+    // Where names keep their case, the area of another directory is not
+    // this echo's: the echo's own directory needs an area of its own.
+    const RecordFacts& other = *caseOnly;
+    MakeProblem(entry, "case-only-other-directory", echo.tag);
+    entry.details.push_back(
+        "AREA.DAT's " + RecordName(other) + ", has the path " + Shown(other.storedPath) +
+        ": the echo's directory in another letter case, but a different directory on disk, so "
+        "VELDRO does not pair them and updates no file area for the echo.");
+    if (const TriedFix* fix = NewAreaFix(echo)) {
+      entry.fix = "give the echo's own directory a file area: give a file area the path " +
+                  Shown(fix->path) + " in AREA.DAT, and leave " + Shown(other.name) + " as it is.";
+      entry.changes.push_back(ChangeOf(echo, *fix));
+    }
+    return;
+  }
   if (echo.nearMisses.empty()) {
     entry.details.push_back("no AREA.DAT path is near it.");
     if (echo.filesWaiting > 0) {

@@ -174,7 +174,10 @@ void ReadAreaDat(const PairingResult& pairing, SetupFacts& facts) {
   areaDat.error = file.Error();
   areaDat.read = opened && areaDat.failure == AreaDatFile::Failure::None &&
                  pairing.outcome == PairingResult::Outcome::Paired;
-  for (std::size_t e = 0; e < unpaired.size(); ++e) echoes[unpaired[e]].nearMisses = finder.Of(e);
+  for (std::size_t e = 0; e < unpaired.size(); ++e) {
+    echoes[unpaired[e]].nearMisses = finder.Of(e);
+    echoes[unpaired[e]].caseOnly = finder.CaseOnlyOf(e);
+  }
 }
 
 void LookAtEchoDirectories(std::vector<EchoFacts>& echoes) {
@@ -252,8 +255,8 @@ void TryFixes(SetupFacts& facts) {
     const PairingResult result = PairAreas(areaDatPath, tried.size(), tables);
     if (result.outcome == PairingResult::Outcome::OutOfMemory) throw std::bad_alloc();
     if (result.outcome != PairingResult::Outcome::Paired) return;
-    // The names, from the pairs in TIC.CFG order; a pair with a nameless
-    // area is no pair, as VELDRO leaves its echo out.
+    // The names, from the pairs in TIC.CFG order: a record without a name
+    // never pairs, so each pair gives its echo an area.
     std::size_t t = 0;
     for (std::size_t n = 0; n < tried.size(); ++n) {
       const auto [q, f] = tried[n];

@@ -59,6 +59,9 @@ struct EchoFacts {
   // When it pairs with nothing: the nearest records, best first, and each
   // fix tried for them, in the order the report offers them.
   std::vector<NearMiss> nearMisses;
+  // Where names keep their case: a record of the directory in another
+  // letter case that is another directory on disk, which does not pair.
+  std::optional<RecordFacts> caseOnly;
   std::vector<TriedFix> fixes;
   std::size_t filesWaiting = 0;  // .TIC files of the inbound that name its tag
 };

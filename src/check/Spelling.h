@@ -19,7 +19,7 @@ struct SpellingQuirks {
 };
 
 enum class Nearness {
-  Equal,     // equal ignoring letter case: VELDRO pairs them
+  Equal,     // equal ignoring letter case: VELDRO pairs them, unless they are two directories
   Spelling,  // the same path once the quirks and the kind of separator are set aside
   Inside,    // the echo's directory is inside the area's
   Contains,  // the area's path is inside the echo's directory

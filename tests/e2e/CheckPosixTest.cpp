@@ -58,18 +58,54 @@ class CheckPosix : public CheckRun {
 
 // A case-only spelling of another directory that exists pairs with nothing,
 // as in VELDRO's run: the echo is left to the directory itself, which no
-// record has, and the area is one that no echo feeds.
+// record has, and the area is one that no echo feeds. The fix gives the
+// echo's directory an area and leaves the other area as it is.
 TEST_F(CheckPosix, CaseOnlySpellingOfAnotherDirectoryDoesNotPair) {
   MakeDir("files/games");
   MakeDir("files/GAMES");
   OneEcho("files/games", "files/GAMES");
   const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  const std::string pairing = Part(r.out, "Pairing");
-  EXPECT_NE(pairing.find("* GAMES     files/games\n            -> no file area\n"),
-            std::string::npos)
-      << pairing;
-  EXPECT_NE(pairing.find("    Games (record 0): files/GAMES\n"), std::string::npos) << pairing;
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Part(r.out, "Pairing"),
+            "Pairing: each echo and the file area with its directory\n"
+            "! GAMES     files/games\n"
+            "            -> no file area\n"
+            "            AREA.DAT's record 0, Games, has the path files/GAMES: the echo's\n"
+            "              directory in another letter case, but a different directory on\n"
+            "              disk, so VELDRO does not pair them and updates no file area for\n"
+            "              the echo.\n"
+            "            fix: give the echo's own directory a file area: give a file area\n"
+            "              the path files/games in AREA.DAT, and leave Games as it is.\n"
+            "  file areas no echo feeds (information):\n"
+            "    Games (record 0): files/GAMES\n");
   EXPECT_EQ(r.out.find("the area it updates: Games"), std::string::npos) << r.out;
+
+  // A record of the echo's own directory, written otherwise, is its area by
+  // the directory itself; the other area stays apart.
+  WriteAreaDat({{"Games", "files/GAMES"}, {"Own", "files/./games"}});
+  const ProgramResult own = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_NE(
+      Part(own.out, "Pairing")
+          .find("* GAMES     files/games\n"
+                "            -> Own (record 1)\n"
+                "            AREA.DAT writes it files/./games: the same directory, written\n"),
+      std::string::npos)
+      << own.out;
+  EXPECT_EQ(own.out.find("case-only"), std::string::npos) << own.out;
+  EXPECT_EQ(own.out.find("another letter case"), std::string::npos) << own.out;
+
+  // The other area fed by an echo of its own, and a nameless record of the
+  // echo's directory (which never pairs): the fed record is named.
+  Write("TIC.CFG", "AREA files/GAMES BIG\r\nAREA files/games GAMES\r\n");
+  WriteAreaDat({{"", "files/games"}, {"Games", "files/GAMES"}});
+  const ProgramResult fed = Check({"-iin", "-bUPDATE.BAT"});
+  EXPECT_NE(
+      Part(fed.out, "Pairing")
+          .find("! GAMES     files/games\n"
+                "            -> no file area\n"
+                "            AREA.DAT's record 1, Games, has the path files/GAMES: the echo's\n"),
+      std::string::npos)
+      << fed.out;
 }
 
 TEST_F(CheckPosix, CaseOnlyPairingWithAnAreaPathThatIsNotThere) {
@@ -490,6 +526,24 @@ TEST_F(CheckPosix, LogFolderWithoutTheSearchBit) {
                      "    anything.\n"),
             std::string::npos)
       << run;
+}
+
+// An inbound that may be listed but not searched (r without x): VELDRO
+// finds the .TIC file and cannot open it, so it is no "No files found.".
+TEST_F(CheckPosix, InboundThatMayBeReadButNotSearched) {
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+  ::chmod(Path("in").c_str(), 0644);
+  const std::optional<ProgramResult> r = CheckAsUser({"-iin", "-bUPDATE.BAT"});
+  ::chmod(Path("in").c_str(), 0755);
+  if (!r) GTEST_SKIP() << "root without setpriv searches every folder";
+  EXPECT_EQ(r->exitCode, 1);
+  EXPECT_EQ(Part(r->out, "Inbound"),
+            "Inbound: in/ (VELDRO searches in/*.TIC)\n"
+            "  1 .TIC file.\n"
+            "! G.TIC cannot be opened: Permission denied. VELDRO says \"Error opening\n"
+            "    in/G.TIC!\" and goes on with the next file.\n");
+  EXPECT_EQ(r->out.find("No files found"), std::string::npos) << r->out;
 }
 
 // The README shows the report of the demo setup with GAMES's directory

@@ -167,6 +167,37 @@ TEST_F(CheckVerdict, EachPrintedFixPairsOnceApplied) {
   }
 }
 
+#if !defined(_WIN32)
+// Where names keep their case, a record of the echo's directory in another
+// letter case that is another directory does not pair. The printed fix, a
+// file area for the echo's own directory, applied, pairs the echo there and
+// leaves the other area fed by nothing but as it was.
+TEST_F(CheckVerdict, CaseOnlyOtherDirectoryFixGivesTheEchoItsOwnArea) {
+  OneEcho("files/games", "files/GAMES");
+  MakeDir("files/games");
+  MakeDir("files/GAMES");
+  const Json json = CheckJson({"-iin", "-bUPDATE.BAT"});
+  const std::vector<Json> found = Findings(json, "case-only-other-directory");
+  ASSERT_EQ(found.size(), 1u) << json.dump(2);
+  EXPECT_EQ(found.front()["level"], "problem");
+  ASSERT_EQ(found.front()["changes"],
+            Json::parse(R"([{"file":"AREA.DAT","record":null,"path":"files/games"}])"))
+      << found.front().dump();
+  WriteAreaDat({{"Games", "files/GAMES"}, {"Own", found.front()["changes"][0]["path"]}});
+  const ProgramResult run = Run({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(ReadText("UPDATE.BAT"), "FBP AREA.DAT Own \n");
+  const Json after = CheckJson({"-iin", "-bUPDATE.BAT"});
+  EXPECT_EQ(after["problems"], 0) << after.dump(2);
+  EXPECT_TRUE(Findings(after, "case-only-other-directory").empty());
+
+  // A record without a name never pairs, whatever its path: it is no area
+  // the echo is kept apart from.
+  WriteAreaDat({{"", "files/GAMES"}});
+  EXPECT_TRUE(Findings(CheckJson({"-iin", "-bUPDATE.BAT"}), "case-only-other-directory").empty());
+}
+#endif
+
 // A tag mistyped in TIC.CFG is mended in its own line, not by a new one; a
 // tag that TIC.CFG's echo still gets files for is left, and a line added.
 TEST_F(CheckVerdict, MistypedTagIsMendedWhereItStands) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Platform.h"
+#include "Scratch.h"
+#include "check/NearMiss.h"
 #include "check/Render.h"
 #include "check/Report.h"
 
@@ -147,6 +150,31 @@ TEST(NearMissFinder, RanksAndKeepsTheBestFew) {
   };
   for (const Case& c : cases) EXPECT_EQ(NearestNames(c.dir, c.paths), c.nearest) << c.what;
 }
+
+#if !defined(_WIN32)
+// Where names keep their case, only a record of another directory that is
+// there, spelled as the echo's in another letter case, is the one it is
+// kept apart from: not a link to the echo's own, nor a path not there.
+TEST(NearMissFinder, CaseOnlyRecordIsOfAnotherDirectory) {
+  const testing::ScratchDir dir;
+  std::filesystem::create_directories(dir / "games");
+  std::filesystem::create_directories(dir / "GAMES");
+  std::filesystem::create_directory_symlink("games", dir / "Games");
+  const auto found = [&dir](const std::string& path) {
+    NearMissFinder finder({dir / "games"}, {InspectPath(dir / "games")});
+    RecordFacts record;
+    record.name = "Area";
+    record.path = dir / path;
+    record.hasPath = true;
+    finder.Offer(record);
+    return finder.CaseOnlyOf(0).has_value();
+  };
+  EXPECT_TRUE(found("GAMES"));
+  EXPECT_FALSE(found("Games")) << "a link to the echo's own directory";
+  EXPECT_FALSE(found("gAMES")) << "not there";
+  EXPECT_FALSE(found("games")) << "the same spelling";
+}
+#endif
 
 TEST_F(ReportOf, WhereNamesIgnoreCaseTwoSpellingsAreOne) {
   facts.fileNamesIgnoreCase = true;

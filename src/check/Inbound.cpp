@@ -76,7 +76,7 @@ void InboundGatherer::Tag(std::string_view written, const AreaInfoEntry* area) {
   areas_.push_back(area->tag);
 }
 
-void InboundGatherer::Read(const std::string& name, const std::string& path,
+void InboundGatherer::Read(const std::string& name, const std::string& /*path*/,
                            const TicFileResult& read) {
   ++inbound_.ticFiles;
   if (otherTag_) ++inbound_.otherTagFiles;
@@ -86,14 +86,18 @@ void InboundGatherer::Read(const std::string& name, const std::string& path,
     file.error = read.error;
     inbound_.unreadable.Add(std::move(file));
   } else {
-    Look(name, path);
+    Look(name);
   }
   anyTag_ = otherTag_ = false;
   areas_.clear();
 }
 
-void InboundGatherer::Look(const std::string& name, const std::string& path) {
-  const TicFileDetails details = ReadTicFileDetails(path, FileLinesLooked);
+std::size_t InboundGatherer::DetailsKept() const {
+  return FileLinesLooked;
+}
+
+void InboundGatherer::Look(const std::string& name) {
+  const TicFileDetails& details = details_;
   // A remote node writes these names: only a bare name is looked for, and
   // only in the area's directory.
   std::vector<const std::string*> bare;

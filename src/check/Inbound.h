@@ -30,6 +30,8 @@ class InboundGatherer final : public InboundListener {
   void Unreadable(const std::string&, int) override {}
   void Tag(std::string_view written, const AreaInfoEntry* area) override;
   void Read(const std::string& name, const std::string& path, const TicFileResult& read) override;
+  std::size_t DetailsKept() const override;
+  void Details(const TicFileDetails& details) override { details_ = details; }
 
   // After the scan: the lists in name order; FilesOf then tells how many
   // files named a tag of TIC.CFG, until Drop leaves only the tags that have
@@ -39,7 +41,7 @@ class InboundGatherer final : public InboundListener {
   void Drop();
 
  private:
-  void Look(const std::string& name, const std::string& path);
+  void Look(const std::string& name);
 
   InboundFacts& inbound_;
   bool prepared_ = false;
@@ -51,6 +53,7 @@ class InboundGatherer final : public InboundListener {
   bool anyTag_ = false;
   bool otherTag_ = false;
   std::vector<std::string> areas_;  // the tags of the areas this file's tags update
+  TicFileDetails details_;          // this file's, from the scan's own reading
 };
 
 }  // namespace veldro

@@ -67,8 +67,8 @@ bool Nearer(const NearMiss& left, const NearMiss& right) {
 }  // namespace
 
 NearMissFinder::NearMissFinder(const std::vector<std::string>& dirs,
-                               const std::vector<PathFacts>& onDisk)
-    : dirs_(dirs), onDisk_(onDisk), kept_(dirs.size()) {
+                               const std::vector<PathFacts>& onDisk, PathLookups& lookups)
+    : dirs_(dirs), onDisk_(onDisk), lookups_(lookups), kept_(dirs.size()) {
   for (std::size_t e = 0; e < dirs_.size(); ++e) {
     const std::vector<std::string> keys = Keys(dirs_[e]);
     byWhole_.emplace(Joined(keys, keys.size()), e);
@@ -114,7 +114,7 @@ void NearMissFinder::Offer(const RecordFacts& record) {
   // The same directory on disk, looked up only when an echo's is there.
   std::vector<std::size_t> sameOnDisk;
   if (!byIdentity_.empty()) {
-    const PathFacts facts = InspectPath(record.path);
+    const PathFacts facts = lookups_.Of(record.path);
     if (facts.kind == PathKind::Directory && facts.known) {
       for (const auto& [identity, echo] : byIdentity_) {
         if (identity == facts.identity) sameOnDisk.push_back(echo);
@@ -148,7 +148,7 @@ void NearMissFinder::Consider(std::size_t echo, const RecordFacts& record, bool 
                                [&miss](const NearMiss& other) { return Nearer(miss, other); });
   if (at == kept.end() && kept.size() >= NearMissesKept) return;
   miss.record = record;
-  miss.record.onDisk = InspectPath(record.path);
+  miss.record.onDisk = lookups_.Of(record.path);
   kept.insert(at, std::move(miss));
   if (kept.size() > NearMissesKept) kept.pop_back();
 }

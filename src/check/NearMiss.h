@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check/Spelling.h"
+#include "load/PathLookups.h"
 #include "platform/Inspect.h"
 
 namespace veldro {
@@ -43,8 +44,10 @@ inline constexpr std::size_t NearMissesKept = 3;
 class NearMissFinder {
  public:
   // `dirs[e]` and `onDisk[e]`: the directory of echo e, as VELDRO compares
-  // it, and what is on disk there.
-  NearMissFinder(const std::vector<std::string>& dirs, const std::vector<PathFacts>& onDisk);
+  // it, and what is on disk there. A record's path is looked up through
+  // `lookups`, the run's own, so that no path is looked at twice.
+  NearMissFinder(const std::vector<std::string>& dirs, const std::vector<PathFacts>& onDisk,
+                 PathLookups& lookups);
 
   // A record with a file path, in record order.
   void Offer(const RecordFacts& record);
@@ -57,6 +60,7 @@ class NearMissFinder {
 
   std::vector<std::string> dirs_;
   std::vector<PathFacts> onDisk_;
+  PathLookups& lookups_;
   std::vector<std::vector<NearMiss>> kept_;
   // The echoes by the keys of their directories, so that a record is
   // compared only with the echoes it can be near to.

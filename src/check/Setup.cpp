@@ -111,7 +111,7 @@ RecordFacts FactsOf(std::size_t number, std::span<const unsigned char> bytes) {
 // AREA.DAT read once more from start to end, record by record, keeping what
 // the report names: the records echoes pair with, the first of those no
 // echo feeds, and the near misses of each echo that pairs with nothing.
-void ReadAreaDat(const PairingResult& pairing, SetupFacts& facts) {
+void ReadAreaDat(PairingResult& pairing, SetupFacts& facts) {
   AreaDatFacts& areaDat = facts.areaDat;
   std::vector<EchoFacts>& echoes = facts.ticCfg.echoes;
   std::unordered_set<std::size_t> fed;
@@ -131,7 +131,7 @@ void ReadAreaDat(const PairingResult& pairing, SetupFacts& facts) {
       onDisk.push_back(echoes[q].onDisk);
     }
   }
-  NearMissFinder finder(dirs, onDisk);
+  NearMissFinder finder(dirs, onDisk, pairing.lookups);
   // The fed records' paths ignoring case, for an unfed record of the same path.
   std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual> fedPaths;
 
@@ -151,7 +151,7 @@ void ReadAreaDat(const PairingResult& pairing, SetupFacts& facts) {
     RecordFacts record = FactsOf(number, bytes);
     if (record.hasPath) ++areaDat.withPath;
     if (isFed) {
-      record.onDisk = InspectPath(record.path);
+      record.onDisk = pairing.lookups.Of(record.path);
       fedPaths.try_emplace(record.path, number);
       areaDat.paired.emplace(number, std::move(record));
       return true;
@@ -177,9 +177,10 @@ void ReadAreaDat(const PairingResult& pairing, SetupFacts& facts) {
   for (std::size_t e = 0; e < unpaired.size(); ++e) echoes[unpaired[e]].nearMisses = finder.Of(e);
 }
 
-void LookAtEchoDirectories(std::vector<EchoFacts>& echoes) {
+// Through the pairing's look-ups: what it looked up already is not looked at again.
+void LookAtEchoDirectories(std::vector<EchoFacts>& echoes, PathLookups& lookups) {
   for (EchoFacts& echo : echoes) {
-    echo.onDisk = InspectPath(echo.dir);
+    echo.onDisk = lookups.Of(echo.dir);
     if (echo.onDisk.kind == PathKind::Missing) echo.otherCase = SpellingInAnotherCase(echo.dir);
   }
 }
@@ -446,8 +447,8 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   facts.areaDat.path = facts.run.settings.areaDatPath;
   facts.areaDat.onDisk = InspectPath(facts.areaDat.path);
   if (ReadStalls(facts.areaDat.onDisk)) return facts;
-  LookAtEchoDirectories(facts.ticCfg.echoes);
-  const PairingResult pairing = Pairing(facts, tables);
+  PairingResult pairing = Pairing(facts, tables);
+  LookAtEchoDirectories(facts.ticCfg.echoes, pairing.lookups);
   ReadAreaDat(pairing, facts);
   if (!facts.areaDat.read) return facts;
   facts.reached = SetupFacts::Reached::AreaDat;

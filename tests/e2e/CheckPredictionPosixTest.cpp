@@ -437,5 +437,43 @@ TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
   EXPECT_EQ(opens("in/G.TIC"), 1u) << *trace;
 }
 
+// The check looks at each AREA.DAT path and each echo's directory once,
+// the run's pairing's look included: its near misses and the records it
+// names ask the run's look-ups first. The echo pairs by no spelling and
+// its directory is there, so the run looks at every record.
+TEST_F(CheckPrediction, EachPathIsLookedUpOnce) {
+  MakeDir("files/games");
+  MakeDir("files/GAMES");
+  MakeDir("files/other");
+  MakeDir("files/util");
+  MakeDir("in");
+  Write("TIC.CFG", "AREA files/games GAMES\r\nAREA files/util UTIL\r\n");
+  WriteAreaDat({{"Upper", "files/GAMES"},
+                {"Other", "files/other"},
+                {"Again", "files/other/"},
+                {"Gone", "files/gone"},
+                {"Gone2", "files/gone"},
+                {"Util", "files/util"},
+                {"Typo", "files/gmaes"}});
+  WriteStandIn("FBP");
+  const std::vector<std::string> arguments = {"-iin", "-bout.sh"};
+  const ProgramResult r = Check(arguments);
+  // The near miss the report names, and the record the other echo pairs with.
+  EXPECT_NE(r.out.find("Typo (record 6)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("-> Util (record 5)"), std::string::npos) << r.out;
+  const std::optional<std::string> trace = Traced(*this, dir, arguments);
+  if (!trace) GTEST_SKIP() << "strace cannot trace here";
+  for (const std::string path :
+       {"files/games", "files/GAMES", "files/other", "files/gone", "files/util", "files/gmaes"}) {
+    const std::string quoted = "\"" + path + "\"";
+    int looks = 0;
+    for (std::size_t at = trace->find(quoted); at != std::string::npos;
+         at = trace->find(quoted, at + 1)) {
+      ++looks;
+    }
+    EXPECT_EQ(looks, 1) << path << "\n" << *trace;
+  }
+}
+
 }  // namespace
 }  // namespace veldro::testing

@@ -103,7 +103,8 @@ class ReportOf : public ::testing::Test {
 std::vector<std::string> NearestNames(const std::string& dir,
                                       const std::vector<std::string>& paths) {
   PathFacts missing;
-  NearMissFinder finder({dir}, {missing});
+  PathLookups lookups;
+  NearMissFinder finder({dir}, {missing}, lookups);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     RecordFacts record;
     record.number = i;

@@ -191,8 +191,8 @@ class Run final : public ScanWatcher {
         break;
     }
     if (!effects_.GoesOnToRead(settings.areaDatPath)) return false;
-    const PairingResult& pairing =
-        record_.pairing.emplace(PairAreas(settings.areaDatPath, ticCfg.echoes, tables));
+    const PairingResult& pairing = record_.pairing.emplace(
+        PairAreas(settings.areaDatPath, ticCfg.echoes, tables, effects_.AreaDatListener()));
     switch (pairing.outcome) {
       case PairingResult::Outcome::Paired:
         return true;

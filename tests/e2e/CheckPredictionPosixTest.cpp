@@ -420,8 +420,8 @@ TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
     EXPECT_EQ(trace->find(outside), std::string::npos) << outside << "\n" << *trace;
   }
   EXPECT_NE(trace->find("bbs/games/here.zip"), std::string::npos) << *trace;
-  // TIC.CFG and the .TIC files are read, and the inbound listed, by the
-  // run's own sequence alone: the report takes them from its record and its scan.
+  // TIC.CFG, AREA.DAT and the .TIC files are read, and the inbound listed,
+  // by the run's own sequence alone: the report takes them from its record and its scan.
   const auto opens = [&trace](const std::string& name) {
     std::size_t count = 0;
     for (std::size_t at = trace->find("open"); at != std::string::npos;
@@ -435,6 +435,8 @@ TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
   EXPECT_EQ(opens("in/"), 1u) << *trace;
   // Each .TIC file is read by the scan alone, its File lines on the way.
   EXPECT_EQ(opens("in/G.TIC"), 1u) << *trace;
+  // AREA.DAT too: the report's records are heard from the pairing's reading.
+  EXPECT_EQ(opens("AREA.DAT"), 1u) << *trace;
 }
 
 // The check looks at each AREA.DAT path and each echo's directory once,

@@ -31,9 +31,9 @@ void AreaDatGatherer::Begin(const AreaTables& tables, std::size_t echoes) {
 
 void AreaDatGatherer::Record(std::size_t number, std::span<const unsigned char> bytes, bool kept,
                              PathLookups& lookups) {
-  lookups_ = &lookups;
   // Every echo's: which of them pair with nothing is known only at the end.
-  // No echo's directory is known on disk yet, so nothing is looked up here.
+  // No echo's directory is known on disk to it, so nothing is looked up
+  // here; the near misses kept are looked at once they are named.
   if (!finder_) finder_.emplace(dirs_, std::vector<PathFacts>(dirs_.size()), lookups);
   ++records_;
   RecordFacts record = FactsOf(number, bytes);
@@ -50,17 +50,10 @@ void AreaDatGatherer::Record(std::size_t number, std::span<const unsigned char> 
 }
 
 void AreaDatGatherer::OnDisk(std::size_t number, std::span<const unsigned char> bytes,
-                             const PathFacts& facts, bool paired) {
-  if (!knowsOnDisk_ && finder_ && lookups_ != nullptr) {
-    // The pass looked at the directory of each echo that paired by no spelling.
-    for (std::size_t q = 0; q < dirs_.size(); ++q) {
-      if (const PathFacts* dir = lookups_->Find(dirs_[q])) finder_->KnowOnDisk(q, *dir);
-    }
-  }
-  knowsOnDisk_ = true;
-  RecordFacts record = FactsOf(number, bytes);
-  if (finder_ && record.hasPath) finder_->OfferOnDisk(record, facts);
-  if (paired) pairedOnDisk_.push_back(std::move(record));
+                             const PathFacts& /*facts*/, bool paired) {
+  // A record of the same directory as an echo that pairs with nothing in
+  // the end pairs with it here: the near misses need nothing of this pass.
+  if (paired) pairedOnDisk_.push_back(FactsOf(number, bytes));
 }
 
 void AreaDatGatherer::Finish(PairingResult& pairing, SetupFacts& facts) {

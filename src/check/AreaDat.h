@@ -33,8 +33,6 @@ class AreaDatGatherer final : public AreaDatWatcher {
   std::size_t echoes_ = 0;
   std::vector<std::string> dirs_;
   std::optional<NearMissFinder> finder_;
-  PathLookups* lookups_ = nullptr;  // the pairing's, while it reads
-  bool knowsOnDisk_ = false;
   std::size_t records_ = 0;
   std::size_t withPath_ = 0;
   // The records a pair or the list of those no echo feeds may need, in

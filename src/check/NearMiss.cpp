@@ -130,22 +130,6 @@ void NearMissFinder::Offer(const RecordFacts& record) {
   }
 }
 
-void NearMissFinder::KnowOnDisk(std::size_t echo, const PathFacts& facts) {
-  if (facts.kind == PathKind::Directory && facts.known)
-    byIdentity_.emplace_back(facts.identity, echo);
-}
-
-void NearMissFinder::OfferOnDisk(const RecordFacts& record, const PathFacts& facts) {
-  if (facts.kind != PathKind::Directory || !facts.known) return;
-  for (const auto& [identity, echo] : byIdentity_) {
-    if (!(identity == facts.identity)) continue;
-    // The record's place by spelling alone gives way to its place on disk.
-    std::erase_if(kept_[echo],
-                  [&record](const NearMiss& miss) { return miss.record.number == record.number; });
-    Consider(echo, record, true);
-  }
-}
-
 void NearMissFinder::Consider(std::size_t echo, const RecordFacts& record, bool sameOnDisk) {
   NearMiss miss;
   miss.closeness = CompareSpellings(dirs_[echo], record.path);

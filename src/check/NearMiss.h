@@ -52,12 +52,6 @@ class NearMissFinder {
   // A record with a file path, in record order. Its kept near misses are
   // not looked at on disk: the caller looks at those it names.
   void Offer(const RecordFacts& record);
-  // Echo e's directory is there on disk as `facts` says, for the records
-  // offered from now on.
-  void KnowOnDisk(std::size_t echo, const PathFacts& facts);
-  // A record offered before, looked at on disk since: `facts`. Only the
-  // echoes whose directory it is hear it again.
-  void OfferOnDisk(const RecordFacts& record, const PathFacts& facts);
 
   // Echo e's near misses, best first.
   const std::vector<NearMiss>& Of(std::size_t echo) const { return kept_[echo]; }

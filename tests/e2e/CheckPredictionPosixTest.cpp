@@ -479,25 +479,31 @@ TEST_F(CheckPrediction, EachPathIsLookedUpOnce) {
 
 // The records the report names come from the run's one reading of
 // AREA.DAT: a record an echo pairs with far past the first others, one no
-// echo feeds that has the path of a lower one that an echo does, and one
-// that pairs by the directory itself among the first others.
+// echo feeds that has the path of a lower one that an echo does, and
+// records that pair by the directory itself, among the first others and
+// past them.
 TEST_F(CheckPrediction, RecordsAreTakenFromTheRunsReading) {
   MakeDir("files/games");
   MakeDir("files/util");
   MakeDir("files/text");
+  MakeDir("files/docs");
   MakeDir("in");
-  Write("TIC.CFG", "AREA files/games GAMES\r\nAREA files/util UTIL\r\nAREA files/text TEXT\r\n");
+  Write("TIC.CFG",
+        "AREA files/games GAMES\r\nAREA files/util UTIL\r\nAREA files/text TEXT\r\n"
+        "AREA files/docs DOCS\r\n");
   std::vector<tools::AreaDatRecordText> records = {
       {"Games", "files/games"}, {"Again", "files/games/"}, {"Text", "files/./text"}};
   for (int i = 0; i < 60; ++i)
     records.push_back({"O" + std::to_string(i), "o/" + std::to_string(i)});
   records.push_back({"Util", "files/util"});
+  records.push_back({"Docs", "files/./docs"});
   WriteAreaDat(records);
   WriteStandIn("FBP");
   const ProgramResult r = Check({"-iin", "-bout.sh"});
   EXPECT_NE(r.out.find("-> Games (record 0)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("-> Util (record 63)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("-> Text (record 2)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("-> Docs (record 64)"), std::string::npos) << r.out;
   EXPECT_NE(
       r.out.find("Again (record 1): files/games/, the path of record 0, which VELDRO takes\n"),
       std::string::npos)

@@ -26,6 +26,8 @@ class InboundGatherer final : public InboundListener {
   // The same, from what the run read and paired.
   void Prepare(const RunRecord& record) override;
   bool Prepared() const { return prepared_; }
+  // What the scan found at an area's directory, when it looked there itself.
+  const PathFacts* Looked(const std::string& directory) const;
 
   void Unreadable(const std::string&, int) override {}
   void Tag(std::string_view written, const AreaInfoEntry* area) override;
@@ -47,9 +49,11 @@ class InboundGatherer final : public InboundListener {
   bool prepared_ = false;
   std::unordered_map<std::string, std::size_t> tagSlot_;
   std::size_t configured_ = 0;
-  // Each paired tag's directory, and whether it is there, once asked.
+  // Each paired tag's directory, and what is there, once asked: first of
+  // the run's pairing, which may have looked already (while the run scans).
   std::unordered_map<std::string, std::string> directories_;
-  std::unordered_map<std::string, bool> there_;
+  const PathLookups* pairingLookups_ = nullptr;
+  std::unordered_map<std::string, PathFacts> looked_;
   bool anyTag_ = false;
   bool otherTag_ = false;
   std::vector<std::string> areas_;  // the tags of the areas this file's tags update

@@ -98,9 +98,12 @@ PairingResult Pairing(SetupFacts& facts, AreaTables& tables, AreaDatGatherer& ga
   return pairing;
 }
 
-// Through the pairing's look-ups: what it looked up already is not looked at again.
-void LookAtEchoDirectories(std::vector<EchoFacts>& echoes, PathLookups& lookups) {
+// Through the pairing's look-ups, and what the scan looked at: what either
+// looked up already is not looked at again.
+void LookAtEchoDirectories(std::vector<EchoFacts>& echoes, PathLookups& lookups,
+                           const InboundGatherer& inbound) {
   for (EchoFacts& echo : echoes) {
+    if (const PathFacts* scanned = inbound.Looked(echo.dir)) lookups.Keep(echo.dir, *scanned);
     echo.onDisk = lookups.Of(echo.dir);
     if (echo.onDisk.kind == PathKind::Missing) echo.otherCase = SpellingInAnotherCase(echo.dir);
   }
@@ -370,7 +373,7 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   facts.areaDat.onDisk = InspectPath(facts.areaDat.path);
   if (ReadStalls(facts.areaDat.onDisk)) return facts;
   PairingResult pairing = Pairing(facts, tables, records);
-  LookAtEchoDirectories(facts.ticCfg.echoes, pairing.lookups);
+  LookAtEchoDirectories(facts.ticCfg.echoes, pairing.lookups, gatherer);
   records.Finish(pairing, facts);
   if (!facts.areaDat.read) return facts;
   facts.reached = SetupFacts::Reached::AreaDat;

@@ -437,6 +437,15 @@ TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
   EXPECT_EQ(opens("in/G.TIC"), 1u) << *trace;
   // AREA.DAT too: the report's records are heard from the pairing's reading.
   EXPECT_EQ(opens("AREA.DAT"), 1u) << *trace;
+  // The area's directory is looked at once, by the scan's look for the
+  // file: the report's record and echo ask what it found.
+  const std::string games = "\"" + Path("bbs/games") + "\"";
+  std::size_t looks = 0;
+  for (std::size_t at = trace->find(games); at != std::string::npos;
+       at = trace->find(games, at + 1)) {
+    ++looks;
+  }
+  EXPECT_EQ(looks, 1u) << *trace;
 }
 
 // The check looks at each AREA.DAT path and each echo's directory once,

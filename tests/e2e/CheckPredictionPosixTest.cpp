@@ -450,8 +450,9 @@ TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
 
 // The check looks at each AREA.DAT path and each echo's directory once,
 // the run's pairing's look included: its near misses and the records it
-// names ask the run's look-ups first. The echo pairs by no spelling and
-// its directory is there, so the run looks at every record.
+// names, and the scan's look for a file, ask the run's look-ups first.
+// The echo GAMES pairs by no spelling and its directory is there, so the
+// run looks at every record.
 TEST_F(CheckPrediction, EachPathIsLookedUpOnce) {
   MakeDir("files/games");
   MakeDir("files/GAMES");
@@ -466,6 +467,8 @@ TEST_F(CheckPrediction, EachPathIsLookedUpOnce) {
                 {"Gone2", "files/gone"},
                 {"Util", "files/util"},
                 {"Typo", "files/gmaes"}});
+  // A file for the echo that pairs: the scan asks what the run found.
+  Write("in/U.TIC", "Area UTIL\r\nFile u.zip\r\n");
   WriteStandIn("FBP");
   const std::vector<std::string> arguments = {"-iin", "-bout.sh"};
   const ProgramResult r = Check(arguments);

@@ -45,6 +45,7 @@ void InboundGatherer::Prepare(const RunRecord& record) {
   // files its .TIC files name are hatched into that echo's directory.
   std::unordered_map<std::string, std::string> directories;
   if (record.pairing) {
+    pairingLookups_ = &record.pairing->lookups;
     const std::vector<std::optional<std::size_t>>& paired = record.pairing->pairedRecord;
     for (std::size_t q = 0; q < record.echoes.size() && q < paired.size(); ++q) {
       if (paired[q]) directories.try_emplace(record.echoes[q].tag, record.echoes[q].exactDir);
@@ -76,7 +77,7 @@ void InboundGatherer::Tag(std::string_view written, const AreaInfoEntry* area) {
   areas_.push_back(area->tag);
 }
 
-void InboundGatherer::Read(const std::string& name, const std::string& path,
+void InboundGatherer::Read(const std::string& name, const std::string& /*path*/,
                            const TicFileResult& read) {
   ++inbound_.ticFiles;
   if (otherTag_) ++inbound_.otherTagFiles;
@@ -86,14 +87,18 @@ void InboundGatherer::Read(const std::string& name, const std::string& path,
     file.error = read.error;
     inbound_.unreadable.Add(std::move(file));
   } else {
-    Look(name, path);
+    Look(name);
   }
   anyTag_ = otherTag_ = false;
   areas_.clear();
 }
 
-void InboundGatherer::Look(const std::string& name, const std::string& path) {
-  const TicFileDetails details = ReadTicFileDetails(path, FileLinesLooked);
+std::size_t InboundGatherer::DetailsKept() const {
+  return FileLinesLooked;
+}
+
+void InboundGatherer::Look(const std::string& name) {
+  const TicFileDetails& details = details_;
   // A remote node writes these names: only a bare name is looked for, and
   // only in the area's directory.
   std::vector<const std::string*> bare;
@@ -120,11 +125,15 @@ void InboundGatherer::Look(const std::string& name, const std::string& path) {
     const auto found = directories_.find(area);
     if (found == directories_.end()) continue;
     // Where the area's directory itself is missing, every file is: say nothing.
-    auto there = there_.find(area);
-    if (there == there_.end()) {
-      there = there_.emplace(area, InspectPath(found->second).kind == PathKind::Directory).first;
+    const PathFacts* known =
+        pairingLookups_ != nullptr ? pairingLookups_->Find(found->second) : nullptr;
+    if (known == nullptr) {
+      auto there = looked_.find(found->second);
+      if (there == looked_.end())
+        there = looked_.emplace(found->second, InspectPath(found->second)).first;
+      known = &there->second;
     }
-    if (!there->second) continue;
+    if (known->kind != PathKind::Directory) continue;
     std::string areaDirectory = found->second;
     AppendDirSeparator(areaDirectory);
     for (const std::string* named : bare) {
@@ -148,6 +157,11 @@ void InboundGatherer::Finish() {
   };
   std::sort(inbound.notInArea.listed.begin(), inbound.notInArea.listed.end(), byFile);
   std::sort(inbound.notBare.listed.begin(), inbound.notBare.listed.end(), byFile);
+}
+
+const PathFacts* InboundGatherer::Looked(const std::string& directory) const {
+  const auto found = looked_.find(directory);
+  return found == looked_.end() ? nullptr : &found->second;
 }
 
 std::size_t InboundGatherer::FilesOf(const std::string& tag) const {

@@ -26,10 +26,14 @@ class InboundGatherer final : public InboundListener {
   // The same, from what the run read and paired.
   void Prepare(const RunRecord& record) override;
   bool Prepared() const { return prepared_; }
+  // What the scan found at an area's directory, when it looked there itself.
+  const PathFacts* Looked(const std::string& directory) const;
 
   void Unreadable(const std::string&, int) override {}
   void Tag(std::string_view written, const AreaInfoEntry* area) override;
   void Read(const std::string& name, const std::string& path, const TicFileResult& read) override;
+  std::size_t DetailsKept() const override;
+  void Details(const TicFileDetails& details) override { details_ = details; }
 
   // After the scan: the lists in name order; FilesOf then tells how many
   // files named a tag of TIC.CFG, until Drop leaves only the tags that have
@@ -39,18 +43,21 @@ class InboundGatherer final : public InboundListener {
   void Drop();
 
  private:
-  void Look(const std::string& name, const std::string& path);
+  void Look(const std::string& name);
 
   InboundFacts& inbound_;
   bool prepared_ = false;
   std::unordered_map<std::string, std::size_t> tagSlot_;
   std::size_t configured_ = 0;
-  // Each paired tag's directory, and whether it is there, once asked.
+  // Each paired tag's directory, and what is there, once asked: first of
+  // the run's pairing, which may have looked already (while the run scans).
   std::unordered_map<std::string, std::string> directories_;
-  std::unordered_map<std::string, bool> there_;
+  const PathLookups* pairingLookups_ = nullptr;
+  std::unordered_map<std::string, PathFacts> looked_;
   bool anyTag_ = false;
   bool otherTag_ = false;
   std::vector<std::string> areas_;  // the tags of the areas this file's tags update
+  TicFileDetails details_;          // this file's, from the scan's own reading
 };
 
 }  // namespace veldro

@@ -69,8 +69,13 @@ bool Nearer(const NearMiss& left, const NearMiss& right) {
 }  // namespace
 
 NearMissFinder::NearMissFinder(const std::vector<std::string>& dirs,
-                               const std::vector<PathFacts>& onDisk)
-    : dirs_(dirs), onDisk_(onDisk), kept_(dirs.size()), caseOnly_(dirs.size()) {
+                               const std::vector<PathFacts>& onDisk, PathLookups& lookups)
+    : dirs_(dirs),
+      onDisk_(onDisk),
+      lookups_(lookups),
+      kept_(dirs.size()),
+      caseOnly_(dirs.size()),
+      otherCases_(dirs.size()) {
   for (std::size_t e = 0; e < dirs_.size(); ++e) {
     const std::vector<std::string> keys = Keys(dirs_[e]);
     byWhole_.emplace(Joined(keys, keys.size()), e);
@@ -117,7 +122,7 @@ void NearMissFinder::Offer(const RecordFacts& record) {
   std::vector<std::size_t> sameOnDisk;
   offeredOnDisk_.reset();
   if (!byIdentity_.empty()) {
-    const PathFacts facts = InspectPath(record.path);
+    const PathFacts facts = lookups_.Of(record.path);
     offeredOnDisk_ = facts;
     if (facts.kind == PathKind::Directory && facts.known) {
       for (const auto& [identity, echo] : byIdentity_) {
@@ -150,6 +155,11 @@ void NearMissFinder::Consider(std::size_t echo, const RecordFacts& record, bool 
   // change of either path is offered, as each would take one directory's
   // files into the other's area. The record's path was looked up already,
   // as the echo's directory is there.
+  constexpr std::size_t MaxOtherCases = 4;
+  if (miss.closeness.nearness == Nearness::Equal && !FileNamesIgnoreCase && !record.name.empty() &&
+      otherCases_[echo].size() < MaxOtherCases) {
+    otherCases_[echo].push_back(record);
+  }
   if (miss.closeness.nearness == Nearness::Equal && !FileNamesIgnoreCase && !caseOnly_[echo] &&
       !record.name.empty() && offeredOnDisk_ && TwoDirectories(onDisk_[echo], *offeredOnDisk_)) {
     caseOnly_[echo] = record;
@@ -161,7 +171,6 @@ void NearMissFinder::Consider(std::size_t echo, const RecordFacts& record, bool 
                                [&miss](const NearMiss& other) { return Nearer(miss, other); });
   if (at == kept.end() && kept.size() >= NearMissesKept) return;
   miss.record = record;
-  miss.record.onDisk = InspectPath(record.path);
   kept.insert(at, std::move(miss));
   if (kept.size() > NearMissesKept) kept.pop_back();
 }

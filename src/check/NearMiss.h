@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/Spelling.h"
+#include "load/PathLookups.h"
 #include "platform/Inspect.h"
 
 namespace veldro {
@@ -44,10 +45,13 @@ inline constexpr std::size_t NearMissesKept = 3;
 class NearMissFinder {
  public:
   // `dirs[e]` and `onDisk[e]`: the directory of echo e, as VELDRO compares
-  // it, and what is on disk there.
-  NearMissFinder(const std::vector<std::string>& dirs, const std::vector<PathFacts>& onDisk);
+  // it, and what is on disk there. A record's path is looked up through
+  // `lookups`, the run's own, so that no path is looked at twice.
+  NearMissFinder(const std::vector<std::string>& dirs, const std::vector<PathFacts>& onDisk,
+                 PathLookups& lookups);
 
-  // A record with a file path, in record order.
+  // A record with a file path, in record order. Its kept near misses are
+  // not looked at on disk: the caller looks at those it names.
   void Offer(const RecordFacts& record);
 
   // Echo e's near misses, best first.
@@ -55,14 +59,20 @@ class NearMissFinder {
   // The first record whose path is echo e's directory in another letter
   // case but another directory on disk, where names keep their case.
   const std::optional<RecordFacts>& CaseOnlyOf(std::size_t echo) const { return caseOnly_[echo]; }
+  // The first few named records whose path is echo e's directory in another
+  // letter case, whatever they are on disk: where the echoes' directories
+  // were not known while the records went by, the caller looks at these.
+  const std::vector<RecordFacts>& OtherCasesOf(std::size_t echo) const { return otherCases_[echo]; }
 
  private:
   void Consider(std::size_t echo, const RecordFacts& record, bool sameOnDisk);
 
   std::vector<std::string> dirs_;
   std::vector<PathFacts> onDisk_;
+  PathLookups& lookups_;
   std::vector<std::vector<NearMiss>> kept_;
   std::vector<std::optional<RecordFacts>> caseOnly_;
+  std::vector<std::vector<RecordFacts>> otherCases_;
   std::optional<PathFacts> offeredOnDisk_;  // the offered record's path, where it was looked up
   // The echoes by the keys of their directories, so that a record is
   // compared only with the echoes it can be near to.

@@ -77,7 +77,10 @@ class DryReplaceSteps final : public ReplaceSteps {
 
 class PredictedEffects final : public RunEffects {
  public:
-  PredictedEffects(PredictedRun& run, InboundListener* listener) : run_(run), listener_(listener) {}
+  PredictedEffects(PredictedRun& run, InboundListener* listener, AreaDatWatcher* areaDat)
+      : run_(run), listener_(listener), areaDat_(areaDat) {}
+
+  AreaDatWatcher* AreaDatListener() override { return areaDat_; }
 
   ScanWatcher* ScanListener() override {
     if (listener_ != nullptr) listener_->Prepare(run_.record);
@@ -178,6 +181,7 @@ class PredictedEffects final : public RunEffects {
 
   PredictedRun& run_;
   InboundListener* listener_;
+  AreaDatWatcher* areaDat_;
   std::optional<std::string> createdLog_;
   std::optional<FileIdentity> identity_;
 };
@@ -242,12 +246,12 @@ ReplaceOutcome PredictReplace(const std::string& path, std::span<const FileIdent
 }
 
 PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepDetail,
-                        InboundListener* listener) {
+                        InboundListener* listener, AreaDatWatcher* areaDat) {
   std::vector<const char*> argv{"VELDRO"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   PredictedRun run;
-  PredictedEffects effects(run, listener);
+  PredictedEffects effects(run, listener, areaDat);
   RunSequence(static_cast<int>(argv.size() - 1), argv.data(), effects, run.record,
               RunOptions{keepDetail});
   return run;

@@ -77,8 +77,8 @@ class InboundListener : public ScanWatcher {
 
 // `arguments` leaves the program's name out. With `keepDetail` the record
 // keeps what TIC.CFG gave, so that the report reads it from there; a
-// `listener` hears the run's scan.
+// `listener` hears the run's scan, and `areaDat` its reading of AREA.DAT.
 PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepDetail = true,
-                        InboundListener* listener = nullptr);
+                        InboundListener* listener = nullptr, AreaDatWatcher* areaDat = nullptr);
 
 }  // namespace veldro

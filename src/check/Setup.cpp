@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/Text.h"
+#include "check/AreaDat.h"
 #include "check/Inbound.h"
 #include "core/AreaTables.h"
 #include "core/Switches.h"
@@ -78,7 +79,7 @@ void GatherTicCfg(SetupFacts& facts, AreaTables& tables) {
 // The pairing as the run made it; where the run did not get there, the
 // check's own, on the same tables the run would have (no echo when TIC.CFG
 // stopped in error).
-PairingResult Pairing(SetupFacts& facts, AreaTables& tables) {
+PairingResult Pairing(SetupFacts& facts, AreaTables& tables, AreaDatGatherer& gatherer) {
   const RunRecord& record = facts.predicted.record;
   if (record.pairing) {
     tables = AreaTables{};
@@ -91,98 +92,19 @@ PairingResult Pairing(SetupFacts& facts, AreaTables& tables) {
     return *record.pairing;
   }
   const bool pair = facts.ticCfg.result.outcome == TicCfgResult::Outcome::Read;
-  PairingResult pairing =
-      PairAreas(facts.run.settings.areaDatPath, pair ? facts.ticCfg.echoes.size() : 0, tables);
+  PairingResult pairing = PairAreas(facts.run.settings.areaDatPath,
+                                    pair ? facts.ticCfg.echoes.size() : 0, tables, &gatherer);
   if (pairing.outcome == PairingResult::Outcome::OutOfMemory) throw std::bad_alloc();
   return pairing;
 }
 
-RecordFacts FactsOf(std::size_t number, std::span<const unsigned char> bytes) {
-  const AreaDatRecord parsed = ParseAreaDatRecord(bytes);
-  RecordFacts record;
-  record.number = number;
-  record.name = parsed.name;
-  record.path = parsed.path;
-  record.storedPath = AreaDatStoredPathOf(bytes);
-  record.hasPath = parsed.hasPath;
-  return record;
-}
-
-// AREA.DAT read once more from start to end, record by record, keeping what
-// the report names: the records echoes pair with, the first of those no
-// echo feeds, and the near misses of each echo that pairs with nothing.
-void ReadAreaDat(const PairingResult& pairing, SetupFacts& facts) {
-  AreaDatFacts& areaDat = facts.areaDat;
-  std::vector<EchoFacts>& echoes = facts.ticCfg.echoes;
-  std::unordered_set<std::size_t> fed;
-  for (std::size_t q = 0; q < pairing.pairedRecord.size() && q < echoes.size(); ++q) {
-    echoes[q].record = pairing.pairedRecord[q];
-    if (echoes[q].record) fed.insert(*echoes[q].record);
-  }
-  std::vector<std::size_t> unpaired;
-  std::vector<std::string> dirs;
-  std::vector<PathFacts> onDisk;
-  if (pairing.outcome == PairingResult::Outcome::Paired &&
-      facts.ticCfg.result.outcome == TicCfgResult::Outcome::Read) {
-    for (std::size_t q = 0; q < echoes.size(); ++q) {
-      if (echoes[q].record) continue;
-      unpaired.push_back(q);
-      dirs.push_back(echoes[q].dir);
-      onDisk.push_back(echoes[q].onDisk);
-    }
-  }
-  NearMissFinder finder(dirs, onDisk);
-  // The fed records' paths ignoring case, for an unfed record of the same path.
-  std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual> fedPaths;
-
-  AreaDatFile file;
-  const bool opened = file.Open(areaDat.path);
-  areaDat.recordLength = file.RecordLength();
-  // The records as the pairing walks them; only what the report names is kept.
-  const auto look = [&](std::size_t number, std::span<const unsigned char> bytes) {
-    ++areaDat.records;
-    const bool isFed = fed.count(number) != 0;
-    if (!isFed && areaDat.unfed.size() >= MaxListed && unpaired.empty()) {
-      if (AreaDatPathOf(bytes).empty()) {
-        ++areaDat.unfedCount;
-        return true;
-      }
-    }
-    RecordFacts record = FactsOf(number, bytes);
-    if (record.hasPath) ++areaDat.withPath;
-    if (isFed) {
-      record.onDisk = InspectPath(record.path);
-      fedPaths.try_emplace(record.path, number);
-      areaDat.paired.emplace(number, std::move(record));
-      return true;
-    }
-    if (record.hasPath) finder.Offer(record);
-    ++areaDat.unfedCount;
-    if (areaDat.unfed.size() >= MaxListed) return true;
-    if (record.hasPath) {
-      const auto same = fedPaths.find(record.path);
-      if (same != fedPaths.end()) {
-        record.shadowed = true;
-        record.sameAs = same->second;
-      }
-    }
-    areaDat.unfed.push_back(std::move(record));
-    return true;
-  };
-  if (opened) ForEachRecord(file, look);
-  areaDat.failure = file.Fault();
-  areaDat.error = file.Error();
-  areaDat.read = opened && areaDat.failure == AreaDatFile::Failure::None &&
-                 pairing.outcome == PairingResult::Outcome::Paired;
-  for (std::size_t e = 0; e < unpaired.size(); ++e) {
-    echoes[unpaired[e]].nearMisses = finder.Of(e);
-    echoes[unpaired[e]].caseOnly = finder.CaseOnlyOf(e);
-  }
-}
-
-void LookAtEchoDirectories(std::vector<EchoFacts>& echoes) {
+// Through the pairing's look-ups, and what the scan looked at: what either
+// looked up already is not looked at again.
+void LookAtEchoDirectories(std::vector<EchoFacts>& echoes, PathLookups& lookups,
+                           const InboundGatherer& inbound) {
   for (EchoFacts& echo : echoes) {
-    echo.onDisk = InspectPath(echo.dir);
+    if (const PathFacts* scanned = inbound.Looked(echo.dir)) lookups.Keep(echo.dir, *scanned);
+    echo.onDisk = lookups.Of(echo.dir);
     if (echo.onDisk.kind == PathKind::Missing) echo.otherCase = SpellingInAnotherCase(echo.dir);
   }
 }
@@ -433,7 +355,8 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   if (!facts.arguments.usageError.empty()) return facts;
   // The run's scan is heard as it reads the inbound: the files are read once.
   InboundGatherer gatherer(facts.inbound);
-  facts.predicted = PredictRun(arguments, true, &gatherer);
+  AreaDatGatherer records;
+  facts.predicted = PredictRun(arguments, true, &gatherer, &records);
   facts.run.settings = facts.arguments.outcome.settings;
   facts.run.logFileName = facts.arguments.outcome.logFileName;
   ApplyDefaults(facts.run.settings);
@@ -449,9 +372,9 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   facts.areaDat.path = facts.run.settings.areaDatPath;
   facts.areaDat.onDisk = InspectPath(facts.areaDat.path);
   if (ReadStalls(facts.areaDat.onDisk)) return facts;
-  LookAtEchoDirectories(facts.ticCfg.echoes);
-  const PairingResult pairing = Pairing(facts, tables);
-  ReadAreaDat(pairing, facts);
+  PairingResult pairing = Pairing(facts, tables, records);
+  LookAtEchoDirectories(facts.ticCfg.echoes, pairing.lookups, gatherer);
+  records.Finish(pairing, facts);
   if (!facts.areaDat.read) return facts;
   facts.reached = SetupFacts::Reached::AreaDat;
   TryFixes(facts);

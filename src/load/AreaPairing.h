@@ -54,6 +54,10 @@ class AreaPairing {
   // first, else by the directory itself.
   std::optional<std::size_t> PairOf(std::size_t echo) const;
 
+  // The records kept so far in maxInfo: it grows by one with each record
+  // that some spelling pairs with for now.
+  std::size_t Kept() const { return kept_; }
+
   // Gives each echo its maxName, fills areaInfo with the pairs in TIC.CFG
   // order, and answers their number.
   int Finish();

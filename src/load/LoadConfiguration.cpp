@@ -42,12 +42,14 @@ class AreaDatAtPath final : public AreaDatPasses {
 
 }  // namespace
 
-PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables) {
+PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables,
+                        AreaDatWatcher* watcher) {
   AreaDatAtPath passes(areaDatPath);
-  return PairAreasFrom(passes, echoes, tables);
+  return PairAreasFrom(passes, echoes, tables, watcher);
 }
 
-PairingResult PairAreasFrom(AreaDatPasses& passes, std::size_t echoes, AreaTables& tables) {
+PairingResult PairAreasFrom(AreaDatPasses& passes, std::size_t echoes, AreaTables& tables,
+                            AreaDatWatcher* watcher) {
   PairingResult result;
   tables.areaCount = 0;
   AreaDatFile areaDat;
@@ -55,15 +57,21 @@ PairingResult PairAreasFrom(AreaDatPasses& passes, std::size_t echoes, AreaTable
     result.outcome = PairingResult::Outcome::AreaDatUnreadable;
     result.failure = file.Fault();
     result.error = file.Error();
+    result.recordLength = file.RecordLength();  // a length too short is one to name
     return result;
   };
   if (!passes.Open(areaDat)) return unreadable(areaDat);
   result.recordLength = areaDat.RecordLength();
   AreaPairing pairing(tables, echoes, &result.lookups);
   bool outOfMemory = false;
-  result.records = ForEachRecord(
-      areaDat, [&pairing, &outOfMemory](std::size_t number, std::span<const unsigned char> bytes) {
+  if (watcher != nullptr) watcher->Begin(tables, echoes);
+  result.records =
+      ForEachRecord(areaDat, [&](std::size_t number, std::span<const unsigned char> bytes) {
+        const std::size_t kept = pairing.Kept();
         outOfMemory = !pairing.Offer(number, bytes);
+        if (watcher != nullptr && !outOfMemory) {
+          watcher->Record(number, bytes, pairing.Kept() != kept, result.lookups);
+        }
         return !outOfMemory;
       });
   if (outOfMemory) {
@@ -84,10 +92,13 @@ PairingResult PairAreasFrom(AreaDatPasses& passes, std::size_t echoes, AreaTable
     AreaDatFile again;
     if (!passes.Open(again)) return unreadable(again);
     AreaDatRecord parsed;
-    for (std::size_t number = 0; !waiting.empty() && again.Next(parsed); ++number) {
+    std::span<const unsigned char> bytes;
+    for (std::size_t number = 0; !waiting.empty() && again.NextBytes(bytes); ++number) {
+      ParseAreaDatRecord(bytes, parsed);
       if (!GivesAnArea(parsed)) continue;
       const PathFacts path = result.lookups.Of(parsed.path);
       const auto found = path.known ? waiting.find(path.identity) : waiting.end();
+      if (watcher != nullptr) watcher->OnDisk(number, bytes, path, found != waiting.end());
       if (found == waiting.end()) continue;
       for (const std::size_t q : found->second) {
         if (!pairing.PairByIdentity(q, number, parsed)) {

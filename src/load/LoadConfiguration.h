@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,30 @@ struct PairingResult {
   PathLookups lookups;
 };
 
+// Hears the pairing's reading of AREA.DAT, so that veldro-check builds its
+// report from the run's one reading; a run has no one.
+class AreaDatWatcher {
+ public:
+  virtual ~AreaDatWatcher() = default;
+  // Before the first record: the echoes are tables.ticInfo[0..echoes).
+  virtual void Begin(const AreaTables& tables, std::size_t echoes) = 0;
+  // Each record of the first pass, in record order: `kept` when the
+  // pairing keeps it for an echo's spelling. What the pairing looked up on
+  // disk is in `lookups`, which a watcher's own looks share.
+  virtual void Record(std::size_t number, std::span<const unsigned char> bytes, bool kept,
+                      PathLookups& lookups) = 0;
+  // Each record the pass by the directory itself looks up, with what is on
+  // disk there: `paired` when an echo pairs with it so.
+  virtual void OnDisk(std::size_t number, std::span<const unsigned char> bytes,
+                      const PathFacts& facts, bool paired) = 0;
+};
+
 // Reads AREA.DAT, pairs tables.ticInfo[0..echoes) with its records, fills
 // tables.areaInfo with the pairs in TIC.CFG order, sets tables.areaCount and
-// releases the load tables. Prints, logs and ends nothing.
-PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables);
+// releases the load tables. Prints, logs and ends nothing. A `watcher`
+// hears the records as they are read.
+PairingResult PairAreas(const std::string& areaDatPath, std::size_t echoes, AreaTables& tables,
+                        AreaDatWatcher* watcher = nullptr);
 
 // Where the pairing reads AREA.DAT from, once for each pass over it: the
 // file at its path, or bytes a test hands it, so that a read can fail in
@@ -48,6 +69,7 @@ class AreaDatPasses {
 };
 
 // The same as PairAreas, each pass opened through `passes`.
-PairingResult PairAreasFrom(AreaDatPasses& passes, std::size_t echoes, AreaTables& tables);
+PairingResult PairAreasFrom(AreaDatPasses& passes, std::size_t echoes, AreaTables& tables,
+                            AreaDatWatcher* watcher = nullptr);
 
 }  // namespace veldro

@@ -13,6 +13,12 @@ PathFacts PathLookups::Of(const std::string& path) {
   return facts;
 }
 
+void PathLookups::Keep(const std::string& path, const PathFacts& facts) {
+  if (kept_.size() >= MaxKept || Find(path) != nullptr) return;
+  kept_.emplace(path, facts);
+  mayBeKept_.set(SlotOf(path));
+}
+
 const PathFacts* PathLookups::Find(const std::string& path) const {
   if (!mayBeKept_.test(SlotOf(path))) return nullptr;
   const auto found = kept_.find(path);

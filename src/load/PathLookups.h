@@ -23,6 +23,9 @@ class PathLookups {
 
   // What is on disk at `path`: looked up on the first ask, kept for the next.
   PathFacts Of(const std::string& path);
+  // Keeps what another reader of the setup found at `path`, unless a look
+  // is kept for it already.
+  void Keep(const std::string& path, const PathFacts& facts);
   // What was found at `path`, without looking: nullptr when it was not kept.
   const PathFacts* Find(const std::string& path) const;
   // The looks made at the disk, kept or not.

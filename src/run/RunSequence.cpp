@@ -68,6 +68,12 @@ class Run final : public ScanWatcher {
             const TicFileResult& result) override {
     if (listener_ != nullptr) listener_->Read(name, path, result);
   }
+  std::size_t DetailsKept() const override {
+    return listener_ != nullptr ? listener_->DetailsKept() : 0;
+  }
+  void Details(const TicFileDetails& details) override {
+    if (listener_ != nullptr) listener_->Details(details);
+  }
 
  private:
   void Say(Stream stream, const char* format, ...) VELDRO_PRINTF_FORMAT(3, 4);
@@ -185,8 +191,8 @@ class Run final : public ScanWatcher {
         break;
     }
     if (!effects_.GoesOnToRead(settings.areaDatPath)) return false;
-    const PairingResult& pairing =
-        record_.pairing.emplace(PairAreas(settings.areaDatPath, ticCfg.echoes, tables));
+    const PairingResult& pairing = record_.pairing.emplace(
+        PairAreas(settings.areaDatPath, ticCfg.echoes, tables, effects_.AreaDatListener()));
     switch (pairing.outcome) {
       case PairingResult::Outcome::Paired:
         return true;

@@ -46,6 +46,8 @@ class RunEffects {
   // Who else hears the scan, file by file, as the run reads the inbound: a
   // run has no one; veldro-check builds its report from the run's reading.
   virtual ScanWatcher* ScanListener() { return nullptr; }
+  // The same for the pairing's reading of AREA.DAT.
+  virtual AreaDatWatcher* AreaDatListener() { return nullptr; }
   // The run is over. `throughTerminate` is false only for the log that could
   // not be opened, the one end that has no log to close.
   virtual void End(int code, bool throughTerminate) = 0;

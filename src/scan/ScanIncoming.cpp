@@ -30,6 +30,8 @@ ScanResult ScanIncomingFrom(const RunSettings& settings, AreaTables& tables, Sca
   }
   const TagIndex tags = IndexTags(tables);
   std::string path;  // reused, so a long inbound costs no allocation per file
+  const std::size_t keep = watcher.DetailsKept();
+  TicFileDetails details;
   do {
     path.assign(settings.incomingDirectory).append(name);
     const auto mark = [&tags, &tables, &watcher](std::string_view tag) {
@@ -38,7 +40,10 @@ ScanResult ScanIncomingFrom(const RunSettings& settings, AreaTables& tables, Sca
       if (area != nullptr) area->hasNewFiles = 1;
       watcher.Tag(tag, area);
     };
-    const TicFileResult file = ReadTicFile(path, search.ListedRegular(), mark);
+    const TicFileResult file =
+        keep == 0 ? ReadTicFile(path, search.ListedRegular(), mark)
+                  : ReadTicFileWithDetails(path, search.ListedRegular(), mark, keep, details);
+    if (keep != 0) watcher.Details(details);
     watcher.Read(name, path, file);
     if (!file.Whole()) {
       ++scan.unreadable;

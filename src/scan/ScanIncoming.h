@@ -37,6 +37,11 @@ class ScanWatcher {
   // A file, once read: its name as the search found it, and how it read.
   virtual void Read(const std::string& /*name*/, const std::string& /*path*/,
                     const TicFileResult& /*result*/) {}
+  // How many of each detail of a file (TicFileDetails) to gather while it
+  // is read; 0, as a run has it, reads only what the scan needs.
+  virtual std::size_t DetailsKept() const { return 0; }
+  // A file's details, when DetailsKept() asked for them: before its Read.
+  virtual void Details(const TicFileDetails& /*details*/) {}
 };
 
 struct ScanResult {

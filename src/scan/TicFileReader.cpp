@@ -18,13 +18,22 @@ TicLine ParseTicLine(std::string_view chunk) {
   return line;
 }
 
-TicFileDetails ReadTicFileDetails(const std::string& path, std::size_t keep) {
-  TicFileDetails details;
+TicFileResult ReadTicFileWithDetails(const std::string& path, bool listedRegular,
+                                     const std::function<void(std::string_view)>& onTag,
+                                     std::size_t keep, TicFileDetails& details) {
+  details = TicFileDetails{};
+  TicFileResult result;
   ReadOnlyFile file;
-  bool regular = false;
-  if (!file.OpenRegular(path, regular) || !regular) return details;
+  bool regular = true;
+  result.opened = listedRegular ? file.OpenListedRegular(path) : file.OpenRegular(path, regular);
+  if (!result.opened) {
+    result.error = errno;
+    return result;
+  }
+  if (!regular) return result;
   ChunkReader<ReadOnlyFile> reader(file);
-  // Chunks, as the scan reads them.
+  // Chunks, as the scan reads them: a chunk that continues its line is one
+  // the scan parses too, but it starts no line of the file.
   int line = 0;
   bool continuing = false;
   std::string_view chunk;
@@ -33,12 +42,16 @@ TicFileDetails ReadTicFileDetails(const std::string& path, std::size_t keep) {
     if (first) ++line;
     continuing = ContinuesItsLine(chunk, TicChunkChars);
     const TicLine parsed = ParseTicLine(chunk);
-    if (parsed.kind == TicLine::Kind::Stop && details.stopLine == 0) {
+    if (parsed.kind == TicLine::Kind::Stop && !result.stoppedEarly) {
+      result.stoppedEarly = true;
       details.stopLine = line;
       details.stopText.assign(WithoutLineEnd(chunk));
-    } else if (parsed.kind == TicLine::Kind::Area && details.stopLine != 0 &&
-               details.tagsAfterStop.size() < keep) {
-      details.tagsAfterStop.push_back({std::string(parsed.tag), line});
+    } else if (parsed.kind == TicLine::Kind::Area) {
+      if (!result.stoppedEarly) {
+        onTag(parsed.tag);
+      } else if (details.tagsAfterStop.size() < keep) {
+        details.tagsAfterStop.push_back({std::string(parsed.tag), line});
+      }
     }
     std::string_view rest = chunk;
     if (first && details.files.size() < keep &&
@@ -47,7 +60,12 @@ TicFileDetails ReadTicFileDetails(const std::string& path, std::size_t keep) {
       if (!name.empty()) details.files.emplace_back(name);
     }
   }
-  return details;
+  // A read that fails past the Stop line is one the scan never makes.
+  if (reader.Failed() && !result.stoppedEarly) {
+    result.readFailed = true;
+    result.error = reader.Error();
+  }
+  return result;
 }
 
 }  // namespace veldro

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,12 @@ struct TicFileDetails {
   std::vector<LaterArea> tagsAfterStop;  // Area lines the reading does not reach
   std::vector<std::string> files;        // the File lines' names
 };
-TicFileDetails ReadTicFileDetails(const std::string& path, std::size_t keep);
+
+// The same reading as ReadTicFile's, with `details` gathered on the way,
+// so that veldro-check opens each file once: every chunk is read, past the
+// Stop line too, yet the tags and the result are the ones ReadTicFile gives.
+TicFileResult ReadTicFileWithDetails(const std::string& path, bool listedRegular,
+                                     const std::function<void(std::string_view)>& onTag,
+                                     std::size_t keep, TicFileDetails& details);
 
 }  // namespace veldro

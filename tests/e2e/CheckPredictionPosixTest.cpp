@@ -436,8 +436,8 @@ TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
     EXPECT_EQ(trace->find(outside), std::string::npos) << outside << "\n" << *trace;
   }
   EXPECT_NE(trace->find("bbs/games/here.zip"), std::string::npos) << *trace;
-  // TIC.CFG is read, and the inbound listed, by the run's own sequence
-  // alone: the report takes them from its record and its scan.
+  // TIC.CFG, AREA.DAT and the .TIC files are read, and the inbound listed,
+  // by the run's own sequence alone: the report takes them from its record and its scan.
   const auto opens = [&trace](const std::string& name) {
     std::size_t count = 0;
     for (std::size_t at = trace->find("open"); at != std::string::npos;
@@ -449,6 +449,96 @@ TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
   };
   EXPECT_EQ(opens("TIC.CFG"), 1u) << *trace;
   EXPECT_EQ(opens("in/"), 1u) << *trace;
+  // Each .TIC file is read by the scan alone, its File lines on the way.
+  EXPECT_EQ(opens("in/G.TIC"), 1u) << *trace;
+  // AREA.DAT too: the report's records are heard from the pairing's reading.
+  EXPECT_EQ(opens("AREA.DAT"), 1u) << *trace;
+  // The area's directory is looked at once, by the scan's look for the
+  // file: the report's record and echo ask what it found.
+  const std::string games = "\"" + Path("bbs/games") + "\"";
+  std::size_t looks = 0;
+  for (std::size_t at = trace->find(games); at != std::string::npos;
+       at = trace->find(games, at + 1)) {
+    ++looks;
+  }
+  EXPECT_EQ(looks, 1u) << *trace;
+}
+
+// The check looks at each AREA.DAT path and each echo's directory once,
+// the run's pairing's look included: its near misses and the records it
+// names, and the scan's look for a file, ask the run's look-ups first.
+// The echo GAMES pairs by no spelling and its directory is there, so the
+// run looks at every record.
+TEST_F(CheckPrediction, EachPathIsLookedUpOnce) {
+  MakeDir("files/games");
+  MakeDir("files/GAMES");
+  MakeDir("files/other");
+  MakeDir("files/util");
+  MakeDir("in");
+  Write("TIC.CFG", "AREA files/games GAMES\r\nAREA files/util UTIL\r\n");
+  WriteAreaDat({{"Upper", "files/GAMES"},
+                {"Other", "files/other"},
+                {"Again", "files/other/"},
+                {"Gone", "files/gone"},
+                {"Gone2", "files/gone"},
+                {"Util", "files/util"},
+                {"Typo", "files/gmaes"}});
+  // A file for the echo that pairs: the scan asks what the run found.
+  Write("in/U.TIC", "Area UTIL\r\nFile u.zip\r\n");
+  WriteStandIn("FBP");
+  const std::vector<std::string> arguments = {"-iin", "-bout.sh"};
+  const ProgramResult r = Check(arguments);
+  // The near miss the report names, and the record the other echo pairs with.
+  EXPECT_NE(r.out.find("Typo (record 6)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("-> Util (record 5)"), std::string::npos) << r.out;
+  const std::optional<std::string> trace = Traced(*this, dir, arguments);
+  if (!trace) GTEST_SKIP() << "strace cannot trace here";
+  for (const std::string path :
+       {"files/games", "files/GAMES", "files/other", "files/gone", "files/util", "files/gmaes"}) {
+    const std::string quoted = "\"" + path + "\"";
+    int looks = 0;
+    for (std::size_t at = trace->find(quoted); at != std::string::npos;
+         at = trace->find(quoted, at + 1)) {
+      ++looks;
+    }
+    EXPECT_EQ(looks, 1) << path << "\n" << *trace;
+  }
+}
+
+// The records the report names come from the run's one reading of
+// AREA.DAT: a record an echo pairs with far past the first others, one no
+// echo feeds that has the path of a lower one that an echo does, and
+// records that pair by the directory itself, among the first others and
+// past them.
+TEST_F(CheckPrediction, RecordsAreTakenFromTheRunsReading) {
+  MakeDir("files/games");
+  MakeDir("files/util");
+  MakeDir("files/text");
+  MakeDir("files/docs");
+  MakeDir("in");
+  Write("TIC.CFG",
+        "AREA files/games GAMES\r\nAREA files/util UTIL\r\nAREA files/text TEXT\r\n"
+        "AREA files/docs DOCS\r\n");
+  std::vector<tools::AreaDatRecordText> records = {
+      {"Games", "files/games"}, {"Again", "files/games/"}, {"Text", "files/./text"}};
+  for (int i = 0; i < 60; ++i)
+    records.push_back({"O" + std::to_string(i), "o/" + std::to_string(i)});
+  records.push_back({"Util", "files/util"});
+  records.push_back({"Docs", "files/./docs"});
+  WriteAreaDat(records);
+  WriteStandIn("FBP");
+  const ProgramResult r = Check({"-iin", "-bout.sh"});
+  EXPECT_NE(r.out.find("-> Games (record 0)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("-> Util (record 63)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("-> Text (record 2)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("-> Docs (record 64)"), std::string::npos) << r.out;
+  EXPECT_NE(
+      r.out.find("Again (record 1): files/games/, the path of record 0, which VELDRO takes\n"),
+      std::string::npos)
+      << r.out;
+  // The first 50 no echo feeds, and the count of the others.
+  EXPECT_NE(r.out.find("O48 (record 51): o/48\n    and 11 more records"), std::string::npos)
+      << r.out;
 }
 
 }  // namespace

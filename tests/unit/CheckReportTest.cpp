@@ -107,7 +107,8 @@ class ReportOf : public ::testing::Test {
 std::vector<std::string> NearestNames(const std::string& dir,
                                       const std::vector<std::string>& paths) {
   PathFacts missing;
-  NearMissFinder finder({dir}, {missing});
+  PathLookups lookups;
+  NearMissFinder finder({dir}, {missing}, lookups);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     RecordFacts record;
     record.number = i;
@@ -161,7 +162,8 @@ TEST(NearMissFinder, CaseOnlyRecordIsOfAnotherDirectory) {
   std::filesystem::create_directories(dir / "GAMES");
   std::filesystem::create_directory_symlink("games", dir / "Games");
   const auto found = [&dir](const std::string& path) {
-    NearMissFinder finder({dir / "games"}, {InspectPath(dir / "games")});
+    PathLookups lookups;
+    NearMissFinder finder({dir / "games"}, {InspectPath(dir / "games")}, lookups);
     RecordFacts record;
     record.name = "Area";
     record.path = dir / path;

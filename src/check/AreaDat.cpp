@@ -1,0 +1,125 @@
+#include "check/AreaDat.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "base/Text.h"
+
+namespace veldro {
+
+namespace {
+
+RecordFacts FactsOf(std::size_t number, std::span<const unsigned char> bytes) {
+  const AreaDatRecord parsed = ParseAreaDatRecord(bytes);
+  RecordFacts record;
+  record.number = number;
+  record.name = parsed.name;
+  record.path = parsed.path;
+  record.storedPath = AreaDatStoredPathOf(bytes);
+  record.hasPath = parsed.hasPath;
+  return record;
+}
+
+}  // namespace
+
+void AreaDatGatherer::Begin(const AreaTables& tables, std::size_t echoes) {
+  echoes_ = echoes;
+  for (std::size_t q = 0; q < echoes; ++q) dirs_.push_back(tables.ticInfo[q]->exactDir);
+}
+
+void AreaDatGatherer::Record(std::size_t number, std::span<const unsigned char> bytes, bool kept,
+                             PathLookups& lookups) {
+  // Every echo's: which of them pair with nothing is known only at the end.
+  // No echo's directory is known on disk to it, so nothing is looked up
+  // here; the near misses kept are looked at once they are named.
+  if (!finder_) finder_.emplace(dirs_, std::vector<PathFacts>(dirs_.size()), lookups);
+  ++records_;
+  RecordFacts record = FactsOf(number, bytes);
+  if (record.hasPath) {
+    ++withPath_;
+    finder_->Offer(record);
+  }
+  // A record the pass by the directory itself pairs may be among the first
+  // others: so many more are kept as there are echoes.
+  if (kept || others_ < MaxListed + echoes_) {
+    if (!kept) ++others_;
+    retained_.push_back(std::move(record));
+  }
+}
+
+void AreaDatGatherer::OnDisk(std::size_t number, std::span<const unsigned char> bytes,
+                             const PathFacts& /*facts*/, bool paired) {
+  // A record of the same directory as an echo that pairs with nothing in
+  // the end pairs with it here: the near misses need nothing of this pass.
+  if (paired) pairedOnDisk_.push_back(FactsOf(number, bytes));
+}
+
+void AreaDatGatherer::Finish(PairingResult& pairing, SetupFacts& facts) {
+  AreaDatFacts& areaDat = facts.areaDat;
+  std::vector<EchoFacts>& echoes = facts.ticCfg.echoes;
+  std::unordered_set<std::size_t> fed;
+  for (std::size_t q = 0; q < pairing.pairedRecord.size() && q < echoes.size(); ++q) {
+    echoes[q].record = pairing.pairedRecord[q];
+    if (echoes[q].record) fed.insert(*echoes[q].record);
+  }
+  areaDat.recordLength = pairing.recordLength;
+  areaDat.failure = pairing.failure;
+  areaDat.error = pairing.error;
+  areaDat.records = records_;
+  areaDat.withPath = withPath_;
+  areaDat.read = pairing.outcome == PairingResult::Outcome::Paired;
+
+  // The fed records' paths ignoring case, each to its lowest record.
+  std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual> fedPaths;
+  const auto feed = [&](RecordFacts& record) {
+    if (fed.count(record.number) == 0 || areaDat.paired.count(record.number) != 0) return;
+    record.onDisk = pairing.lookups.Of(record.path);
+    const auto [at, added] = fedPaths.try_emplace(record.path, record.number);
+    if (!added && record.number < at->second) at->second = record.number;
+    areaDat.paired.emplace(record.number, record);
+  };
+  for (RecordFacts& record : retained_) feed(record);
+  for (RecordFacts& record : pairedOnDisk_) feed(record);
+
+  areaDat.unfedCount = records_ - fed.size();
+  for (RecordFacts& record : retained_) {
+    if (areaDat.unfed.size() >= MaxListed) break;
+    if (fed.count(record.number) != 0) continue;
+    if (record.hasPath) {
+      const auto same = fedPaths.find(record.path);
+      if (same != fedPaths.end() && same->second < record.number) {
+        record.shadowed = true;
+        record.sameAs = same->second;
+      }
+    }
+    areaDat.unfed.push_back(std::move(record));
+  }
+
+  if (!finder_ || pairing.outcome != PairingResult::Outcome::Paired ||
+      facts.ticCfg.result.outcome != TicCfgResult::Outcome::Read) {
+    return;
+  }
+  for (std::size_t q = 0; q < echoes.size() && q < dirs_.size(); ++q) {
+    if (echoes[q].record) continue;
+    echoes[q].nearMisses = finder_->Of(q);
+    for (NearMiss& miss : echoes[q].nearMisses) {
+      miss.record.onDisk = pairing.lookups.Of(miss.record.path);
+    }
+    // A named record of the echo's directory in another letter case that
+    // is another directory on disk: the pairing leaves the two apart, and
+    // the report names that record. Both paths are looked up by now.
+    echoes[q].caseOnly = finder_->CaseOnlyOf(q);
+    for (const RecordFacts& other : finder_->OtherCasesOf(q)) {
+      if (echoes[q].caseOnly) break;
+      const PathFacts onDisk = pairing.lookups.Of(other.path);
+      if (TwoDirectories(echoes[q].onDisk, onDisk)) {
+        echoes[q].caseOnly = other;
+        echoes[q].caseOnly->onDisk = onDisk;
+      }
+    }
+  }
+}
+
+}  // namespace veldro

@@ -92,4 +92,16 @@ std::string DisplayText(std::string_view text) {
   return shown;
 }
 
+std::string ShSingleQuoted(std::string_view word) {
+  std::string quoted = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 }  // namespace veldro

@@ -100,6 +100,11 @@ inline std::string_view WithoutTrailingSeparator(std::string_view directory) {
 // code page, as in many names.
 std::string DisplayText(std::string_view text);
 
+// `word` in single quotes for sh: inside them sh gives no character a
+// meaning, so only the quote itself needs care (close, an escaped quote,
+// open again).
+std::string ShSingleQuoted(std::string_view word);
+
 // `text` without the carriage returns and line feeds at its end.
 inline std::string_view WithoutLineEnd(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);

@@ -73,16 +73,7 @@ std::string ShellWord(const std::string& word) {
   const bool plain = !word.empty() && word.find_first_not_of(
                                           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
                                           "0123456789_./-+:,@%=") == std::string::npos;
-  if (plain) return Shown(word);
-  std::string quoted = "'";
-  for (const char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return Shown(quoted + "'");
+  return Shown(plain ? word : ShSingleQuoted(word));
 }
 
 std::string UserText(unsigned long user) {

@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "base/Text.h"
 #include "platform/BatchWord.h"
 
 namespace veldro {
@@ -11,20 +12,6 @@ bool StaysBare(char c) {
          std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
 }
 
-std::string SingleQuoted(std::string_view word) {
-  // Inside single quotes sh gives no character a meaning, so only the quote
-  // itself needs care: close, an escaped quote, open again.
-  std::string quoted = "'";
-  for (const char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
 constexpr std::string_view ReservedWords[] = {
     "case", "do",   "done",  "elif",  "else",     "esac",   "fi",   "for",   "if",
     "in",   "then", "until", "while", "function", "select", "time", "coproc"};
@@ -33,9 +20,9 @@ constexpr std::string_view ReservedWords[] = {
 
 std::optional<std::string> BatchProgramWord(std::string_view word) {
   for (const std::string_view reserved : ReservedWords) {
-    if (word == reserved) return SingleQuoted(word);
+    if (word == reserved) return ShSingleQuoted(word);
   }
-  if (word.find('=') != std::string_view::npos) return SingleQuoted(word);
+  if (word.find('=') != std::string_view::npos) return ShSingleQuoted(word);
   return BatchWord(word);
 }
 
@@ -43,7 +30,7 @@ std::optional<std::string> BatchWord(std::string_view word) {
   bool bare = !word.empty();
   for (const char c : word) bare = bare && StaysBare(c);
   if (bare) return std::string(word);
-  return SingleQuoted(word);
+  return ShSingleQuoted(word);
 }
 
 // sh reads the file's bytes and hands them on as they are.

@@ -24,13 +24,7 @@ TicFileResult ReadTicFileWithDetails(const std::string& path, bool listedRegular
   details = TicFileDetails{};
   TicFileResult result;
   ReadOnlyFile file;
-  bool regular = true;
-  result.opened = listedRegular ? file.OpenListedRegular(path) : file.OpenRegular(path, regular);
-  if (!result.opened) {
-    result.error = errno;
-    return result;
-  }
-  if (!regular) return result;
+  if (!OpenTicFile(path, listedRegular, file, result)) return result;
   ChunkReader<ReadOnlyFile> reader(file);
   // Chunks, as the scan reads them: a chunk that continues its line is one
   // the scan parses too, but it starts no line of the file.

@@ -57,17 +57,21 @@ struct TicFileResult {
 // (a FIFO, a directory) is passed over as the search would have, silently.
 // `listedRegular`: the search's listing gave the type, so the open takes
 // its word for the first block (ReadOnlyFile::OpenListedRegular).
+// Opens the .TIC file at `path` as the scan does, noting in `result` whether
+// it opened and why not: false when there is nothing to read.
+inline bool OpenTicFile(const std::string& path, bool listedRegular, ReadOnlyFile& file,
+                        TicFileResult& result) {
+  bool regular = true;
+  result.opened = listedRegular ? file.OpenListedRegular(path) : file.OpenRegular(path, regular);
+  if (!result.opened) result.error = errno;
+  return result.opened && regular;
+}
+
 template <typename OnTag>
 TicFileResult ReadTicFile(const std::string& path, bool listedRegular, OnTag&& onTag) {
   TicFileResult result;
   ReadOnlyFile file;
-  bool regular = true;
-  result.opened = listedRegular ? file.OpenListedRegular(path) : file.OpenRegular(path, regular);
-  if (!result.opened) {
-    result.error = errno;
-    return result;
-  }
-  if (!regular) return result;
+  if (!OpenTicFile(path, listedRegular, file, result)) return result;
   ChunkReader<ReadOnlyFile> reader(file);
   result.stoppedEarly = ReadTicChunks(reader, onTag);
   if (reader.Failed()) {

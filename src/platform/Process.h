@@ -2,6 +2,8 @@
 // and the way it ends.
 #pragma once
 
+#include <string>
+
 namespace veldro {
 
 // First thing in a run. A standard stream (0 to 2) that was left closed is
@@ -32,6 +34,24 @@ class StopsHeld {
 // number; on Windows SIGINT for Ctrl-C and SIGBREAK for Ctrl-Break), for
 // EndProcess. Only the first is kept. Safe to call in a signal handler.
 void KeepStop(int stop) noexcept;
+
+// The stop kept so far, 0 for none.
+int KeptStop() noexcept;
+
+// From now on a stop is kept for EndProcess instead of ending the process
+// at once, so that a program made of several steps ends between two of
+// them, never in the middle of one. A stop that is ignored stays ignored.
+void KeepStopsFromNowOn();
+
+// A kept stop as a user names it: "SIGTERM"; on Windows "Ctrl-C".
+const char* StopName(int stop);
+
+// The PATH along which every program started from now on is looked for,
+// and which it inherits. Empty: the PATH the process got stays.
+void SetProgramPath(const std::string& path);
+// What a setting of that PATH means when the user gives none: POSIX, the
+// system's own folders; Windows, the PATH the process got.
+extern const char DefaultProgramPath[];
 
 // Ends the process with `code`, the standard streams flushed; after a kept
 // stop, ends it the way that stop ends a program instead, so that whoever

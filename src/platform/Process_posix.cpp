@@ -61,6 +61,49 @@ void KeepStop(int stop) noexcept {
   if (keptStop == 0) keptStop = stop;
 }
 
+int KeptStop() noexcept {
+  return keptStop;
+}
+
+namespace {
+
+extern "C" void KeepStopHandler(int stop) {
+  KeepStop(stop);
+}
+
+}  // namespace
+
+void KeepStopsFromNowOn() {
+  for (const int stop : HeldStops) {
+    struct sigaction current {};
+    if (::sigaction(stop, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = KeepStopHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(stop, &action, nullptr);
+  }
+}
+
+const char* StopName(int stop) {
+  switch (stop) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
+}
+
+void SetProgramPath(const std::string& path) {
+  if (!path.empty()) ::setenv("PATH", path.c_str(), 1);
+}
+
+const char DefaultProgramPath[] = "/usr/local/bin:/usr/bin:/bin";
+
 void EndProcess(int code) {
   const int stop = keptStop;
   if (stop == 0) std::exit(code);

@@ -48,6 +48,28 @@ void KeepStop(int stop) noexcept {
   if (keptStop == 0) keptStop = stop;
 }
 
+int KeptStop() noexcept {
+  return keptStop;
+}
+
+void KeepStopsFromNowOn() {
+  ::SetConsoleCtrlHandler(KeepConsoleStop, TRUE);
+}
+
+const char* StopName(int stop) {
+  return stop == SIGBREAK ? "Ctrl-Break" : "Ctrl-C";
+}
+
+// Both the C runtime's copy, which the program search reads, and the
+// process's own, which a started program inherits.
+void SetProgramPath(const std::string& path) {
+  if (path.empty()) return;
+  ::_putenv_s("PATH", path.c_str());
+  ::SetEnvironmentVariableA("PATH", path.c_str());
+}
+
+const char DefaultProgramPath[] = "";
+
 void EndProcess(int code) {
   if (keptStop == 0) std::exit(code);
   std::fflush(nullptr);

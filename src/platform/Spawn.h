@@ -26,4 +26,11 @@ bool InterpreterTakesWord(const std::string& word);
 
 SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words);
 
+// Runs a command line that a user wrote for the system's command
+// interpreter (POSIX: /bin/sh -c LINE; Windows: the COMSPEC interpreter,
+// else cmd.exe, as cmd /d /s /c "LINE"), with the same stops, environment
+// and streams as SpawnAndWait. Running it is the point: the line comes from
+// the configuration its owner wrote.
+SpawnResult SpawnCommandLineAndWait(const std::string& line);
+
 }  // namespace veldro

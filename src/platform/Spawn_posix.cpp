@@ -132,4 +132,8 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+SpawnResult SpawnCommandLineAndWait(const std::string& line) {
+  return SpawnAndWait("/bin/sh", {"-c", line});
+}
+
 }  // namespace veldro

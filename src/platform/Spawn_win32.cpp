@@ -87,6 +87,35 @@ int ErrnoFor(DWORD error) {
   }
 }
 
+// Starts `application` with `commandLine` and waits for its end.
+SpawnResult StartAndWait(const std::string& application, const std::string& commandLine) {
+  SpawnResult result;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  // Ctrl-C and Ctrl-Break at the console reach every program on it, the one
+  // started as well: VELDRO keeps the stop and waits on, so the program ends
+  // as it chooses and its return code and the End line reach the log.
+  ::SetConsoleCtrlHandler(KeepConsoleStop, TRUE);
+  if (!::CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+    result.error = ErrnoFor(::GetLastError());
+    return result;
+  }
+  ::CloseHandle(process.hThread);
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = 0;
+  if (::GetExitCodeProcess(process.hProcess, &exitCode)) {
+    result.rc = static_cast<int>(exitCode);
+  } else {
+    result.error = ErrnoFor(::GetLastError());
+  }
+  ::CloseHandle(process.hProcess);
+  return result;
+}
+
 }  // namespace
 
 bool InterpreterTakesWord(const std::string& word) {
@@ -130,30 +159,24 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
     return result;
   }
 
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  // Ctrl-C and Ctrl-Break at the console reach every program on it, the one
-  // started as well: VELDRO keeps the stop and waits on, so the program ends
-  // as it chooses and its return code and the End line reach the log.
-  ::SetConsoleCtrlHandler(KeepConsoleStop, TRUE);
-  if (!::CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &process)) {
-    result.error = ErrnoFor(::GetLastError());
+  return StartAndWait(application, commandLine);
+}
+
+SpawnResult SpawnCommandLineAndWait(const std::string& line) {
+  SpawnResult result;
+  const std::string application = CommandInterpreter();
+  if (application.empty()) {
+    result.error = ENOENT;
     return result;
   }
-  ::CloseHandle(process.hThread);
-  ::WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD exitCode = 0;
-  if (::GetExitCodeProcess(process.hProcess, &exitCode)) {
-    result.rc = static_cast<int>(exitCode);
-  } else {
-    result.error = ErrnoFor(::GetLastError());
+  // /s: cmd takes the line between the outer quotes as it stands; /d: no
+  // AutoRun command of the registry runs first.
+  const std::string commandLine = Quoted(application) + " /d /s /c \"" + line + "\"";
+  if (commandLine.size() >= CommandLineLimit) {
+    result.error = E2BIG;
+    return result;
   }
-  ::CloseHandle(process.hProcess);
-  return result;
+  return StartAndWait(application, commandLine);
 }
 
 }  // namespace veldro

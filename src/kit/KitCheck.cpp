@@ -1,0 +1,118 @@
+// veldro-after-session --check: what the next run would do with these
+// settings, from the same refusals and folders the run uses; then
+// veldro-check's report on each folder the run would read. Nothing is
+// moved, linked, locked, tossed or started but veldro-check.
+#include <cstdio>
+
+#include "base/Text.h"
+#include "kit/KitRun.h"
+#include "kit/KitText.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+
+namespace veldro {
+
+namespace {
+
+void Line(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+}
+
+std::size_t CountIn(const std::string& folder) {
+  int error = 0;
+  return ListTicFiles(folder, error).size();
+}
+
+// veldro-check with the switches a run of the flow gives VELDRO's run.
+int RunCheck(const KitSettings& settings, const std::string& folder) {
+  std::vector<std::string> words = {"-t" + settings.Get("VELDRO_TICCFG"),
+                                    "-a" + settings.Get("VELDRO_AREADAT"), "-i" + folder,
+                                    "-f" + settings.Get("VELDRO_FBP")};
+  if (!settings.Get("VELDRO_LOG").empty()) words.push_back("-l" + settings.Get("VELDRO_LOG"));
+  std::fflush(nullptr);
+  const SpawnResult result = SpawnAndWait(settings.Get("VELDRO_CHECK"), words);
+  if (!result.Ran()) {
+    kit::Say("veldro-check cannot be started: VELDRO_CHECK=" +
+             DisplayText(settings.Get("VELDRO_CHECK")) +
+             ", looked for along VELDRO_PATH=" + DisplayText(settings.Get("VELDRO_PATH")));
+    return 2;
+  }
+  return result.rc;
+}
+
+}  // namespace
+
+int CheckKit(const KitSettings& settings) {
+  SetProgramPath(settings.Get("VELDRO_PATH"));
+  const std::string flow = FlowOf(settings);
+  const KitFolders folders = FoldersOf(settings.Get("VELDRO_WORK"));
+  std::string refusal = kit::FlowRefusal(settings);
+  if (refusal.empty()) refusal = kit::FolderRefusal(settings, folders, flow);
+  if (!refusal.empty()) {
+    Line("! the next run would refuse to start: " + refusal);
+    return 1;
+  }
+  const std::string& toss = settings.Get("VELDRO_TOSS");
+  const std::vector<std::string> inbounds = FolderList(settings.Get("VELDRO_INBOUND"));
+  std::vector<std::string> shownInbounds;
+  for (const std::string& inbound : inbounds) shownInbounds.push_back(DisplayText(inbound));
+  if (flow == "spool") {
+    Line("the spool flow" + (toss.empty()
+                                 ? std::string(": the processor runs outside the kit")
+                                 : ": the kit runs the toss first (" + DisplayText(toss) + ")"));
+    Line("the spool: " + DisplayText(settings.Get("VELDRO_SPOOL")) + ", " +
+         std::to_string(CountIn([&] {
+           std::string spool = settings.Get("VELDRO_SPOOL");
+           AppendDirSeparator(spool);
+           return spool;
+         }())) +
+         " copies now; a copy still open for writing is left for a later run");
+  } else {
+    Line(
+        "the toss flow: the kit links each .TIC file of the inbounds into its queue, runs the "
+        "toss (" +
+        DisplayText(toss) + ") and watches the inbounds while it runs");
+    Line("the inbounds read: " + kit::Joined(shownInbounds));
+    Line(
+        "* a .TIC file delivered while the toss runs can be tossed before the kit sees it; the "
+        "summary line counts those it saw go; the spool flow with the kit's toss "
+        "(VELDRO_SPOOL and VELDRO_TOSS) has no such window");
+  }
+  Line(
+      "* the kit reads only these inbounds: one that the processor tosses too (binkd's "
+      "inbound-nonsecure, htick's ProtInbound or LocalInbound) belongs in VELDRO_INBOUND "
+      "(toss flow) or in the processor's SaveTic (spool flow)");
+  const std::size_t owed = CountIn(folders.queue);
+  Line("the work folder: " + DisplayText(folders.work) + "; the queue holds " +
+       std::to_string(owed) + (owed == 1 ? " entry" : " entries") +
+       " owed from earlier runs, which the next run updates with the new ones");
+  if (const std::size_t kept = CountIn(folders.unpaired); kept != 0) {
+    Line("* " + DisplayText(folders.unpaired) + " keeps " + std::to_string(kept) +
+         " copies whose tag is no echo of TIC.CFG (at most " + std::to_string(MaxUnpairedKept) +
+         ")");
+  }
+  Line("");
+  // veldro-check on each folder the next run takes .TIC files from, and on
+  // the queue when it owes some.
+  int code = 0;
+  std::vector<std::string> read;
+  if (flow == "spool") {
+    std::string spool = settings.Get("VELDRO_SPOOL");
+    AppendDirSeparator(spool);
+    read.push_back(spool);
+  } else {
+    for (std::string inbound : inbounds) {
+      AppendDirSeparator(inbound);
+      read.push_back(inbound);
+    }
+  }
+  if (owed != 0) read.push_back(folders.queue);
+  for (const std::string& folder : read) {
+    Line("--- veldro-check on " + DisplayText(folder) + " ---");
+    const int checked = RunCheck(settings, folder);
+    if (checked > code) code = checked;
+  }
+  return code;
+}
+
+}  // namespace veldro

@@ -1,0 +1,98 @@
+// The file steps of the post-session kit's queue: each one a single system
+// call where the system has one, so that a stop or a power loss between two
+// of them leaves every file in one folder or the other, never in neither.
+// Each that returns an int returns 0 or the errno value of the failure.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FileIdentity.h"
+
+namespace veldro {
+
+// The kit's lock: held on an open file for as long as the object lives, and
+// released by the system when the process ends in any way, so no lock is
+// ever left behind by a run that died (POSIX: flock; Windows: LockFileEx).
+class KitLock {
+ public:
+  KitLock() = default;
+  ~KitLock();
+  KitLock(const KitLock&) = delete;
+  KitLock& operator=(const KitLock&) = delete;
+  // Opens `path` (created when missing, never through a link) and waits at
+  // most `waitSeconds` for the lock, asking `giveUp` between tries. 0: held;
+  // EWOULDBLOCK: another process held it all the while; else why the file
+  // could not be opened.
+  int Take(const std::string& path, unsigned waitSeconds, const std::function<bool()>& giveUp);
+
+ private:
+  std::intptr_t handle_ = -1;
+};
+
+// What a name in one of the kit's folders is, the name itself looked at
+// and never a link's target.
+struct EntryFacts {
+  bool exists = false;
+  bool regular = false;
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // nanoseconds since the epoch
+  std::uint32_t links = 0;    // names the file has
+};
+EntryFacts LookAtEntry(const std::string& path);
+
+// `folder` as a folder of the kit's own: made when missing (POSIX: 0700), and
+// then a directory, not a link. EEXIST: the name is taken by something else.
+int MakeOwnFolder(const std::string& folder);
+
+// A second name `to` for the file `from`: a hard link, else (another file
+// system, a system without links) a copy of it written whole under `to`
+// with its time of change, created exclusively. EEXIST: `to` is taken.
+// `copied` says which was made.
+int LinkOrCopy(const std::string& from, const std::string& to, bool& copied);
+
+// `from` renamed to `to`, which must not exist: EEXIST when it does, so no
+// file is ever replaced. Both lie on one file system.
+int MoveNoReplace(const std::string& from, const std::string& to);
+
+int RemoveEntry(const std::string& path);
+
+// Whether some process still has `path` open for writing, asked so that
+// the answer holds for what comes right after it: a copy that a processor
+// is writing is never taken half-written.
+enum class Writers {
+  None,     // no one writes it now
+  Writing,  // another process holds it open for writing
+  Unknown,  // the system cannot tell (another owner's file, a file system without leases)
+};
+Writers WhoWrites(const std::string& path);
+
+// Watches folders for files that arrive in them (created and closed, or
+// renamed into them) while it lives, and hands each name to `arrived` on a
+// thread of its own, as soon as the system tells. Watching is best effort:
+// Watching() is false where the system cannot watch a folder.
+class FolderWatch {
+ public:
+  FolderWatch(const std::vector<std::string>& folders,
+              std::function<void(std::size_t folder, const std::string& name)> arrived);
+  ~FolderWatch();
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  bool Watching() const;
+  // Hands on what the system has told so far and stops watching.
+  void Stop();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The separator of a list of folders in one setting, as in PATH: ':' on
+// POSIX, ';' on Windows.
+extern const char FolderListSeparator;
+
+}  // namespace veldro

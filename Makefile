@@ -77,13 +77,17 @@ trial:
 	sh tools/trial.sh $(JOBS)
 
 # Times VELDRO against the floor (list, open, read, close; or read AREA.DAT
-# once) on generated workloads, one table for all; BENCH_SIZES picks the
+# once) on generated workloads, one table for all, then the post-session
+# kit's whole run against VELDRO's on the same files; BENCH_SIZES picks the
 # sizes of the inbounds of small files, BENCH_RUNS the runs of each.
 BENCH_SIZES ?= 1000 10000 100000
+# The post-session kit's run is timed on KIT_BENCH_FILES spool copies.
+KIT_BENCH_FILES ?= 20000
 bench: build
-	cmake --build --preset $(PRESET) -j $(JOBS) --target make_workload bench_floor run_bench
+	cmake --build --preset $(PRESET) -j $(JOBS) --target make_workload bench_floor run_bench kit_bench veldro-after-session
 	mkdir -p build/bench
 	$(BUILD)/bench/run_bench $(BUILD)/VELDRO $(BUILD)/bench/bench_floor $(BUILD)/bench/make_workload build/bench $(BENCH_SIZES)
+	$(BUILD)/bench/kit_bench $(BUILD)/veldro-after-session $(BUILD)/VELDRO $(BUILD)/bench/make_workload build/bench $(KIT_BENCH_FILES)
 
 # make install PREFIX=/usr DESTDIR=$HOME/stage: the static programs, the
 # lower-case link, the man page, the documents and the examples. make package:

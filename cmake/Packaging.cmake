@@ -19,14 +19,16 @@ set(veldro_programs VELDRO)
 if(TARGET veldro-check)
   list(APPEND veldro_programs veldro-check)
 endif()
+# The post-session kit: VELDRO's run around the TIC processor's toss or its spool.
+if(TARGET veldro-after-session)
+  list(APPEND veldro_programs veldro-after-session)
+endif()
 # The sysop's two helpers: an AREA.DAT from a list, a TIC.CFG from htick's configuration.
 list(APPEND veldro_programs mkareadat mkticcfg)
 
 set(veldro_examples
     examples/TIC.CFG
     examples/veldro.conf
-    examples/veldro-after-session.sh
-    examples/veldro-after-session.cmd
     examples/veldro.service
     examples/veldro.timer
     examples/veldro.logrotate
@@ -113,11 +115,12 @@ function(veldro_install_link target link)
 endfunction()
 
 if(WIN32)
-  # The .zip holds the programs (mkareadat.exe and mkticcfg.exe among them), their documents as text for
-  # Windows (ASCII, CR LF), the JSON report's schema, the post-session .cmd
-  # and a TIC.CFG with Windows paths; none of the examples for Linux. The
-  # documents are made at build time, from the README's Windows part, the
-  # Windows manuals and the license, so that they never drift from them;
+  # The .zip holds the programs (veldro-after-session.exe, mkareadat.exe and
+  # mkticcfg.exe among them), their documents as text for Windows (ASCII, CR
+  # LF), the JSON report's schema and a TIC.CFG with Windows paths; none of
+  # the examples for Linux. The documents are made at build time, from the
+  # README's Windows part, the Windows manuals and the license, so that they
+  # never drift from them;
   # packaging/windows-texts.list names each: its name in the .zip, kind and
   # source.
   set(windows_list ${PROJECT_SOURCE_DIR}/packaging/windows-texts.list)
@@ -167,9 +170,12 @@ else()
 
   # Man pages and the changelog, compressed the way Debian ships them: -n
   # leaves out the name and time, so the same page gives the same file.
-  set(man_pages ${PROJECT_SOURCE_DIR}/docs/VELDRO.1 ${PROJECT_SOURCE_DIR}/docs/veldro-after-session.1)
+  set(man_pages ${PROJECT_SOURCE_DIR}/docs/VELDRO.1)
   if(EXISTS ${PROJECT_SOURCE_DIR}/docs/veldro-check.1)
     list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/veldro-check.1)
+  endif()
+  if(TARGET veldro-after-session)
+    list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/veldro-after-session.1)
   endif()
   list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/mkareadat.1 ${PROJECT_SOURCE_DIR}/docs/mkticcfg.1)
   set(gzipped "")
@@ -185,10 +191,6 @@ else()
   list(POP_BACK gzipped changelog_gz)
 
   install(TARGETS ${veldro_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Programs)
-  # The post-session script, on PATH under a name that says what it is.
-  set(veldro_script examples/veldro-after-session.sh)
-  install(PROGRAMS ${veldro_script} DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME veldro-after-session
-          COMPONENT Programs)
   veldro_install_link(VELDRO ${CMAKE_INSTALL_BINDIR}/veldro COMPONENT Programs)
   install(FILES ${gzipped} DESTINATION ${man1dir} COMPONENT Documentation)
   veldro_install_link(VELDRO.1.gz ${man1dir}/veldro.1.gz COMPONENT Documentation)
@@ -219,7 +221,6 @@ else()
                   endif()" ${debian})
   endforeach()
   veldro_install_link(VELDRO ${CMAKE_INSTALL_BINDIR}/veldro ${debian})
-  install(PROGRAMS ${veldro_script} DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME veldro-after-session ${debian})
   # The kit's settings, a conffile: dpkg keeps the sysop's edits on upgrade.
   install(FILES examples/veldro.conf DESTINATION /etc/veldro ${debian})
   install(FILES packaging/copyright ${changelog_gz} DESTINATION ${docdir} ${debian})
@@ -240,7 +241,7 @@ string(TOLOWER "veldro-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYS
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   # One folder, VELDRO, whatever the .zip's name: unpacked into C:\ it is
-  # the C:\VELDRO that the post-session .cmd's settings name.
+  # the C:\VELDRO of the README's Windows part.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PACKAGING_INSTALL_PREFIX /VELDRO)
 else()
@@ -269,8 +270,8 @@ else()
          "file."
          ""
          "It only reads TIC.CFG, AREA.DAT and the .TIC files, and takes its"
-         "settings from its switches alone. The package holds the locked"
-         "post-session script veldro-after-session, which runs VELDRO around"
+         "settings from its switches alone. The package holds the post-session"
+         "program veldro-after-session, which runs VELDRO's run, locked, around"
          "the TIC processor's toss or its spool, with its settings in"
          "/etc/veldro/veldro.conf, and examples for a setup: a commented"
          "TIC.CFG, binkd's exec line and drop-in, a systemd service and timer,"
@@ -291,18 +292,20 @@ include(CPack)
 # The examples against the demo setup, and the install and the packages.
 if(VELDRO_BUILD_TESTS)
   if(WIN32 AND CMAKE_CROSSCOMPILING)
-    add_test(NAME Examples.WindowsAfterSession
-             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-example-cmd.sh $<TARGET_FILE:VELDRO>
-                     $<TARGET_FILE:mkareadat> ${PROJECT_SOURCE_DIR})
     add_test(NAME Packaging.WindowsZip
              COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-windows-zip.sh ${PROJECT_BINARY_DIR}
                      ${PROJECT_SOURCE_DIR})
     set_tests_properties(Packaging.WindowsZip PROPERTIES ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
   elseif(NOT WIN32)
+    # Before the kit is built the check finds no program there, and says so.
+    if(TARGET veldro-after-session)
+      set(kit_program $<TARGET_FILE:veldro-after-session>)
+    else()
+      set(kit_program ${PROJECT_BINARY_DIR}/veldro-after-session)
+    endif()
     add_test(NAME Examples.SysopKit
              COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-examples.sh $<TARGET_FILE:VELDRO>
-                     $<TARGET_FILE:mkareadat> ${PROJECT_SOURCE_DIR})
-    set_tests_properties(Examples.SysopKit PROPERTIES ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
+                     $<TARGET_FILE:mkareadat> ${PROJECT_SOURCE_DIR} ${kit_program})
   endif()
   # The packages of a build with the sanitizers would need their runtimes.
   if(NOT WIN32 AND VELDRO_STATIC)

@@ -242,11 +242,11 @@ class Kit {
     const std::int64_t now = NowNanoseconds();
     for (const std::string& name : ListTicFiles(spool, error)) {
       const std::string path = spool + name;
-      const EntryFacts facts = LookAtEntry(path);
-      if (!facts.regular) continue;
-      const Writers writers = WhoWrites(path);
+      std::int64_t modified = now;
+      const Writers writers = WhoWrites(path, modified);
+      if (writers == Writers::Gone || writers == Writers::NotAFile) continue;
       if (writers == Writers::Writing ||
-          (writers == Writers::Unknown && now - facts.modified < SettledNanoseconds)) {
+          (writers == Writers::Unknown && now - modified < SettledNanoseconds)) {
         ++beingWritten_;
         continue;
       }
@@ -314,15 +314,17 @@ class Kit {
 
   // The file base heard of every entry read whole: each leaves the queue,
   // but a copy that no echo claims, which is news, is kept for the sysop.
+  // A few of each kind are named, the rest counted, so that a flood of them
+  // costs a few lines.
   void FinishEntries(const QueueReading& reading) {
     int error = 0;
     std::size_t kept = ListTicFiles(folders_.unpaired, error).size();
+    std::vector<std::string> keptNow, unreadable, notKept;
     for (const QueueReading::Entry& entry : reading.entries) {
       const std::string path = folders_.queue + entry.name;
-      const std::string original = DisplayText(OriginalName(entry.name));
+      const std::string original = OriginalName(entry.name);
       if (!entry.whole) {
-        kit::Say("cannot read " + original + " in the queue (" + std::strerror(entry.error) +
-                 "): it stays for the next run");
+        unreadable.push_back(DisplayText(original) + " (" + std::strerror(entry.error) + ")");
         continue;
       }
       const bool news = !entry.paired && (entry.unknownTag || entry.tags.empty());
@@ -330,22 +332,38 @@ class Kit {
         RemoveEntry(path);
         continue;
       }
-      std::string what = entry.tags.empty()
-                             ? std::string("a copy names no echo")
-                             : DisplayText(entry.tags.front()) + " is no echo of TIC.CFG";
+      const std::string what = entry.tags.empty()
+                                   ? std::string("a copy names no echo")
+                                   : DisplayText(entry.tags.front()) + " is no echo of TIC.CFG";
       if (kept >= MaxUnpairedKept) {
-        kit::Say(what + ": " + original + " is not kept, for " + DisplayText(folders_.unpaired) +
-                 " holds " + std::to_string(kept) + " files already");
+        notKept.push_back(original);
         RemoveEntry(path);
         continue;
       }
       int moved = 0;
-      const std::string to = MoveIntoFolder(path, folders_.unpaired, HowMade(entry.name),
-                                            OriginalName(entry.name), names_, moved);
+      const std::string to =
+          MoveIntoFolder(path, folders_.unpaired, HowMade(entry.name), original, names_, moved);
       if (!to.empty()) {
         ++kept;
-        kit::Say(what + ": kept as " + DisplayText(to));
+        keptNow.push_back(what + ": kept as " + DisplayText(to));
       }
+    }
+    SayFew(keptNow, " more copies kept in " + DisplayText(folders_.unpaired));
+    for (std::string& line : unreadable)
+      line = "cannot read " + line + " in the queue: it stays for the next run";
+    SayFew(unreadable, " more that cannot be read stay in the queue");
+    if (!notKept.empty()) {
+      kit::Say(std::to_string(notKept.size()) + (notKept.size() == 1 ? " copy" : " copies") +
+               " whose tag is no echo of TIC.CFG not kept, for " + DisplayText(folders_.unpaired) +
+               " holds " + std::to_string(MaxUnpairedKept) +
+               " files already: " + SummaryList(notKept));
+    }
+  }
+
+  static void SayFew(const std::vector<std::string>& lines, const std::string& rest) {
+    for (std::size_t i = 0; i < lines.size() && i < SummaryListLength; ++i) kit::Say(lines[i]);
+    if (lines.size() > SummaryListLength) {
+      kit::Say("and " + std::to_string(lines.size() - SummaryListLength) + rest);
     }
   }
 
@@ -406,7 +424,7 @@ std::string SettingsText(const KitSettings& settings) {
   std::string text;
   for (std::size_t i = 0; i < KitSettingCount; ++i) {
     const KitSetting& setting = settings.values[i];
-    text += std::string(KitSettingNames[i].name) + "=" + ConfValue(setting.value) + "  # ";
+    text += std::string(KitSettingNames[i]) + "=" + ConfValue(setting.value) + "  # ";
     switch (setting.from) {
       case KitSetting::From::Default:
         text += "default";

@@ -7,7 +7,6 @@
 #include "base/Text.h"
 #include "platform/Files.h"
 #include "platform/KitFiles.h"
-#include "platform/Process.h"
 
 namespace veldro {
 
@@ -157,7 +156,7 @@ class EnvFileParser {
 
 std::optional<std::size_t> IndexOf(std::string_view name) {
   for (std::size_t i = 0; i < KitSettingCount; ++i) {
-    if (name == KitSettingNames[i].name) return i;
+    if (name == KitSettingNames[i]) return i;
   }
   return std::nullopt;
 }
@@ -194,10 +193,9 @@ KitSettingsResult ReadKitSettings(
     const std::function<std::optional<std::string>(const char*)>& environment) {
   KitSettingsResult result;
   KitSettings settings;
-  settings.conf = environment("VELDRO_CONF").value_or(DefaultKitConf);
-  for (const KitSettingName& setting : KitSettingNames) {
-    const char* value = setting.defaultValue != nullptr ? setting.defaultValue : DefaultProgramPath;
-    settings.values.push_back({value, KitSetting::From::Default, 0});
+  settings.conf = environment("VELDRO_CONF").value_or(KitDefaultConf);
+  for (std::size_t i = 0; i < KitSettingCount; ++i) {
+    settings.values.push_back({KitDefaultValues[i], KitSetting::From::Default, 0});
   }
   const std::string conf = DisplayText(settings.conf);
   std::optional<std::string> text = ReadWhole(settings.conf);
@@ -222,7 +220,7 @@ KitSettingsResult ReadKitSettings(
     settings.values[*index] = {assignment.value, KitSetting::From::File, assignment.line};
   }
   for (std::size_t i = 0; i < KitSettingCount; ++i) {
-    if (std::optional<std::string> given = environment(KitSettingNames[i].name)) {
+    if (std::optional<std::string> given = environment(KitSettingNames[i])) {
       settings.values[i] = {std::move(*given), KitSetting::From::Environment, 0};
     }
   }

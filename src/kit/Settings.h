@@ -12,30 +12,16 @@
 
 namespace veldro {
 
-struct KitSettingName {
-  const char* name;
-  const char* defaultValue;
-};
-
-// Every setting, in the order --settings lists them. VELDRO is still read,
-// so that an older file works, but VELDRO's run is the kit's own.
-inline constexpr KitSettingName KitSettingNames[] = {
-    {"VELDRO", "VELDRO"},
-    {"VELDRO_CHECK", "veldro-check"},
-    {"VELDRO_TICCFG", "/etc/veldro/TIC.CFG"},
-    {"VELDRO_AREADAT", "/bbs/max/AREA.DAT"},
-    {"VELDRO_INBOUND", "/var/spool/ftn/inb"},
-    {"VELDRO_FBP", "/bbs/max/fbp"},
-    {"VELDRO_LOG", "/var/log/veldro/veldro.log"},
-    {"VELDRO_WORK", "/var/lib/veldro"},
-    {"VELDRO_LOCK_WAIT", "600"},
-    {"VELDRO_TOSS", ""},
-    {"VELDRO_SPOOL", ""},
-    {"VELDRO_PATH", nullptr},  // the platform's DefaultProgramPath
+// Every setting, in the order --settings lists them; their defaults are the
+// platform's (KitDefaultValues), since the layouts differ. VELDRO is still
+// read, so that an older file works, but VELDRO's run is the kit's own.
+inline constexpr const char* KitSettingNames[] = {
+    "VELDRO",           "VELDRO_CHECK", "VELDRO_TICCFG", "VELDRO_AREADAT",
+    "VELDRO_INBOUND",   "VELDRO_FBP",   "VELDRO_LOG",    "VELDRO_WORK",
+    "VELDRO_LOCK_WAIT", "VELDRO_TOSS",  "VELDRO_SPOOL",  "VELDRO_PATH",
 };
 inline constexpr std::size_t KitSettingCount = std::size(KitSettingNames);
 
-inline constexpr char DefaultKitConf[] = "/etc/veldro/veldro.conf";
 // The longest wait for the lock that a setting may ask: a day.
 inline constexpr unsigned long MaxLockWait = 86400;
 

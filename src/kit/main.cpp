@@ -10,6 +10,7 @@
 #include "core/Version.h"
 #include "kit/KitRun.h"
 #include "kit/KitText.h"
+#include "platform/KitFiles.h"
 #include "platform/Process.h"
 
 namespace {
@@ -29,8 +30,8 @@ constexpr char HelpText[] =
     "              it would read; changes nothing\n"
     "  --settings  every setting as a run sees it, and where it comes from\n"
     "\n"
-    "Settings come from the environment, then from VELDRO_CONF (by default\n"
-    "/etc/veldro/veldro.conf), then the defaults; see veldro-after-session(1).\n";
+    "Settings come from the environment, then from the file VELDRO_CONF names\n"
+    "(by default %s), then the defaults; see the manual.\n";
 
 std::optional<std::string> FromEnvironment(const char* name) {
   const char* value = std::getenv(name);
@@ -49,7 +50,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   if (request == "--help") {
-    std::fputs(HelpText, stdout);
+    std::printf(HelpText, veldro::KitDefaultConf);
     return 0;
   }
   if (request == "--version") {

@@ -65,11 +65,14 @@ int RemoveEntry(const std::string& path);
 // the answer holds for what comes right after it: a copy that a processor
 // is writing is never taken half-written.
 enum class Writers {
-  None,     // no one writes it now
-  Writing,  // another process holds it open for writing
-  Unknown,  // the system cannot tell (another owner's file, a file system without leases)
+  None,      // no one writes it now
+  Writing,   // another process holds it open for writing
+  Unknown,   // the system cannot tell (another owner's file, a file system without leases):
+             // `modified` says when it last changed, in nanoseconds since the epoch
+  Gone,      // there is no such file any more
+  NotAFile,  // a link, or a file that cannot be opened
 };
-Writers WhoWrites(const std::string& path);
+Writers WhoWrites(const std::string& path, std::int64_t& modified);
 
 // Watches folders for files that arrive in them (created and closed, or
 // renamed into them) while it lives, and hands each name to `arrived` on a
@@ -90,6 +93,12 @@ class FolderWatch {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The kit's defaults, where the platform's layout differs: one value for
+// each of the kit's settings, in the order of its list, and the
+// configuration file read when VELDRO_CONF names none.
+extern const char* const KitDefaultValues[12];
+extern const char KitDefaultConf[];
 
 // The separator of a list of folders in one setting, as in PATH: ':' on
 // POSIX, ';' on Windows.

@@ -19,6 +19,24 @@ namespace veldro {
 
 const char FolderListSeparator = ':';
 
+// Debian's layout: binkd's inbound, the FidoNet user's own folders below
+// /var, and the BBS below /bbs, the site's own tree.
+const char* const KitDefaultValues[12] = {
+    "VELDRO",
+    "veldro-check",
+    "/etc/veldro/TIC.CFG",
+    "/bbs/max/AREA.DAT",
+    "/var/spool/ftn/inb",
+    "/bbs/max/fbp",
+    "/var/log/veldro/veldro.log",
+    "/var/lib/veldro",
+    "600",
+    "",
+    "",
+    "/usr/local/bin:/usr/bin:/bin",
+};
+const char KitDefaultConf[] = "/etc/veldro/veldro.conf";
+
 KitLock::~KitLock() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
@@ -130,16 +148,18 @@ int RemoveEntry(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-Writers WhoWrites(const std::string& path) {
+Writers WhoWrites(const std::string& path, std::int64_t& modified) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return Writers::Unknown;
+  if (fd < 0) return errno == ENOENT ? Writers::Gone : Writers::NotAFile;
   // A read lease is granted only while no process holds the file open for
-  // writing; it is given back at once.
+  // writing; the close gives it back.
   Writers writers = Writers::None;
-  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-    ::fcntl(fd, F_SETLEASE, F_UNLCK);
-  } else {
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
     writers = errno == EAGAIN || errno == EBUSY ? Writers::Writing : Writers::Unknown;
+    struct stat info {};
+    if (writers == Writers::Unknown && ::fstat(fd, &info) == 0) {
+      modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
   }
   ::close(fd);
   return writers;

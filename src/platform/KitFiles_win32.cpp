@@ -13,6 +13,25 @@ namespace veldro {
 
 const char FolderListSeparator = ';';
 
+// The layout of a DOS-era BBS: the mailer's inbound, the processor and
+// the BBS each in a folder of their own below C:\, and VELDRO's below
+// C:\VELDRO. The PATH stays the one the run got.
+const char* const KitDefaultValues[12] = {
+    "VELDRO.exe",
+    "veldro-check.exe",
+    "C:\\TICK\\TIC.CFG",
+    "C:\\MAX\\AREA.DAT",
+    "C:\\FD\\INBOUND",
+    "C:\\MAX\\FBP.EXE",
+    "C:\\VELDRO\\VELDRO.LOG",
+    "C:\\VELDRO\\WORK",
+    "600",
+    "",
+    "",
+    "",
+};
+const char KitDefaultConf[] = "C:\\VELDRO\\VELDRO.CONF";
+
 KitLock::~KitLock() {
   if (handle_ != -1) ::CloseHandle(HandleOf(handle_));
 }
@@ -100,12 +119,20 @@ int RemoveEntry(const std::string& path) {
   return ::DeleteFileA(path.c_str()) ? 0 : ErrnoForLastError();
 }
 
-Writers WhoWrites(const std::string& path) {
+Writers WhoWrites(const std::string& path, std::int64_t&) {
   // An open that shares reading only fails while another handle writes the file.
   const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return ::GetLastError() == ERROR_SHARING_VIOLATION ? Writers::Writing : Writers::Unknown;
+    switch (::GetLastError()) {
+      case ERROR_SHARING_VIOLATION:
+        return Writers::Writing;
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+        return Writers::Gone;
+      default:
+        return Writers::NotAFile;
+    }
   }
   ::CloseHandle(file);
   return Writers::None;

@@ -49,9 +49,6 @@ const char* StopName(int stop);
 // The PATH along which every program started from now on is looked for,
 // and which it inherits. Empty: the PATH the process got stays.
 void SetProgramPath(const std::string& path);
-// What a setting of that PATH means when the user gives none: POSIX, the
-// system's own folders; Windows, the PATH the process got.
-extern const char DefaultProgramPath[];
 
 // Ends the process with `code`, the standard streams flushed; after a kept
 // stop, ends it the way that stop ends a program instead, so that whoever

@@ -102,8 +102,6 @@ void SetProgramPath(const std::string& path) {
   if (!path.empty()) ::setenv("PATH", path.c_str(), 1);
 }
 
-const char DefaultProgramPath[] = "/usr/local/bin:/usr/bin:/bin";
-
 void EndProcess(int code) {
   const int stop = keptStop;
   if (stop == 0) std::exit(code);

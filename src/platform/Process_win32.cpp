@@ -68,8 +68,6 @@ void SetProgramPath(const std::string& path) {
   ::SetEnvironmentVariableA("PATH", path.c_str());
 }
 
-const char DefaultProgramPath[] = "";
-
 void EndProcess(int code) {
   if (keptStop == 0) std::exit(code);
   std::fflush(nullptr);

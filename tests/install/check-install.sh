@@ -6,7 +6,8 @@
 # control fields and runs lintian on it where lintian is installed, and
 # unpacks the .deb into a scratch root and runs its programs there.
 # PROGRAMS is the ;-separated list of programs the build has (VELDRO,
-# veldro-check once it is built, mkareadat and mkticcfg). Exit 77: no dpkg here, so no .deb.
+# veldro-check and veldro-after-session once they are built, mkareadat and
+# mkticcfg). Exit 77: no dpkg here, so no .deb.
 set -eu
 # The usual umask, whatever ctest got: veldro-check reports files others may write.
 umask 022
@@ -30,13 +31,11 @@ dynamic() { readelf -l "$1" | grep -q 'Requesting program interpreter'; }
 {
   for p in $programs; do echo "bin/$p"; echo "share/man/man1/$p.1.gz"; done
   echo bin/veldro
-  echo bin/veldro-after-session
   echo share/man/man1/veldro.1.gz
-  echo share/man/man1/veldro-after-session.1.gz
   echo share/doc/veldro/README.md
   echo share/doc/veldro/veldro-check.schema.json
-  for e in TIC.CFG veldro.conf veldro-after-session.sh veldro-after-session.cmd veldro.service veldro.timer \
-           veldro.logrotate veldro.cron binkd.conf binkd-dropin.conf; do
+  for e in TIC.CFG veldro.conf veldro.service veldro.timer veldro.logrotate veldro.cron binkd.conf \
+           binkd-dropin.conf; do
     echo "share/doc/veldro/examples/$e"
   done
 } > "$scratch/common.list"
@@ -69,15 +68,22 @@ run_veldro() {
   [ -f "$scratch/run/UPDATE.BAT" ] || fail "$1 wrote no batch file"
 }
 run_veldro "$root/bin/VELDRO"
-# run_script BIN: the installed post-session script, with no flow set in a
-# configuration of its own, refuses and names both settings.
-run_script() {
+# run_kit BIN: the installed post-session program gives its version, and,
+# with no flow set in a configuration of its own, refuses and names both
+# settings.
+run_kit() {
   status=0
-  env -u VELDRO_TOSS -u VELDRO_SPOOL VELDRO_CONF="$scratch/none.conf" "$1" 2> "$scratch/script.err" || status=$?
-  [ "$status" -eq 1 ] && grep -q 'set VELDRO_TOSS .* or VELDRO_SPOOL' "$scratch/script.err" ||
-    fail "$1 with no flow: exit $status, $(cat "$scratch/script.err")"
+  "$1" --version > "$scratch/kit.out" 2> "$scratch/kit.err" || status=$?
+  [ "$status" -eq 0 ] || fail "$1 --version exited with $status: $(cat "$scratch/kit.err")"
+  [ "$(cat "$scratch/kit.out")" = "veldro-after-session $version" ] || fail "$1 --version says: $(cat "$scratch/kit.out")"
+  status=0
+  env -u VELDRO_TOSS -u VELDRO_SPOOL VELDRO_CONF="$scratch/none.conf" "$1" > "$scratch/kit.out" 2> "$scratch/kit.err" ||
+    status=$?
+  [ "$status" -eq 1 ] && grep -q '^veldro-after-session: no flow is set: .*VELDRO_SPOOL' "$scratch/kit.err" &&
+    grep -q '^veldro-after-session: no flow is set: .*VELDRO_TOSS' "$scratch/kit.err" ||
+    fail "$1 with no flow: exit $status, $(cat "$scratch/kit.err")"
 }
-run_script "$root/bin/veldro-after-session"
+case " $programs " in *" veldro-after-session "*) run_kit "$root/bin/veldro-after-session" ;; esac
 
 # run_check BIN: veldro-check finds no problem in the run above's setup, with a
 # file-base program the batch file's script finds.
@@ -174,7 +180,7 @@ for p in $programs; do
   dynamic "$scratch/root/usr/bin/$p" || fail "the .deb's $p is not linked dynamically"
 done
 run_veldro "$scratch/root/usr/bin/VELDRO"
-run_script "$scratch/root/usr/bin/veldro-after-session"
+case " $programs " in *" veldro-after-session "*) run_kit "$scratch/root/usr/bin/veldro-after-session" ;; esac
 case " $programs " in *" veldro-check "*) run_check "$scratch/root/usr/bin/veldro-check" ;; esac
 run_tools "$scratch/root/usr/bin"
 echo "installed, ran, rendered, packaged and unpacked: all as expected"

@@ -4,10 +4,9 @@
 # documents and examples ASCII text with CR LF line ends, each the text the
 # build makes of its source now (packaging/windows-texts.list), the manuals
 # without a word broken at a line end; no text naming anything of the Linux
-# setup; README.TXT without Markdown; the post-session .cmd's settings
-# naming the folder the .zip unpacks to; and, under wine, its VELDRO.exe on
-# its TIC.CFG, its veldro-check.exe, and its mkticcfg.exe and mkareadat.exe
-# making a setup that VELDRO.exe pairs.
+# setup; README.TXT without Markdown; and, under wine, its VELDRO.exe on its
+# TIC.CFG, its veldro-check.exe and veldro-after-session.exe, and its
+# mkticcfg.exe and mkareadat.exe making a setup that VELDRO.exe pairs.
 # WINEPREFIX comes from the test preset.
 set -eu
 build=$1
@@ -40,16 +39,16 @@ VELDRO/VELDRO-CHECK.TXT
 VELDRO/VELDRO.TXT
 VELDRO/VELDRO.exe
 VELDRO/examples/TIC.CFG
-VELDRO/examples/veldro-after-session.cmd
 VELDRO/mkareadat.exe
 VELDRO/mkticcfg.exe
+VELDRO/veldro-after-session.exe
 VELDRO/veldro-check.exe
 VELDRO/veldro-check.schema.json
 END
 mkdir "$scratch/unpacked"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip")
 kit=$scratch/unpacked/VELDRO
-for program in VELDRO.exe veldro-check.exe mkareadat.exe mkticcfg.exe; do
+for program in VELDRO.exe veldro-check.exe veldro-after-session.exe mkareadat.exe mkticcfg.exe; do
   [ "$(head -c 2 "$kit/$program")" = MZ ] || fail "$program is no Windows program"
 done
 
@@ -154,20 +153,6 @@ grep -q 'exec "C:' "$scratch/readme" || fail "README.TXT has no exec line for bi
 grep -q '^NAME' "$scratch/unpacked/VELDRO/VELDRO.TXT" || fail "VELDRO.TXT is no manual page"
 grep -q '^AREA C:\\' "$kit/examples/TIC.CFG" || fail "the example TIC.CFG has no AREA line with a C:\\ path"
 
-# --- the .cmd and the folder it unpacks to ------------------------------------
-# The .zip unpacked into C:\ puts VELDRO.exe where the .cmd looks for it, and
-# the log and the work folder it names are inside the .zip's folder.
-setting() { tr -d '\r' < "$kit/examples/veldro-after-session.cmd" | sed -n "s/^if not defined $1 set \"$1=\\(.*\\)\"\$/\\1/p"; }
-top=$(head -n 1 "$scratch/zip.list" | sed 's|/.*||')
-veldro=$(setting VELDRO)
-[ "$veldro" = "C:\\$top\\VELDRO.exe" ] || fail "the .cmd looks for VELDRO at $veldro, the .zip unpacks it to C:\\$top\\VELDRO.exe"
-for name in VELDRO_LOG VELDRO_WORK; do
-  case $(setting "$name") in
-    "C:\\$top\\"?*) ;;
-    *) fail "the .cmd's $name is $(setting "$name"), outside C:\\$top" ;;
-  esac
-done
-
 # --- the programs under wine -----------------------------------------------------
 # mkareadat.exe makes the AREA.DAT, and VELDRO.exe reads the example
 # TIC.CFG, every AREA line of it: the echoes
@@ -201,6 +186,21 @@ status=0
 wine "$kit/veldro-check.exe" --version > "$d/version" 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "the .zip's veldro-check.exe --version exited with $status"
 tr -d '\r' < "$d/version" | grep -qx "veldro-check $version" || fail "veldro-check.exe --version says: $(cat "$d/version")"
+# The post-session program: its version, and its settings with no file of
+# its own (the default one's path would be the build machine's).
+status=0
+wine "$kit/veldro-after-session.exe" --version > "$d/version" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "the .zip's veldro-after-session.exe --version exited with $status"
+tr -d '\r' < "$d/version" | grep -qx "veldro-after-session $version" ||
+  fail "veldro-after-session.exe --version says: $(cat "$d/version")"
+status=0
+VELDRO_CONF=$(win "$scratch/none.conf") wine "$kit/veldro-after-session.exe" --settings > "$d/settings" 2>&1 ||
+  status=$?
+[ "$status" -eq 0 ] || fail "the .zip's veldro-after-session.exe --settings exited with $status: $(cat "$d/settings")"
+for name in VELDRO_TICCFG VELDRO_AREADAT VELDRO_INBOUND VELDRO_FBP VELDRO_LOG VELDRO_WORK; do
+  tr -d '\r' < "$d/settings" | grep -q "^$name=.*  # default\$" ||
+    fail "veldro-after-session.exe --settings gives no default of $name: $(cat "$d/settings")"
+done
 # The .zip's mkticcfg.exe and mkareadat.exe: a fidoconfig with Windows paths
 # gives a TIC.CFG that pairs in a VELDRO.exe run.
 t=$scratch/tools

@@ -55,16 +55,6 @@ std::uint64_t RunStamp() {
                                         .count());
 }
 
-std::int64_t NowNanoseconds() {
-  return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                       std::chrono::system_clock::now().time_since_epoch())
-                                       .count());
-}
-
-// A copy whose writers the system cannot tell is taken once it has not
-// changed for this long: no processor pauses that long inside one small file.
-constexpr std::int64_t SettledNanoseconds = 10'000'000'000;
-
 class Kit {
  public:
   explicit Kit(const KitSettings& settings)
@@ -88,6 +78,7 @@ class Kit {
       if (!Stopped()) TakeSpool();
     }
     if (!Stopped()) UpdateFileBase();
+    if (exchanged_) ReturnOthers();
     return Summary();
   }
 
@@ -235,31 +226,51 @@ class Kit {
 
   // --- the spool flow -------------------------------------------------------
 
+  // Nothing owed: the spool and the empty queue trade places in one step,
+  // and every copy is in the queue under its own name, at the cost of one
+  // step however many there are. Else each copy moves in under a name of
+  // its own. A copy that is still being written moves all the same: the
+  // writer finishes it where it is now, and the reading of the queue sees
+  // that, and keeps it for the next run.
   void TakeSpool() {
     std::string spool = settings_.Get("VELDRO_SPOOL");
-    AppendDirSeparator(spool);
+    StripTrailingSeparator(spool);
+    std::string queue = folders_.queue;
+    StripTrailingSeparator(queue);
     int error = 0;
-    const std::int64_t now = NowNanoseconds();
+    if (NamesIn(queue, error).empty() && error == 0 && !NamesALink(spool) &&
+        ExchangeFolders(spool, queue) == 0) {
+      exchanged_ = true;
+      return;
+    }
+    AppendDirSeparator(spool);
     for (const std::string& name : ListTicFiles(spool, error)) {
-      const std::string path = spool + name;
-      std::int64_t modified = now;
-      const Writers writers = WhoWrites(path, modified);
-      if (writers == Writers::Gone || writers == Writers::NotAFile) continue;
-      if (writers == Writers::Writing ||
-          (writers == Writers::Unknown && now - modified < SettledNanoseconds)) {
-        ++beingWritten_;
-        continue;
-      }
       int moved = 0;
-      if (MoveIntoFolder(path, folders_.queue, 's', name, names_, moved).empty() &&
+      if (MoveIntoFolder(spool + name, folders_.queue, 's', name, names_, moved).empty() &&
           moved != ENOENT) {
-        kit::Say("cannot take " + DisplayText(path) + " from the spool: " + std::strerror(moved));
+        kit::Say("cannot take " + DisplayText(spool + name) +
+                 " from the spool: " + std::strerror(moved));
         Fail("taking in", 1);
       }
     }
     if (error != 0) {
       kit::Say("the spool cannot be read to its end: " + std::string(std::strerror(error)));
       Fail("taking in", 1);
+    }
+  }
+
+  // What came along with the spool's copies and is no copy VELDRO reads (a
+  // folder, a file of another name, a hidden one) goes back to the spool.
+  void ReturnOthers() {
+    std::string spool = settings_.Get("VELDRO_SPOOL");
+    AppendDirSeparator(spool);
+    int error = 0;
+    for (const std::string& name : NamesIn(folders_.queue, error)) {
+      const std::string path = folders_.queue + name;
+      if (name.front() != '.' && MatchesWildcard(name, TicPattern) && LookAtEntry(path).regular) {
+        continue;
+      }
+      MoveNoReplace(path, spool + name);
     }
   }
 
@@ -323,6 +334,10 @@ class Kit {
     for (const QueueReading::Entry& entry : reading.entries) {
       const std::string path = folders_.queue + entry.name;
       const std::string original = OriginalName(entry.name);
+      if (entry.beingWritten) {
+        ++beingWritten_;
+        continue;
+      }
       if (!entry.whole) {
         unreadable.push_back(DisplayText(original) + " (" + std::strerror(entry.error) + ")");
         continue;
@@ -405,6 +420,7 @@ class Kit {
   std::mutex takeInMutex_;
   std::unordered_set<FileIdentity, HashIdentity> takenIn_;
   bool watched_ = false;
+  bool exchanged_ = false;  // the spool's copies came by the folders' exchange
   std::size_t missed_ = 0, untaken_ = 0;
   std::size_t owed_ = 0, read_ = 0, waiting_ = 0, renamed_ = 0, beingWritten_ = 0;
   std::vector<std::string> updated_;

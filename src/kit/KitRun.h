@@ -18,6 +18,7 @@ struct QueueReading {
   struct Entry {
     std::string name;  // in the queue
     bool whole = false;
+    bool beingWritten = false;      // another process was still writing it
     int error = 0;                  // why it could not be read
     std::vector<std::string> tags;  // as its Area lines wrote them
     bool paired = false;            // a tag marked an area

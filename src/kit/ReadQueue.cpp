@@ -34,6 +34,8 @@ class KitEffects final : public RunEffects, public ScanWatcher {
     return reading_.program;
   }
   ScanWatcher* ScanListener() override { return this; }
+  // A copy still being written is kept for the next run, whatever it held so far.
+  bool AsksWriters() const override { return true; }
   void End(int code, bool) override { reading_.veldroCode = code; }
 
   // The scan's word on each entry: its tags as they come, then the file.
@@ -46,6 +48,7 @@ class KitEffects final : public RunEffects, public ScanWatcher {
     QueueReading::Entry entry;
     entry.name = name;
     entry.whole = result.Whole();
+    entry.beingWritten = result.beingWritten;
     entry.error = result.error;
     entry.tags = std::move(tags_);
     entry.paired = paired_;

@@ -39,6 +39,14 @@ class ReadOnlyFile final : public ByteSource {
   // be opened.
   bool OpenListedRegular(const std::string& path);
   bool IsDirectory() const;
+  // Whether another process holds the open file open for writing, so that
+  // what is read now may be a part of it. POSIX: a read lease, granted only
+  // while no one writes the file, and then held to the close, so that no
+  // writer opens it meanwhile; where no lease can be had (another owner's
+  // file, a file system without leases), a file changed in the last ten
+  // seconds counts as being written. Windows: whether an open of `path`
+  // that shares reading only fails.
+  bool BeingWritten(const std::string& path);
   // The size the file has now; none when it cannot be told.
   std::optional<std::uint64_t> Size() const;
   // Up to `size` bytes; 0 at the end of the file, -1 on a read error.

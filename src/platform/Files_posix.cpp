@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 
 #include "platform/Files.h"
 
@@ -45,6 +47,23 @@ bool ReadOnlyFile::OpenListedRegular(const std::string& path) {
 bool ReadOnlyFile::IsRegular() const {
   struct stat info {};
   return ::fstat(static_cast<int>(handle_), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool ReadOnlyFile::BeingWritten(const std::string&) {
+  // The lease's break would be told by SIGIO, whose default ends the
+  // process; a writer that comes waits for the close instead.
+  static const bool quiet = (std::signal(SIGIO, SIG_IGN), true);
+  (void)quiet;
+  const int fd = static_cast<int>(handle_);
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) return false;
+  if (errno == EAGAIN || errno == EBUSY) return true;
+  struct stat info {};
+  struct timespec now {};
+  if (::fstat(fd, &info) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+  constexpr long long Settled = 10;
+  const long long age =
+      static_cast<long long>(now.tv_sec) - static_cast<long long>(info.st_mtim.tv_sec);
+  return age < Settled;
 }
 
 bool ReadOnlyFile::IsDirectory() const {

@@ -2,6 +2,7 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <cerrno>
 
@@ -19,6 +20,14 @@ bool ReadOnlyFile::Open(const std::string& path) {
     return false;
   handle_ = fd;
   return true;
+}
+
+bool ReadOnlyFile::BeingWritten(const std::string& path) {
+  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  ::CloseHandle(file);
+  return false;
 }
 
 bool ReadOnlyFile::OpenRegular(const std::string& path, bool& regular) {

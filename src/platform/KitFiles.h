@@ -61,18 +61,15 @@ int MoveNoReplace(const std::string& from, const std::string& to);
 
 int RemoveEntry(const std::string& path);
 
-// Whether some process still has `path` open for writing, asked so that
-// the answer holds for what comes right after it: a copy that a processor
-// is writing is never taken half-written.
-enum class Writers {
-  None,      // no one writes it now
-  Writing,   // another process holds it open for writing
-  Unknown,   // the system cannot tell (another owner's file, a file system without leases):
-             // `modified` says when it last changed, in nanoseconds since the epoch
-  Gone,      // there is no such file any more
-  NotAFile,  // a link, or a file that cannot be opened
-};
-Writers WhoWrites(const std::string& path, std::int64_t& modified);
+// `first` and `second`, two folders on one file system, trade places in
+// one step, so that each name always names a folder: a processor writing
+// into the one never finds it missing. ENOTSUP (or EXDEV, EINVAL) where the
+// system has no such step.
+int ExchangeFolders(const std::string& first, const std::string& second);
+
+// Every name in `folder` but . and .., folders and hidden files among them;
+// `error` says why it could not be read to its end, 0 when it was.
+std::vector<std::string> NamesIn(const std::string& folder, int& error);
 
 // Watches folders for files that arrive in them (created and closed, or
 // renamed into them) while it lives, and hands each name to `arrived` on a

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform/FileIdentity_posix.h"
@@ -148,21 +150,30 @@ int RemoveEntry(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-Writers WhoWrites(const std::string& path, std::int64_t& modified) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT ? Writers::Gone : Writers::NotAFile;
-  // A read lease is granted only while no process holds the file open for
-  // writing; the close gives it back.
-  Writers writers = Writers::None;
-  if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
-    writers = errno == EAGAIN || errno == EBUSY ? Writers::Writing : Writers::Unknown;
-    struct stat info {};
-    if (writers == Writers::Unknown && ::fstat(fd, &info) == 0) {
-      modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    }
+int ExchangeFolders(const std::string& first, const std::string& second) {
+  if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0) {
+    return 0;
   }
-  ::close(fd);
-  return writers;
+  return errno;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder, int& error) {
+  std::vector<std::string> names;
+  error = 0;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) {
+    error = errno;
+    return names;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  error = errno;
+  ::closedir(dir);
+  return names;
 }
 
 // The watch: one inotify descriptor for every folder, read on a thread of

@@ -119,23 +119,8 @@ int RemoveEntry(const std::string& path) {
   return ::DeleteFileA(path.c_str()) ? 0 : ErrnoForLastError();
 }
 
-Writers WhoWrites(const std::string& path, std::int64_t&) {
-  // An open that shares reading only fails while another handle writes the file.
-  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    switch (::GetLastError()) {
-      case ERROR_SHARING_VIOLATION:
-        return Writers::Writing;
-      case ERROR_FILE_NOT_FOUND:
-      case ERROR_PATH_NOT_FOUND:
-        return Writers::Gone;
-      default:
-        return Writers::NotAFile;
-    }
-  }
-  ::CloseHandle(file);
-  return Writers::None;
+int ExchangeFolders(const std::string&, const std::string&) {
+  return ENOTSUP;  // Windows moves a folder in no such single step
 }
 
 namespace {
@@ -171,6 +156,27 @@ std::wstring Wide(const std::string& text) {
 }
 
 }  // namespace
+
+std::vector<std::string> NamesIn(const std::string& folder, int& error) {
+  std::vector<std::string> names;
+  error = 0;
+  const std::wstring wideFolder = Wide(folder);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((wideFolder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND) error = ErrnoForLastError();
+    return names;
+  }
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const std::string narrow = NarrowName(wideFolder, name);
+    if (!narrow.empty()) names.push_back(narrow);
+  } while (::FindNextFileW(search, &found));
+  if (::GetLastError() != ERROR_NO_MORE_FILES) error = ErrnoForLastError();
+  ::FindClose(search);
+  return names;
+}
 
 // The watch: one overlapped ReadDirectoryChangesW per folder, waited for on
 // a thread of its own together with the event that Stop sets.

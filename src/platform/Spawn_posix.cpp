@@ -52,8 +52,8 @@ void CatchStops() {
   }
 }
 
-// The program starts with the signal mask VELDRO had and with SIGPIPE and
-// SIGXFSZ back at their defaults, which VELDRO ignores for itself; SIGCHLD
+// The program starts with the signal mask VELDRO had and with SIGPIPE,
+// SIGXFSZ and SIGIO back at their defaults, which VELDRO may ignore for itself; SIGCHLD
 // is at its default already (PrepareProcess).
 int Start(pid_t& child, const char* program, char* const argv[], const sigset_t& mask) {
   posix_spawnattr_t attributes;
@@ -62,6 +62,7 @@ int Start(pid_t& child, const char* program, char* const argv[], const sigset_t&
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   sigaddset(&defaults, SIGXFSZ);
+  sigaddset(&defaults, SIGIO);
   int failure = ::posix_spawnattr_setsigdefault(&attributes, &defaults);
   if (failure == 0) failure = ::posix_spawnattr_setsigmask(&attributes, &mask);
   if (failure == 0) {

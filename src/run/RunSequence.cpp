@@ -74,6 +74,7 @@ class Run final : public ScanWatcher {
   void Details(const TicFileDetails& details) override {
     if (listener_ != nullptr) listener_->Details(details);
   }
+  bool AsksWriters() const override { return listener_ != nullptr && listener_->AsksWriters(); }
 
  private:
   void Say(Stream stream, const char* format, ...) VELDRO_PRINTF_FORMAT(3, 4);

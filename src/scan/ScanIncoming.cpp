@@ -41,7 +41,7 @@ ScanResult ScanIncomingFrom(const RunSettings& settings, AreaTables& tables, Sca
       watcher.Tag(tag, area);
     };
     const TicFileResult file =
-        keep == 0 ? ReadTicFile(path, search.ListedRegular(), mark)
+        keep == 0 ? ReadTicFile(path, search.ListedRegular(), mark, watcher.AsksWriters())
                   : ReadTicFileWithDetails(path, search.ListedRegular(), mark, keep, details);
     if (keep != 0) watcher.Details(details);
     watcher.Read(name, path, file);

@@ -42,6 +42,9 @@ class ScanWatcher {
   virtual std::size_t DetailsKept() const { return 0; }
   // A file's details, when DetailsKept() asked for them: before its Read.
   virtual void Details(const TicFileDetails& /*details*/) {}
+  // Whether each file is asked, once open, whether another process is
+  // still writing it (TicFileResult::beingWritten); a run never asks.
+  virtual bool AsksWriters() const { return false; }
 };
 
 struct ScanResult {

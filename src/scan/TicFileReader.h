@@ -49,6 +49,7 @@ struct TicFileResult {
   bool readFailed = false;    // a read failed after the open: the tags before it count
   int error = 0;              // why it could not be opened or read to its end
   bool stoppedEarly = false;  // a Stop line came before the end of the file
+  bool beingWritten = false;  // asked for: another process was writing it, so it may be a part
   bool Whole() const { return opened && !readFailed; }
 };
 
@@ -67,11 +68,15 @@ inline bool OpenTicFile(const std::string& path, bool listedRegular, ReadOnlyFil
   return result.opened && regular;
 }
 
+// `askWriters`: whether another process is writing it is asked once it is
+// open (ReadOnlyFile::BeingWritten).
 template <typename OnTag>
-TicFileResult ReadTicFile(const std::string& path, bool listedRegular, OnTag&& onTag) {
+TicFileResult ReadTicFile(const std::string& path, bool listedRegular, OnTag&& onTag,
+                          bool askWriters = false) {
   TicFileResult result;
   ReadOnlyFile file;
   if (!OpenTicFile(path, listedRegular, file, result)) return result;
+  if (askWriters) result.beingWritten = file.BeingWritten(path);
   ChunkReader<ReadOnlyFile> reader(file);
   result.stoppedEarly = ReadTicChunks(reader, onTag);
   if (reader.Failed()) {

@@ -26,6 +26,7 @@ namespace {
 double Time(const fs::path& workdir, const std::vector<std::string>& command,
             const std::vector<std::string>& environment) {
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
@@ -58,7 +59,8 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: kit_bench AFTER_SESSION VELDRO MAKE_WORKLOAD WORKDIR [FILES] [RUNS]\n");
+    std::fprintf(stderr,
+                 "usage: kit_bench AFTER_SESSION VELDRO MAKE_WORKLOAD WORKDIR [FILES] [RUNS]\n");
     return 2;
   }
   const std::string kit = fs::absolute(argv[1]).string();

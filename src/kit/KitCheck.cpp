@@ -55,6 +55,7 @@ int CheckKit(const KitSettings& settings) {
   const std::string& toss = settings.Get("VELDRO_TOSS");
   const std::vector<std::string> inbounds = FolderList(settings.Get("VELDRO_INBOUND"));
   std::vector<std::string> shownInbounds;
+  shownInbounds.reserve(inbounds.size());
   for (const std::string& inbound : inbounds) shownInbounds.push_back(DisplayText(inbound));
   if (flow == "spool") {
     Line("the spool flow" + (toss.empty()

@@ -365,7 +365,7 @@ class Kit {
     }
     SayFew(keptNow, " more copies kept in " + DisplayText(folders_.unpaired));
     for (std::string& line : unreadable)
-      line = "cannot read " + line + " in the queue: it stays for the next run";
+      line.insert(0, "cannot read ").append(" in the queue: it stays for the next run");
     SayFew(unreadable, " more that cannot be read stay in the queue");
     if (!notKept.empty()) {
       kit::Say(std::to_string(notKept.size()) + (notKept.size() == 1 ? " copy" : " copies") +

@@ -58,9 +58,12 @@ std::string OpenToOthers(const char* name, const KitSettings& settings) {
                                        report::GroupText(risk.others.groupNumber);
       fix = "chmod go-w " + report::ShellWord(risk.folder);
     }
-    return "the folder " + folder + " " + who +
-           ", who could put a file or a link of their own among what the kit reads and removes: " +
-           Setting(name, settings) + "; " + fix;
+    std::string text = "the folder " + folder;
+    text += " " + who;
+    text += ", who could put a file or a link of their own among what the kit reads and removes: ";
+    text += Setting(name, settings);
+    text += "; " + fix;
+    return text;
   }
   return {};
 }

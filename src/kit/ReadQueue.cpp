@@ -76,6 +76,7 @@ QueueReading ReadQueue(const KitSettings& settings, const KitFolders& folders) {
   };
   if (!settings.Get("VELDRO_LOG").empty()) arguments.push_back("-l" + settings.Get("VELDRO_LOG"));
   std::vector<const char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
 

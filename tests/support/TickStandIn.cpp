@@ -61,7 +61,7 @@ bool Matches(const std::string& mask, const std::string& text, size_t m = 0, siz
 
 int Knob(const char* name, int fallback) {
   const char* value = std::getenv(name);
-  return value && *value ? std::atoi(value) : fallback;
+  return value && *value ? static_cast<int>(std::strtol(value, nullptr, 10)) : fallback;
 }
 
 // No pause at all when the knob is unset or not above 0.

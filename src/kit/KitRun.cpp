@@ -174,6 +174,8 @@ class Kit {
   }
 
   // A second name in intake/ for an inbound's .TIC file, made once per file.
+  // Only a file the kit holds a second name of keeps its number: one that
+  // is gone may give its number to the next file that arrives.
   void TakeIn(const std::string& path, const std::string& name, bool duringToss) {
     const EntryFacts facts = LookAtEntry(path);
     const std::lock_guard<std::mutex> held(takeInMutex_);
@@ -181,7 +183,7 @@ class Kit {
       if (duringToss) ++missed_;
       return;
     }
-    if (!facts.regular || !takenIn_.insert(facts.identity).second) return;
+    if (!facts.regular || takenIn_.contains(facts.identity)) return;
     for (;;) {
       const std::string to = folders_.intake + names_.Next('l', name);
       bool copied = false;
@@ -195,6 +197,8 @@ class Kit {
       } else if (copied) {
         int moved = 0;
         MoveIntoFolder(to, folders_.intake, 'c', name, names_, moved);
+      } else {
+        takenIn_.insert(facts.identity);
       }
       return;
     }

@@ -64,7 +64,8 @@ std::string MoveIntoFolder(const std::string& from, const std::string& folder, c
 // entry is a second name (or a copy) of.
 enum class TossFate {
   Tossed,   // gone from the inbound: the processor took it
-  Waiting,  // still in the inbound under its name: its file is still to come
+  Waiting,  // still in the inbound under its name: its file is still to come, or the
+            // processor listed the inbound before it came
   Renamed,  // in the inbound under another name (.bad, .sec, .acs, .ntu): not tossed
 };
 TossFate FateOf(const std::string& intakeEntry, const std::vector<std::string>& inbounds);

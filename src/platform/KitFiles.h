@@ -71,7 +71,7 @@ int ExchangeFolders(const std::string& first, const std::string& second);
 // `error` says why it could not be read to its end, 0 when it was.
 std::vector<std::string> NamesIn(const std::string& folder, int& error);
 
-// Watches folders for files that arrive in them (created and closed, or
+// Watches folders for files that arrive in them (created, linked or
 // renamed into them) while it lives, and hands each name to `arrived` on a
 // thread of its own, as soon as the system tells. Watching is best effort:
 // Watching() is false where the system cannot watch a folder.

@@ -177,7 +177,11 @@ std::vector<std::string> NamesIn(const std::string& folder, int& error) {
 }
 
 // The watch: one inotify descriptor for every folder, read on a thread of
-// its own until Stop writes to the pipe that wakes it.
+// its own until Stop writes to the pipe that wakes it. A name arrives by a
+// rename (IN_MOVED_TO), by a hard link (IN_CREATE alone: binkd links a
+// received file into place), or by a file written there (IN_CREATE, then
+// IN_CLOSE_WRITE); a second name taken at its creation sees what is
+// written later, for it is the same file.
 struct FolderWatch::State {
   int notify = -1;
   int wake[2] = {-1, -1};
@@ -221,8 +225,8 @@ FolderWatch::FolderWatch(const std::vector<std::string>& folders,
   state.notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (state.notify < 0 || ::pipe2(state.wake, O_CLOEXEC) != 0) return;
   for (const std::string& folder : folders) {
-    state.watches.push_back(
-        ::inotify_add_watch(state.notify, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO));
+    state.watches.push_back(::inotify_add_watch(state.notify, folder.c_str(),
+                                                IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO));
   }
   state.watching = true;
   for (const int watch : state.watches) state.watching = state.watching && watch >= 0;

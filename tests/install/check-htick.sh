@@ -1,7 +1,8 @@
 #!/bin/sh
-# check-htick.sh MKTICCFG VELDRO MKAREADAT SOURCE_DIR
-# mkticcfg against the real htick and tparser, built by build-htick from the
-# shared folder beside the repository (exit 77, a skip, where it is absent).
+# check-htick.sh MKTICCFG VELDRO MKAREADAT
+# mkticcfg against the real htick and tparser, found in HTICK_BIN (a folder
+# that holds both), else in a folder of PATH (exit 77, a skip, where there
+# are none).
 # A fidoconfig with every form of file echo: plain, the word Passthrough,
 # -pass, FileAreaDefaults, area-group defaults, an included file, variables
 # of the configuration and of the environment, if/else, [module], a continued
@@ -14,16 +15,21 @@ set -eu
 mkticcfg=$1
 veldro=$2
 mkareadat=$3
-source=$4
-build_htick=$source/../shared/tools/build-htick
-if [ ! -x "$build_htick" ]; then
-  echo "SKIP: no $build_htick: the shared folder beside the repository is absent"
-  exit 77
+bin=""
+if [ -n "${HTICK_BIN-}" ]; then
+  [ -x "$HTICK_BIN/htick" ] && [ -x "$HTICK_BIN/tparser" ] && bin=$HTICK_BIN
+  [ -n "$bin" ] || { echo "SKIP: HTICK_BIN=$HTICK_BIN holds no htick and tparser"; exit 77; }
+else
+  saved_ifs=$IFS
+  IFS=:
+  for folder in $PATH; do
+    [ -x "$folder/htick" ] && [ -x "$folder/tparser" ] && { bin=$folder; break; }
+  done
+  IFS=$saved_ifs
+  [ -n "$bin" ] || { echo "SKIP: no real htick and tparser: set HTICK_BIN to a folder that holds both, or put them on PATH"; exit 77; }
 fi
-bin=$("$build_htick" | tail -n 1)
 htick=$bin/htick
 tparser=$bin/tparser
-[ -x "$htick" ] && [ -x "$tparser" ] || { echo "FAIL: build-htick gave no htick in $bin" >&2; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }

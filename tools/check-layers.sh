@@ -13,6 +13,7 @@ rank() {
     scan | update) echo 4 ;;
     run) echo 5 ;;
     check) echo 6 ;;
+    kit) echo 7 ;;
     *) echo "" ;;
   esac
 }

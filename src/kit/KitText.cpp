@@ -101,8 +101,8 @@ std::string FlowRefusal(const KitSettings& settings) {
   if (spool.empty() && settings.Get("VELDRO_TOSS").empty()) {
     return "no flow is set: set VELDRO_SPOOL to a folder of the kit's own into which the "
            "processor copies each .TIC file it tossed (with VELDRO_TOSS, the processor's toss "
-           "command, for the kit to run it first), or VELDRO_TOSS alone; see \"Setting it up\" "
-           "in the README";
+           "command, for the kit to run it first), or VELDRO_TOSS alone; the manual of "
+           "veldro-after-session says how";
   }
   if (spool.empty()) return {};
   const PathFacts spoolOnDisk = InspectPath(spool);

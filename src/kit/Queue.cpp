@@ -38,6 +38,8 @@ std::size_t OwnPrefixEnd(const std::string& entry) {
   const std::size_t dash = entry.find('-');
   if (dot == std::string::npos || dash == std::string::npos || dash < dot + 3)
     return std::string::npos;
+  const char how = entry[dash - 1];
+  if (how != 'l' && how != 'c' && how != 's') return std::string::npos;
   for (std::size_t i = 0; i < dash - 1; ++i) {
     if (i != dot && (entry[i] < '0' || entry[i] > '9')) return std::string::npos;
   }

@@ -31,7 +31,6 @@ enum class State {
   DoubleQuoted,
   DoubleQuotedEscape,
   Comment,
-  CommentEscape,
 };
 
 class EnvFileParser {
@@ -42,7 +41,7 @@ class EnvFileParser {
       if (result_.errorLine != 0) return std::move(result_);
       if (c == '\n') ++line_;
     }
-    Step('\n');  // a last line without its line end
+    Finish();
     return std::move(result_);
   }
 
@@ -94,7 +93,7 @@ class EnvFileParser {
         return;
       case State::ValueEscape:
         state_ = State::Value;
-        if (c != '\n') value_ += c;  // backslash-newline continues the line
+        if (!IsLineEnd(c)) value_ += c;  // a backslash at a line's end continues it
         return;
       case State::SingleQuoted:
         if (c == '\'') {
@@ -116,20 +115,35 @@ class EnvFileParser {
         state_ = State::DoubleQuoted;
         if (c == '"' || c == '\\' || c == '`' || c == '$') {
           value_ += c;
-        } else if (c != '\n') {
+        } else if (!IsLineEnd(c)) {
           value_ += '\\';
           value_ += c;
         }
         return;
       case State::Comment:
-        if (c == '\\') {
-          state_ = State::CommentEscape;
-        } else if (IsLineEnd(c)) {
-          state_ = State::PreKey;
-        }
+        // A comment is its line, backslash or not, as systemd.exec(5) says.
+        if (IsLineEnd(c)) state_ = State::PreKey;
         return;
-      case State::CommentEscape:
-        state_ = State::Comment;
+    }
+  }
+
+  // The end of the text ends its last line: a value whose quote or
+  // backslash is still open is what was read of it, as systemd has it.
+  void Finish() {
+    switch (state_) {
+      case State::Key:
+        result_.errorLine = keyLine_;
+        return;
+      case State::PreValue:
+      case State::Value:
+      case State::ValueEscape:
+      case State::SingleQuoted:
+      case State::DoubleQuoted:
+      case State::DoubleQuotedEscape:
+        if (state_ != State::Value) keptBlanks_ = 0;
+        return Assign();
+      case State::PreKey:
+      case State::Comment:
         return;
     }
   }
@@ -205,15 +219,14 @@ KitSettingsResult ReadKitSettings(
   }
   const EnvFileResult file = ParseEnvironmentFile(text.value_or(""));
   if (file.errorLine != 0) {
-    result.error = conf + " line " + std::to_string(file.errorLine) + " is not NAME=value";
+    result.error = conf + " line " + std::to_string(file.errorLine) + ": not NAME=value";
     return result;
   }
   for (const EnvAssignment& assignment : file.assignments) {
     const std::optional<std::size_t> index = IndexOf(assignment.name);
     if (!index) {
-      result.error = conf + " line " + std::to_string(assignment.line) + " sets " +
-                     DisplayText(assignment.name) +
-                     ", which is not a setting of veldro-after-session";
+      result.error = conf + " line " + std::to_string(assignment.line) + ": " +
+                     DisplayText(assignment.name) + " is not a setting of veldro-after-session";
       return result;
     }
     // The later line wins, as it does for systemd.
@@ -226,9 +239,13 @@ KitSettingsResult ReadKitSettings(
   }
   const KitSetting& wait = settings.values[*IndexOf("VELDRO_LOCK_WAIT")];
   const std::string& number = wait.value;
-  const bool digits = !number.empty() && number.size() <= 6 &&
+  const std::size_t first = number.find_first_not_of('0');
+  const std::string_view significant =
+      first == std::string::npos ? std::string_view("0") : std::string_view(number).substr(first);
+  const bool digits = !number.empty() && significant.size() <= 6 &&
                       number.find_first_not_of("0123456789") == std::string::npos;
-  settings.lockWait = digits ? std::strtoul(number.c_str(), nullptr, 10) : MaxLockWait + 1;
+  settings.lockWait =
+      digits ? std::strtoul(std::string(significant).c_str(), nullptr, 10) : MaxLockWait + 1;
   if (settings.lockWait > MaxLockWait) {
     const std::string where = wait.from == KitSetting::From::File
                                   ? conf + " line " + std::to_string(wait.line) + ": "

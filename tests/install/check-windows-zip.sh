@@ -35,6 +35,7 @@ VELDRO/LICENSE.TXT
 VELDRO/MKAREADAT.TXT
 VELDRO/MKTICCFG.TXT
 VELDRO/README.TXT
+VELDRO/VELDRO-AFTER-SESSION.TXT
 VELDRO/VELDRO-CHECK.TXT
 VELDRO/VELDRO.TXT
 VELDRO/VELDRO.exe
@@ -91,10 +92,12 @@ while read -r file; do
     fail "${file#"$kit"/} speaks of the Linux setup"
   fi
 done < "$scratch/text-files"
-for name in VELDRO.TXT VELDRO-CHECK.TXT; do
-  for word in 'C:\' '.cmd' 'Task Scheduler'; do
-    tr -d '\r' < "$kit/$name" | grep -q -F "$word" || fail "$name does not name $word"
-  done
+for name in VELDRO.TXT VELDRO-CHECK.TXT VELDRO-AFTER-SESSION.TXT; do
+  tr -d '\r' < "$kit/$name" | grep -q -F 'C:\' || fail "$name does not name C:\\"
+done
+for word in 'veldro-after-session.exe' 'Task Scheduler'; do
+  tr -d '\r' < "$kit/VELDRO-AFTER-SESSION.TXT" | grep -q -F "$word" ||
+    fail "VELDRO-AFTER-SESSION.TXT does not name $word"
 done
 # A character outside ASCII in a source stops the build, named with its line.
 printf '## Windows\r\nplain\r\nan em dash \342\200\224 here\r\n## Next\r\n' > "$scratch/dash.md"

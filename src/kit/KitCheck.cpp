@@ -61,13 +61,12 @@ int CheckKit(const KitSettings& settings) {
     Line("the spool flow" + (toss.empty()
                                  ? std::string(": the processor runs outside the kit")
                                  : ": the kit runs the toss first (" + DisplayText(toss) + ")"));
-    Line("the spool: " + DisplayText(settings.Get("VELDRO_SPOOL")) + ", " +
-         std::to_string(CountIn([&] {
-           std::string spool = settings.Get("VELDRO_SPOOL");
-           AppendDirSeparator(spool);
-           return spool;
-         }())) +
-         " copies now; a copy still open for writing is left for a later run");
+    std::string spool = settings.Get("VELDRO_SPOOL");
+    AppendDirSeparator(spool);
+    const std::size_t copies = CountIn(spool);
+    Line("the spool: " + DisplayText(settings.Get("VELDRO_SPOOL")) + " holds " +
+         std::to_string(copies) + (copies == 1 ? " copy" : " copies") +
+         "; one still being written is kept in the queue for the next run");
   } else {
     Line(
         "the toss flow: the kit links each .TIC file of the inbounds into its queue, runs the "

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 
@@ -69,16 +70,18 @@ class Kit {
     SetProgramPath(settings_.Get("VELDRO_PATH"));
     if (!SettingsServe() || !TakeLock()) return 1;
     if (flow_ == "toss") {
-      ResolveIntake();
+      // What a stopped run left: what the processor took goes on to the
+      // queue; the rest is taken in again below, and counted there.
+      ResolveIntake(false);
       owed_ = CountQueue();
       TakeInbounds();
     } else {
       owed_ = CountQueue();
-      if (!settings_.Get("VELDRO_TOSS").empty() && !Stopped()) Toss();
-      if (!Stopped()) TakeSpool();
+      const bool toss = !settings_.Get("VELDRO_TOSS").empty();
+      if (toss && !Stopped()) Toss();
+      if (!Stopped()) TakeSpool(toss);
     }
     if (!Stopped()) UpdateFileBase();
-    if (exchanged_) ReturnOthers();
     return Summary();
   }
 
@@ -170,7 +173,7 @@ class Kit {
       Toss();
       watch.Stop();
     }
-    if (!Stopped()) ResolveIntake();
+    if (!Stopped()) ResolveIntake(true);
   }
 
   // A second name in intake/ for an inbound's .TIC file, made once per file.
@@ -206,7 +209,7 @@ class Kit {
 
   // Each intake entry goes on to the queue when the processor took its file,
   // and leaves unread when the processor still keeps it.
-  void ResolveIntake() {
+  void ResolveIntake(bool count) {
     int error = 0;
     for (const std::string& name : ListTicFiles(folders_.intake, error)) {
       const std::string path = folders_.intake + name;
@@ -217,11 +220,11 @@ class Kit {
           break;
         }
         case TossFate::Waiting:
-          ++waiting_;
+          if (count) ++waiting_;
           RemoveEntry(path);
           break;
         case TossFate::Renamed:
-          ++renamed_;
+          if (count) ++renamed_;
           RemoveEntry(path);
           break;
       }
@@ -230,28 +233,38 @@ class Kit {
 
   // --- the spool flow -------------------------------------------------------
 
-  // Nothing owed: the spool and the empty queue trade places in one step,
-  // and every copy is in the queue under its own name, at the cost of one
-  // step however many there are. Else each copy moves in under a name of
-  // its own. A copy that is still being written moves all the same: the
-  // writer finishes it where it is now, and the reading of the queue sees
-  // that, and keeps it for the next run.
-  void TakeSpool() {
+  // When the kit ran the toss itself and nothing is owed, the spool and the
+  // empty queue trade places in one step, and every copy is in the queue
+  // under its own name, at the cost of one step however many there are;
+  // what came along and is no copy goes back at once. Else each copy moves
+  // in under a name of its own, and the rest of the spool stays where a
+  // processor outside the kit may be using it. A copy that is still being
+  // written moves all the same: the writer finishes it where it is now, and
+  // the reading of the queue sees that, and keeps it for the next run.
+  void TakeSpool(bool tossed) {
     std::string spool = settings_.Get("VELDRO_SPOOL");
     StripTrailingSeparator(spool);
     std::string queue = folders_.queue;
     StripTrailingSeparator(queue);
     int error = 0;
-    if (NamesIn(queue, error).empty() && error == 0 && !NamesALink(spool) &&
+    if (tossed && NamesIn(queue, error).empty() && error == 0 && !NamesALink(spool) &&
         ExchangeFolders(spool, queue) == 0) {
-      exchanged_ = true;
+      ReturnOthers();
       return;
     }
     AppendDirSeparator(spool);
     for (const std::string& name : ListTicFiles(spool, error)) {
       int moved = 0;
-      if (MoveIntoFolder(spool + name, folders_.queue, 's', name, names_, moved).empty() &&
-          moved != ENOENT) {
+      if (!MoveIntoFolder(spool + name, folders_.queue, 's', name, names_, moved).empty() ||
+          moved == ENOENT) {
+        continue;
+      }
+      // Windows moves no file that a writer holds open: it is still being written.
+      if (moved == EACCES || moved == EBUSY) {
+        ++beingWritten_;
+        continue;
+      }
+      {
         kit::Say("cannot take " + DisplayText(spool + name) +
                  " from the spool: " + std::strerror(moved));
         Fail("taking in", 1);
@@ -291,7 +304,8 @@ class Kit {
     running_ = "the file-base program (" + DisplayText(settings_.Get("VELDRO_FBP")) + ")";
     const QueueReading reading = ReadQueue(settings_, folders_);
     if (!Stopped()) running_.clear();
-    read_ = reading.entries.size();
+    read_ = 0;
+    for (const QueueReading::Entry& entry : reading.entries) read_ += entry.beingWritten ? 0 : 1;
     passThrough_ = reading.passThrough;
     unknown_ = reading.unknown;
     ReportVeldro(reading);
@@ -310,9 +324,13 @@ class Kit {
       int code = program.rc >= 256 ? 128 + program.rc / 256 : program.rc;
       if (!program.Ran()) {
         code = program.error == ENOENT ? 127 : 126;
+        const std::string& path = settings_.Get("VELDRO_PATH");
+        const char* inherited = std::getenv("PATH");
+        const std::string along = path.empty()
+                                      ? "PATH=" + DisplayText(inherited != nullptr ? inherited : "")
+                                      : "VELDRO_PATH=" + DisplayText(path);
         kit::Say("the file-base program could not be started (" +
-                 std::string(std::strerror(program.error)) +
-                 "), looked for along VELDRO_PATH=" + DisplayText(settings_.Get("VELDRO_PATH")) +
+                 std::string(std::strerror(program.error)) + "), looked for along " + along +
                  ": VELDRO_FBP=" + DisplayText(settings_.Get("VELDRO_FBP")));
       } else {
         kit::Say("the file-base program exited with " + std::to_string(code));
@@ -334,7 +352,7 @@ class Kit {
   void FinishEntries(const QueueReading& reading) {
     int error = 0;
     std::size_t kept = ListTicFiles(folders_.unpaired, error).size();
-    std::vector<std::string> keptNow, unreadable, notKept;
+    std::vector<std::string> keptNow, unreadable, notKept, unremoved;
     for (const QueueReading::Entry& entry : reading.entries) {
       const std::string path = folders_.queue + entry.name;
       const std::string original = OriginalName(entry.name);
@@ -348,7 +366,9 @@ class Kit {
       }
       const bool news = !entry.paired && (entry.unknownTag || entry.tags.empty());
       if (!news) {
-        RemoveEntry(path);
+        if (const int failure = RemoveEntry(path); failure != 0) {
+          unremoved.push_back(DisplayText(original) + " (" + std::strerror(failure) + ")");
+        }
         continue;
       }
       const std::string what = entry.tags.empty()
@@ -360,8 +380,9 @@ class Kit {
         continue;
       }
       int moved = 0;
-      const std::string to =
-          MoveIntoFolder(path, folders_.unpaired, HowMade(entry.name), original, names_, moved);
+      // A copy that came with the spool's exchange has its own name still.
+      const char how = HowMade(entry.name) != '\0' ? HowMade(entry.name) : 's';
+      const std::string to = MoveIntoFolder(path, folders_.unpaired, how, original, names_, moved);
       if (!to.empty()) {
         ++kept;
         keptNow.push_back(what + ": kept as " + DisplayText(to));
@@ -371,6 +392,12 @@ class Kit {
     for (std::string& line : unreadable)
       line.insert(0, "cannot read ").append(" in the queue: it stays for the next run");
     SayFew(unreadable, " more that cannot be read stay in the queue");
+    for (std::string& line : unremoved) {
+      line.insert(0, "cannot remove ")
+          .append(" from the queue: its area is updated again next run");
+    }
+    SayFew(unremoved, " more that cannot be removed stay in the queue");
+    if (!unremoved.empty()) Fail("finishing the queue", 1);
     if (!notKept.empty()) {
       kit::Say(std::to_string(notKept.size()) + (notKept.size() == 1 ? " copy" : " copies") +
                " whose tag is no echo of TIC.CFG not kept, for " + DisplayText(folders_.unpaired) +
@@ -424,7 +451,6 @@ class Kit {
   std::mutex takeInMutex_;
   std::unordered_set<FileIdentity, HashIdentity> takenIn_;
   bool watched_ = false;
-  bool exchanged_ = false;  // the spool's copies came by the folders' exchange
   std::size_t missed_ = 0, untaken_ = 0;
   std::size_t owed_ = 0, read_ = 0, waiting_ = 0, renamed_ = 0, beingWritten_ = 0;
   std::vector<std::string> updated_;

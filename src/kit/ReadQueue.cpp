@@ -90,6 +90,8 @@ QueueReading ReadQueue(const KitSettings& settings, const KitFolders& folders) {
   std::unordered_set<std::string_view, FoldedHash, FoldedEqual> echoes;
   for (const TicInfoEntry& echo : record.echoes) echoes.insert(echo.tag);
   for (QueueReading::Entry& entry : reading.entries) {
+    // What a copy being written held so far is no news yet.
+    if (entry.beingWritten) continue;
     for (const std::string& tag : entry.tags) {
       std::string upper = tag;
       UpperCase(upper);

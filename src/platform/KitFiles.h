@@ -63,8 +63,9 @@ int RemoveEntry(const std::string& path);
 
 // `first` and `second`, two folders on one file system, trade places in
 // one step, so that each name always names a folder: a processor writing
-// into the one never finds it missing. ENOTSUP (or EXDEV, EINVAL) where the
-// system has no such step.
+// into the one never finds it missing. Each name keeps its mode. EPERM for
+// folders of another owner or group than each other's; ENOTSUP (or EXDEV,
+// EINVAL) where the system has no such step.
 int ExchangeFolders(const std::string& first, const std::string& second);
 
 // Every name in `folder` but . and .., folders and hidden files among them;

@@ -151,10 +151,21 @@ int RemoveEntry(const std::string& path) {
 }
 
 int ExchangeFolders(const std::string& first, const std::string& second) {
-  if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0) {
-    return 0;
+  struct stat one {
+  }, other{};
+  if (::lstat(first.c_str(), &one) != 0 || ::lstat(second.c_str(), &other) != 0) return errno;
+  // Only folders of one owner and group trade places: each name then gets
+  // its own mode back, and no one gains or loses a folder.
+  if (!S_ISDIR(one.st_mode) || !S_ISDIR(other.st_mode) || one.st_uid != other.st_uid ||
+      one.st_gid != other.st_gid) {
+    return EPERM;
   }
-  return errno;
+  if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) != 0) {
+    return errno;
+  }
+  ::chmod(first.c_str(), one.st_mode & 07777);
+  ::chmod(second.c_str(), other.st_mode & 07777);
+  return 0;
 }
 
 std::vector<std::string> NamesIn(const std::string& folder, int& error) {

@@ -72,11 +72,12 @@ EntryFacts LookAtEntry(const std::string& path) {
     facts.identity = IdentityFromInformation(information);
     facts.size =
         (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-    facts.modified =
-        static_cast<std::int64_t>(
-            (static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
-            information.ftLastWriteTime.dwLowDateTime) *
-        100;
+    // Ticks of 100 ns since 1601, made nanoseconds since 1970.
+    constexpr std::int64_t TicksTo1970 = 116444736000000000;
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+        information.ftLastWriteTime.dwLowDateTime;
+    facts.modified = (static_cast<std::int64_t>(ticks) - TicksTo1970) * 100;
     facts.links = information.nNumberOfLinks;
   }
   ::CloseHandle(file);
@@ -112,11 +113,23 @@ int MoveNoReplace(const std::string& from, const std::string& to) {
   if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
   const DWORD error = ::GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return EEXIST;
+  if (error == ERROR_NOT_SAME_DEVICE) return EXDEV;
   return ErrnoForLastError();
 }
 
 int RemoveEntry(const std::string& path) {
-  return ::DeleteFileA(path.c_str()) ? 0 : ErrnoForLastError();
+  if (::DeleteFileA(path.c_str())) return 0;
+  // A copy the processor left read-only is the kit's to remove all the same.
+  const bool denied = ::GetLastError() == ERROR_ACCESS_DENIED;
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (denied && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      ::SetFileAttributesA(path.c_str(),
+                           attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) &&
+      ::DeleteFileA(path.c_str())) {
+    return 0;
+  }
+  return ErrnoForLastError();
 }
 
 int ExchangeFolders(const std::string&, const std::string&) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <vector>
 
 #include "platform/Process.h"
@@ -28,15 +29,22 @@ namespace {
 
 constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The program waited for; 0 once it has ended. It is reaped only after this
-// is cleared, so a stop is never sent to a number that was reused.
+// Where a stop goes: the program waited for, or its process group (a
+// negative number); 0 once it has ended. It is reaped only after this is
+// cleared, so a stop is never sent to a number that was reused.
 volatile std::sig_atomic_t waitedFor = 0;
+
+// How many waits of 50 ms a group has to end after a stop: 30 seconds.
+constexpr int GroupGrace = 600;
 
 extern "C" void PassStopOn(int stop) {
   const int saved = errno;
   KeepStop(stop);
   const pid_t child = waitedFor;
   if (child > 0) ::kill(child, stop);
+  // A group hears it too when one of its members was stopped (SIGSTOP,
+  // Ctrl-Z), as a shell sends its stopped jobs on.
+  if (child < 0 && ::kill(child, stop) == 0) ::kill(child, SIGCONT);
   errno = saved;
 }
 
@@ -55,7 +63,8 @@ void CatchStops() {
 // The program starts with the signal mask VELDRO had and with SIGPIPE,
 // SIGXFSZ and SIGIO back at their defaults, which VELDRO may ignore for itself; SIGCHLD
 // is at its default already (PrepareProcess).
-int Start(pid_t& child, const char* program, char* const argv[], const sigset_t& mask) {
+int Start(pid_t& child, const char* program, char* const argv[], const sigset_t& mask,
+          bool ownGroup) {
   posix_spawnattr_t attributes;
   if (const int failure = ::posix_spawnattr_init(&attributes); failure != 0) return failure;
   sigset_t defaults;
@@ -65,9 +74,11 @@ int Start(pid_t& child, const char* program, char* const argv[], const sigset_t&
   sigaddset(&defaults, SIGIO);
   int failure = ::posix_spawnattr_setsigdefault(&attributes, &defaults);
   if (failure == 0) failure = ::posix_spawnattr_setsigmask(&attributes, &mask);
+  if (failure == 0 && ownGroup) failure = ::posix_spawnattr_setpgroup(&attributes, 0);
   if (failure == 0) {
-    failure =
-        ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const short group = ownGroup ? POSIX_SPAWN_SETPGROUP : 0;
+    failure = ::posix_spawnattr_setflags(
+        &attributes, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | group));
   }
   if (failure == 0) failure = ::posix_spawn(&child, program, nullptr, &attributes, argv, environ);
   ::posix_spawnattr_destroy(&attributes);
@@ -76,7 +87,14 @@ int Start(pid_t& child, const char* program, char* const argv[], const sigset_t&
 
 }  // namespace
 
-SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words) {
+namespace {
+
+// `ownGroup`: the program starts a process group of its own, and a stop
+// goes to the whole group, so that what a shell started for a command line
+// hears it too; after such a stop the wait lasts until the group is gone,
+// so that nothing it started outlives the run.
+SpawnResult SpawnAndWaitFor(const std::string& program, const std::vector<std::string>& words,
+                            bool ownGroup) {
   SpawnResult result;
   // The program is found by the one search that veldro-check also makes, so
   // the two never name different files.
@@ -100,8 +118,8 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
   ::sigprocmask(SIG_BLOCK, &stops, &mask);
   CatchStops();
   pid_t child = 0;
-  const int failure = Start(child, lookup.path.c_str(), argv.data(), mask);
-  if (failure == 0) waitedFor = child;
+  const int failure = Start(child, lookup.path.c_str(), argv.data(), mask, ownGroup);
+  if (failure == 0) waitedFor = ownGroup ? -child : child;
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (failure != 0) {
     result.error = failure;
@@ -130,11 +148,26 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
   } else if (WIFSIGNALED(status)) {
     result.rc = WTERMSIG(status) * 256;
   }
+  // After a stop, what the command line started is given a while to end,
+  // then ended, so that no processor outlives the run and its lock.
+  if (ownGroup && KeptStop() != 0) {
+    const struct timespec pause { 0, 50'000'000 };
+    for (int waits = 0; ::kill(-child, 0) == 0; ++waits) {
+      if (waits == GroupGrace) ::kill(-child, SIGKILL);
+      ::nanosleep(&pause, nullptr);
+    }
+  }
   return result;
 }
 
+}  // namespace
+
+SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::string>& words) {
+  return SpawnAndWaitFor(program, words, false);
+}
+
 SpawnResult SpawnCommandLineAndWait(const std::string& line) {
-  return SpawnAndWait("/bin/sh", {"-c", line});
+  return SpawnAndWaitFor("/bin/sh", {"-c", line}, true);
 }
 
 }  // namespace veldro

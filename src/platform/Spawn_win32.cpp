@@ -40,7 +40,8 @@ namespace veldro {
 //   program          found as              command line
 //   FBP              C:\BBS\FBP.exe        FBP AREA.DAT Games
 //   C:\My BBS\fb     C:\My BBS\fb.exe      "C:\My BBS\fb" AREA.DAT Games
-//   fb.bat           .\fb.bat              C:\WINDOWS\system32\cmd.exe /c fb.bat AREA.DAT Games
+//   fb.bat           .\fb.bat              C:\WINDOWS\system32\cmd.exe /c ""fb.bat" AREA.DAT Games
+//   "
 namespace {
 
 constexpr std::size_t CommandLineLimit = 32767;
@@ -144,15 +145,21 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
         return result;
       }
     }
+    // cmd reads the file's own name too: inside quotes & | < > ^ ( ) are
+    // plain, but % and " are not, so a name with them is refused.
+    if (found.find_first_of("%\"") != std::string::npos) {
+      result.error = EINVAL;
+      return result;
+    }
     application = CommandInterpreter();
     if (application.empty()) {
       result.error = ENOENT;
       return result;
     }
-    // cmd takes what follows /c as one line: wrap it in one more pair of
-    // quotes when the file's own name needed quoting.
-    const std::string tail = Quoted(found) + " " + argumentPart;
-    commandLine = Quoted(application) + " /c " + (tail.front() == '"' ? "\"" + tail + "\"" : tail);
+    // cmd takes what follows /c as one line: the file's name in quotes, and
+    // the whole in one more pair, which cmd takes off.
+    const std::string tail = "\"" + found + "\" " + argumentPart;
+    commandLine = Quoted(application) + " /c \"" + tail + "\"";
   }
   if (commandLine.size() >= CommandLineLimit) {
     result.error = E2BIG;

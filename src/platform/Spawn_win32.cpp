@@ -40,7 +40,10 @@ namespace veldro {
 //   program          found as              command line
 //   FBP              C:\BBS\FBP.exe        FBP AREA.DAT Games
 //   C:\My BBS\fb     C:\My BBS\fb.exe      "C:\My BBS\fb" AREA.DAT Games
-//   fb.bat           .\fb.bat              C:\WINDOWS\system32\cmd.exe /c ""fb.bat" AREA.DAT Games
+//   fb.bat           .\fb.bat              C:\WINDOWS\system32\cmd.exe /c fb.bat AREA.DAT Games
+//   C:\R&D\fb.bat    C:\R&D\fb.bat          C:\WINDOWS\system32\cmd.exe /c ""C:\R&D\fb.bat"
+//   AREA.DAT Games " C:\%X%\fb.bat    C:\%X%\fb.bat          none: cmd would expand %X%, so the
+//   start fails (EINVAL)
 //   "
 namespace {
 
@@ -156,10 +159,14 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
       result.error = ENOENT;
       return result;
     }
-    // cmd takes what follows /c as one line: the file's name in quotes, and
-    // the whole in one more pair, which cmd takes off.
-    const std::string tail = "\"" + found + "\" " + argumentPart;
-    commandLine = Quoted(application) + " /c \"" + tail + "\"";
+    // cmd takes what follows /c as one line: a file's name that holds a
+    // blank or cmd's syntax goes in quotes, and then the whole in one more
+    // pair, which cmd takes off.
+    const bool plain = found.find_first_of(" \t") == std::string::npos &&
+                       found.find_first_of(CommandInterpreterSyntax) == std::string::npos &&
+                       found.find_first_of(ParameterSeparators) == std::string::npos;
+    const std::string tail = (plain ? found : "\"" + found + "\"") + " " + argumentPart;
+    commandLine = Quoted(application) + " /c " + (plain ? tail : "\"" + tail + "\"");
   }
   if (commandLine.size() >= CommandLineLimit) {
     result.error = E2BIG;

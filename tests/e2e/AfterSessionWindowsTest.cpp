@@ -393,10 +393,8 @@ TEST_F(AfterSessionWindows, FileBaseProgramNotFoundKeepsTheQueue) {
   const char* path = std::getenv("PATH");
   const ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 127);
-  // FAULT: VELDRO_PATH is empty on Windows by default, and then the program
-  // is looked for along the PATH the run got, but the message says
-  // "looked for along VELDRO_PATH=: VELDRO_FBP=nosuchfbp", as if along no
-  // folder at all.
+  // VELDRO_PATH is empty on Windows by default: the program is looked for
+  // along the PATH the run got, and the message names that PATH.
   EXPECT_EQ(r.err, Said("the file-base program could not be started (No such file or directory), "
                         "looked for along PATH=" +
                         std::string(path != nullptr ? path : "") + ": VELDRO_FBP=nosuchfbp") +
@@ -621,13 +619,11 @@ TEST_F(AfterSessionWindows, SpoolCopyHeldOpenForWritingIsTakenByTheRunAfterItsCl
       ASSERT_TRUE(file->Write(part));
     }
     ProgramResult r = Kit();
-    // FAULT: a writer that does not share deleting (std::ofstream, fopen, and
+    // A writer that does not share deleting (std::ofstream, fopen, and
     // CreateFileW without FILE_SHARE_DELETE, as processors write) keeps the
-    // copy from being renamed into the queue, and the run fails on it:
-    // "cannot take ...\spool\U.TIC from the spool: Permission denied", "failed:
-    // taking in (exit 1)", exit 1, in every run until the writer closes it.
-    // With a writer that shares deleting, the half copy is read: "read: 2",
-    // "paired with no area: UT".
+    // copy in the spool; one that does lets it move into the queue, where
+    // the reading sees it still written. Either way it waits for the next
+    // run, and what it held so far is no news.
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                           "area: none; still being written: 1; failed: none"));
@@ -678,11 +674,9 @@ TEST_F(AfterSessionWindows, InboundTicFileHeldWithNoSharingDoesNotStopTheOtherUp
 
   held.Close();
   r = Kit();
-  // FAULT: the kit's second name of X.TIC in intake\ could not be removed
-  // while X.TIC was held (its DeleteFile fails with a sharing violation, and
-  // the failure is passed over); the next run counts it as waiting before
-  // its toss, which then takes X.TIC: "waiting for their files: 1" for a
-  // file that this very run tossed.
+  // The kit's second name of X.TIC in intake\ could not be removed while
+  // X.TIC was held; the next run does not count that leftover as waiting,
+  // for its own toss takes X.TIC.
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Utilities; paired with no "
                         "area: none; failed: none"));
@@ -720,14 +714,15 @@ TEST_F(AfterSessionWindows, AmpersandAndPercentInSettingsWorkAsWritten) {
 }
 
 // A .bat file-base program runs through cmd.exe, which reads the file's
-// path as well as the words after it: a folder named with '&' or '%' must
-// reach it as a name. R.cmd is what "C:\...\R" runs when cmd.exe splits
-// "C:\...\R&D\fb.bat" at its '&'.
+// path as well as the words after it: a folder named with '&' must reach it
+// as a name, and one named with '%', which cmd.exe expands in quotes or
+// not, is refused rather than run as another path. R.cmd is what
+// "C:\...\R" runs when cmd.exe splits "C:\...\R&D\fb.bat" at its '&'.
 TEST_F(AfterSessionWindows, BatchFileProgramInAFolderNamedWithAmpersandOrPercentRuns) {
   Write("R.cmd", "@echo off\r\necho ran> \"%~dp0PWN.TXT\"\r\n");
   SpoolFlow(false);
   int run = 0;
-  for (const std::string folder : {"R&D", "R&D tools", "%TEMP%"}) {
+  for (const std::string folder : {"R&D", "R&D tools"}) {
     SCOPED_TRACE(folder);
     MakeDir(folder);
     Write(folder + "\\fb.bat", "@echo off\r\necho [%~1] [%~2]> \"%~dp0ARGS.TXT\"\r\n");
@@ -737,12 +732,6 @@ TEST_F(AfterSessionWindows, BatchFileProgramInAFolderNamedWithAmpersandOrPercent
     Set("VELDRO_FBP", Path(folder + "\\fb.bat"));
     Arrive("spool", "G.TIC", "GAMES", "g.zip", false);
     const ProgramResult r = Kit();
-    // FAULT: the .bat file's own path goes to cmd.exe /c unquoted when it
-    // holds no blank, and is never checked for cmd.exe's syntax: for R&D
-    // cmd.exe runs "C:\...\R" (here R.cmd, which writes PWN.TXT) and then
-    // "D\fb.bat ...", which it cannot find; %TEMP% is expanded, in quotes or
-    // not, to a folder that is not there. The file-base program never runs,
-    // and cmd.exe's exit code is the run's.
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                           "area: none; failed: none"));
@@ -750,6 +739,19 @@ TEST_F(AfterSessionWindows, BatchFileProgramInAFolderNamedWithAmpersandOrPercent
     EXPECT_FALSE(FileExists(Path("PWN.TXT")));
     Remove("PWN.TXT");
   }
+  MakeDir("%TEMP%");
+  Write("%TEMP%\\fb.bat", "@echo off\r\necho [%~1] [%~2]> \"%~dp0ARGS.TXT\"\r\n");
+  MakeDir("work3");
+  Set("VELDRO_WORK", Path("work3"));
+  Set("VELDRO_FBP", Path("%TEMP%\\fb.bat"));
+  Arrive("spool", "G.TIC", "GAMES", "g.zip", false);
+  const ProgramResult r = Kit();
+  EXPECT_EQ(r.exitCode, 126) << r.err;
+  EXPECT_NE(r.err.find("the file-base program could not be started (Invalid argument)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(FileExists(Path("%TEMP%\\ARGS.TXT")));
+  EXPECT_FALSE(FileExists(Path("PWN.TXT")));
 }
 
 // veldro.conf as Notepad writes it: CR LF line ends, and Windows paths with
@@ -820,9 +822,8 @@ TEST_F(AfterSessionWindows, ReadOnlySpoolCopyLeavesTheQueueAfterAGoodRun) {
   EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\n"));
-  // FAULT: DeleteFile refuses a read-only file, the kit passes the failure
-  // over, and the entry stays in the queue for good: every later run reads
-  // it again, "(1 owed from earlier runs); areas updated: Games".
+  // A read-only copy leaves the queue like any other, so no later run
+  // updates its area again.
   EXPECT_EQ(Folder("work\\queue"), Strings{});
   r = Kit();
   EXPECT_EQ(r.exitCode, 0);
@@ -872,10 +873,8 @@ TEST_F(AfterSessionWindows, SpoolOnAnotherVolumeIsTakenIn) {
   SpoolFlow(false, other / "");
   Arrive(other / "", "G.TIC", "GAMES", "g.zip", false);
   const ProgramResult r = Kit();
-  // FAULT: MoveFileEx fails with ERROR_NOT_SAME_DEVICE, which the kit maps
-  // to EIO, not EXDEV, so its copy across volumes is never tried: "cannot
-  // take Z:\dev\shm\...\G.TIC from the spool: Input/output error", "failed:
-  // taking in (exit 1)", exit 1, in every run.
+  // A spool on another volume than the work folder: each copy is copied
+  // across, and the spool's name removed.
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                         "area: none; failed: none"));

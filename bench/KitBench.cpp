@@ -1,12 +1,15 @@
 // kit_bench AFTER_SESSION VELDRO MAKE_WORKLOAD WORKDIR [FILES] [RUNS]
-// Times the post-session kit's whole run in the spool flow on FILES .TIC
-// files (20,000 by default) against VELDRO's own run on the same files, in
-// alternation, RUNS times (7 by default), and prints the medians and the
-// median of the ratios next to the goal (the kit at most three times
-// VELDRO). Before each kit run the spool is filled again with second names
-// of the workload's files, untimed. Both start the same file-base program
-// (/bin/true) once, without a log. A benchmark: it reports and never fails
-// on the figures.
+// Times the post-session kit's whole run on FILES .TIC files (20,000 by
+// default) against VELDRO's own run on the same files, in alternation, RUNS
+// times (7 by default), and prints the medians and the median of the
+// ratios next to the goal (the kit at most three times VELDRO). The kit
+// runs the spool flow with a toss of its own, as it is set up for htick,
+// and, on a row of its own, with the processor outside the kit, where each
+// copy moves into the queue by itself. The toss is /bin/true: before each
+// kit run the spool is filled again with second names of the workload's
+// files, untimed, as a toss would have filled it. Both start the same
+// file-base program (/bin/true) once, without a log. A benchmark: it
+// reports and never fails on the figures.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,32 +82,37 @@ int main(int argc, char* argv[]) {
   fs::create_directory(dir / "work");
   fs::permissions(dir / "spool", fs::perms::owner_all);
   fs::permissions(dir / "work", fs::perms::owner_all);
-  std::ofstream(dir / "veldro.conf") << "VELDRO_TICCFG=" << (dir / "TIC.CFG").string() << "\n"
-                                     << "VELDRO_AREADAT=" << (dir / "AREA.DAT").string() << "\n"
-                                     << "VELDRO_FBP=/bin/true\nVELDRO_LOG=\n"
-                                     << "VELDRO_WORK=" << (dir / "work").string() << "\n"
-                                     << "VELDRO_SPOOL=" << (dir / "spool").string() << "\n"
-                                     << "VELDRO_INBOUND=" << (dir / "inbound").string() << "\n";
-  const std::vector<std::string> environment = {"VELDRO_CONF=" + (dir / "veldro.conf").string()};
-  const std::vector<std::string> kitRun = {kit};
-  const std::vector<std::string> veldroRun = {veldro, "-tTIC.CFG", "-aAREA.DAT", "-iinbound/",
-                                              "-f/bin/true"};
-  std::vector<double> kitTimes, veldroTimes, ratios;
-  for (int run = 0; run < runs; ++run) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir / "inbound")) {
-      fs::create_hard_link(entry.path(), dir / "spool" / entry.path().filename());
+  std::printf("%-34s %10s %10s %8s %6s %s\n", "post-session kit", "kit", "VELDRO", "ratio", "goal",
+              "met");
+  for (const bool toss : {true, false}) {
+    std::ofstream(dir / "veldro.conf") << "VELDRO_TICCFG=" << (dir / "TIC.CFG").string() << "\n"
+                                       << "VELDRO_AREADAT=" << (dir / "AREA.DAT").string() << "\n"
+                                       << "VELDRO_FBP=/bin/true\nVELDRO_LOG=\n"
+                                       << "VELDRO_WORK=" << (dir / "work").string() << "\n"
+                                       << "VELDRO_SPOOL=" << (dir / "spool").string() << "\n"
+                                       << "VELDRO_TOSS=" << (toss ? "/bin/true" : "") << "\n"
+                                       << "VELDRO_INBOUND=" << (dir / "inbound").string() << "\n";
+    const std::vector<std::string> environment = {"VELDRO_CONF=" + (dir / "veldro.conf").string()};
+    const std::vector<std::string> kitRun = {kit};
+    const std::vector<std::string> veldroRun = {veldro, "-tTIC.CFG", "-aAREA.DAT", "-iinbound/",
+                                                "-f/bin/true"};
+    std::vector<double> kitTimes, veldroTimes, ratios;
+    for (int run = 0; run < runs; ++run) {
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir / "inbound")) {
+        fs::create_hard_link(entry.path(), dir / "spool" / entry.path().filename());
+      }
+      const double kitSeconds = Time(dir, kitRun, environment);
+      const double veldroSeconds = Time(dir, veldroRun, {});
+      kitTimes.push_back(kitSeconds);
+      veldroTimes.push_back(veldroSeconds);
+      ratios.push_back(kitSeconds / veldroSeconds);
     }
-    const double kitSeconds = Time(dir, kitRun, environment);
-    const double veldroSeconds = Time(dir, veldroRun, {});
-    kitTimes.push_back(kitSeconds);
-    veldroTimes.push_back(veldroSeconds);
-    ratios.push_back(kitSeconds / veldroSeconds);
+    const double ratio = Median(ratios);
+    const std::string label =
+        std::to_string(files) + (toss ? " files, the kit's toss" : " files, processor outside");
+    std::printf("%-34s %9.3fs %9.3fs %8.2f %6.2f %s\n", label.c_str(), Median(kitTimes),
+                Median(veldroTimes), ratio, 3.0, ratio <= 3.0 ? "yes" : "no");
   }
-  const double ratio = Median(ratios);
-  std::printf("%-34s %10s %10s %8s %6s %s\n", "post-session kit, spool flow", "kit", "VELDRO",
-              "ratio", "goal", "met");
-  std::printf("%-34s %9.3fs %9.3fs %8.2f %6.2f %s\n", (std::to_string(files) + " files").c_str(),
-              Median(kitTimes), Median(veldroTimes), ratio, 3.0, ratio <= 3.0 ? "yes" : "no");
   fs::remove_all(dir);
   return 0;
 }

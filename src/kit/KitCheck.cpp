@@ -40,6 +40,52 @@ int RunCheck(const KitSettings& settings, const std::string& folder) {
   return result.rc;
 }
 
+// The flow and what it reads, as the next run would take it.
+void DescribeFlow(const KitSettings& settings, const std::string& flow) {
+  const std::string& toss = settings.Get("VELDRO_TOSS");
+  if (flow == "spool") {
+    Line("the spool flow" + (toss.empty()
+                                 ? std::string(": the processor runs outside the kit")
+                                 : ": the kit runs the toss first (" + DisplayText(toss) + ")"));
+    std::string spool = settings.Get("VELDRO_SPOOL");
+    AppendDirSeparator(spool);
+    const std::size_t copies = CountIn(spool);
+    Line("the spool: " + DisplayText(settings.Get("VELDRO_SPOOL")) + " holds " +
+         std::to_string(copies) + (copies == 1 ? " copy" : " copies") +
+         "; one still being written is kept in the queue for the next run");
+  } else {
+    std::vector<std::string> shown;
+    for (const std::string& inbound : FolderList(settings.Get("VELDRO_INBOUND"))) {
+      shown.push_back(DisplayText(inbound));
+    }
+    Line(
+        "the toss flow: the kit links each .TIC file of the inbounds into its queue, runs the "
+        "toss (" +
+        DisplayText(toss) + ") and watches the inbounds while it runs");
+    Line("the inbounds read: " + kit::Joined(shown));
+    Line(
+        "* a .TIC file delivered while the toss runs can be tossed before the kit sees it; the "
+        "summary line counts those it saw go; the spool flow with the kit's toss "
+        "(VELDRO_SPOOL and VELDRO_TOSS) has no such window");
+  }
+  Line(
+      "* the kit reads only these inbounds: one that the processor tosses too (binkd's "
+      "inbound-nonsecure, htick's ProtInbound or LocalInbound) belongs in VELDRO_INBOUND "
+      "(toss flow) or in the processor's SaveTic (spool flow)");
+}
+
+// The folders the next run takes .TIC files from, each ending in its separator.
+std::vector<std::string> FoldersRead(const KitSettings& settings, const std::string& flow) {
+  std::vector<std::string> read;
+  if (flow == "spool") {
+    read.push_back(settings.Get("VELDRO_SPOOL"));
+  } else {
+    read = FolderList(settings.Get("VELDRO_INBOUND"));
+  }
+  for (std::string& folder : read) AppendDirSeparator(folder);
+  return read;
+}
+
 }  // namespace
 
 int CheckKit(const KitSettings& settings) {
@@ -52,36 +98,7 @@ int CheckKit(const KitSettings& settings) {
     Line("! the next run would refuse to start: " + refusal);
     return 1;
   }
-  const std::string& toss = settings.Get("VELDRO_TOSS");
-  const std::vector<std::string> inbounds = FolderList(settings.Get("VELDRO_INBOUND"));
-  std::vector<std::string> shownInbounds;
-  shownInbounds.reserve(inbounds.size());
-  for (const std::string& inbound : inbounds) shownInbounds.push_back(DisplayText(inbound));
-  if (flow == "spool") {
-    Line("the spool flow" + (toss.empty()
-                                 ? std::string(": the processor runs outside the kit")
-                                 : ": the kit runs the toss first (" + DisplayText(toss) + ")"));
-    std::string spool = settings.Get("VELDRO_SPOOL");
-    AppendDirSeparator(spool);
-    const std::size_t copies = CountIn(spool);
-    Line("the spool: " + DisplayText(settings.Get("VELDRO_SPOOL")) + " holds " +
-         std::to_string(copies) + (copies == 1 ? " copy" : " copies") +
-         "; one still being written is kept in the queue for the next run");
-  } else {
-    Line(
-        "the toss flow: the kit links each .TIC file of the inbounds into its queue, runs the "
-        "toss (" +
-        DisplayText(toss) + ") and watches the inbounds while it runs");
-    Line("the inbounds read: " + kit::Joined(shownInbounds));
-    Line(
-        "* a .TIC file delivered while the toss runs can be tossed before the kit sees it; the "
-        "summary line counts those it saw go; the spool flow with the kit's toss "
-        "(VELDRO_SPOOL and VELDRO_TOSS) has no such window");
-  }
-  Line(
-      "* the kit reads only these inbounds: one that the processor tosses too (binkd's "
-      "inbound-nonsecure, htick's ProtInbound or LocalInbound) belongs in VELDRO_INBOUND "
-      "(toss flow) or in the processor's SaveTic (spool flow)");
+  DescribeFlow(settings, flow);
   const std::size_t owed = CountIn(folders.queue);
   Line("the work folder: " + DisplayText(folders.work) + "; the queue holds " +
        std::to_string(owed) + (owed == 1 ? " entry" : " entries") +
@@ -94,19 +111,9 @@ int CheckKit(const KitSettings& settings) {
   Line("");
   // veldro-check on each folder the next run takes .TIC files from, and on
   // the queue when it owes some.
-  int code = 0;
-  std::vector<std::string> read;
-  if (flow == "spool") {
-    std::string spool = settings.Get("VELDRO_SPOOL");
-    AppendDirSeparator(spool);
-    read.push_back(spool);
-  } else {
-    for (std::string inbound : inbounds) {
-      AppendDirSeparator(inbound);
-      read.push_back(inbound);
-    }
-  }
+  std::vector<std::string> read = FoldersRead(settings, flow);
   if (owed != 0) read.push_back(folders.queue);
+  int code = 0;
   for (const std::string& folder : read) {
     Line("--- veldro-check on " + DisplayText(folder) + " ---");
     const int checked = RunCheck(settings, folder);

@@ -420,7 +420,9 @@ class Kit {
                (running_.empty() ? "" : " while " + running_ + " ran"));
     }
     if (missed_ != 0) Fail("the toss window", 1);
-    if (read_ == 0 && owed_ == 0 && failed_.empty() && !stopped) return status_;
+    if (read_ == 0 && owed_ == 0 && beingWritten_ == 0 && failed_.empty() && !stopped) {
+      return status_;
+    }
     std::string line = flow_ + " flow; .TIC files read: " + std::to_string(read_);
     if (owed_ != 0) line += " (" + std::to_string(owed_) + " owed from earlier runs)";
     line += "; areas updated: " + SummaryList(updated_);

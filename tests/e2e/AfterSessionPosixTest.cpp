@@ -658,6 +658,31 @@ TEST(AfterSessionStop, SigtermWhileTheFileBaseProgramRunsKeepsTheEntry) {
   }
 }
 
+// A stop reaches every program of the toss's command line, not only the
+// shell that runs it: a processor that a second shell runs hears it too,
+// and ends as it chooses.
+TEST(AfterSessionStop, StopReachesWhatTheTossLineStarted) {
+  KitSetup kit(Flow::SpoolWithToss);
+  WriteScript(kit.Path("bin/processor"),
+              "trap 'echo heard > " + ShQuoted(kit.Path("HEARD")) + "; exit 143' TERM\necho > " +
+                  ShQuoted(kit.Path("STARTED")) + "\nwhile :; do sleep 0.1; done\n");
+  // "; true": the shell cannot hand its place to the processor.
+  const std::string toss = ShQuoted(kit.Path("bin/processor")) + "; true";
+  kit.conf["VELDRO_TOSS"] = toss;
+  RunningProgram run = kit.Start();
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(kit.Path("STARTED")); }));
+  ::kill(static_cast<pid_t>(run.Id()), SIGTERM);
+  const ProgramResult r = FinishSoon(run);
+  EXPECT_EQ(r.signal, SIGTERM);
+  // The processor's own sleep heard it too, which its shell may say.
+  std::string said = r.err;
+  if (said.rfind("Terminated\n", 0) == 0) said.erase(0, std::string("Terminated\n").size());
+  EXPECT_EQ(said, Said("stopped by SIGTERM while the toss (" + toss + ") ran") +
+                      Said("spool flow; .TIC files read: 0; areas updated: none; paired with no "
+                           "area: none; failed: none"));
+  EXPECT_TRUE(FileExists(kit.Path("HEARD")));
+}
+
 // --- 7. the toss window ------------------------------------------------------
 
 // A .TIC delivered while a slowed toss runs, which a second toss call
@@ -729,6 +754,29 @@ TEST(AfterSessionTossWindow, TicDeliveredAfterTheListingWaitsForTheNextRun) {
 }
 
 // --- 8. a copy caught mid-write, and the spool folder itself -----------------------
+
+// What a copy still being written held so far is no news: its tags are
+// named nowhere, and it waits in the queue for the run after the write.
+TEST(AfterSessionSpool, TagsOfACopyBeingWrittenAreNoNews) {
+  KitSetup kit(Flow::Spool);
+  const std::string copy = kit.Path("spool/U.TIC");
+  const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string part = "Area UT";
+  ASSERT_EQ(::write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  ProgramResult r = kit.Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 0; areas updated: none; paired with no "
+                        "area: none; still being written: 1; failed: none"));
+  const std::string rest = "IL\r\nFile u.zip\r\n";
+  ASSERT_EQ(::write(fd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  ::close(fd);
+  r = kit.Run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1 (1 owed from earlier runs); areas "
+                        "updated: Utilities; paired with no area: none; failed: none"));
+  EXPECT_EQ(kit.Calls(), Names{kit.Call({"Utilities"})});
+}
 
 // The processor runs outside the kit and is held still inside its SaveTic
 // write: the copy is open for writing, and the kit does not read it; its

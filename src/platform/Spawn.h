@@ -31,8 +31,8 @@ SpawnResult SpawnAndWait(const std::string& program, const std::vector<std::stri
 // else cmd.exe, as cmd /d /s /c "LINE"), with the same environment and
 // streams as SpawnAndWait. POSIX: in a process group of its own, to which
 // a stop is passed on whole, and whose end is waited for after one, so that
-// the programs the line started hear it too and none outlives the wait. Running it is the point: the line comes from
-// the configuration its owner wrote.
+// the programs the line started hear it too and none outlives the wait. Running it is the point:
+// the line comes from the configuration its owner wrote.
 SpawnResult SpawnCommandLineAndWait(const std::string& line);
 
 }  // namespace veldro

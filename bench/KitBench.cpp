@@ -32,6 +32,8 @@ double Time(const fs::path& workdir, const std::vector<std::string>& command,
   argv.reserve(command.size() + 1);
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
+  // What was printed goes out once, not once more from each child.
+  std::fflush(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) {

@@ -50,8 +50,14 @@ std::string OpenToOthers(const char* name, const KitSettings& settings) {
     std::string fix;
     if (risk.others.otherOwner) {
       who = "belongs to " + report::UserText(risk.others.owner);
-      fix = "as root: chown " + report::ShellWord(UserAndGroup()) + " " +
-            report::ShellWord(risk.folder);
+      // Root is never made the user of the runs: the runs become that user's.
+      const std::string owner = UserName(risk.others.owner);
+      fix = RunningUser() == 0
+                ? "runuser -u " +
+                      report::ShellWord(owner.empty() ? std::to_string(risk.others.owner) : owner) +
+                      " -- veldro-after-session"
+                : "as root: chown " + report::ShellWord(UserAndGroup()) + " " +
+                      report::ShellWord(risk.folder);
     } else {
       who = risk.others.everyone ? "may be written by every user"
                                  : "may be written by the members of its group, " +
@@ -68,12 +74,12 @@ std::string OpenToOthers(const char* name, const KitSettings& settings) {
   return {};
 }
 
-std::string WorkFolderRefusal(const KitSettings& settings) {
+// The work folder belongs to the user of every run, so that no file of a
+// run is left to another user; the advice never makes root that user.
+std::string WorkFolderOwnerRefusal(const KitSettings& settings) {
   const std::string& work = settings.Get("VELDRO_WORK");
   if (!IsFolder(work))
     return "the work folder is not a folder: " + Setting("VELDRO_WORK", settings);
-  // The work folder belongs to the user of every run, so that no file of a
-  // run is left to another user; the advice never makes root that user.
   const OthersWrite owner = WhoElseMayWrite(work);
   if (owner.known && owner.owner != RunningUser()) {
     const std::string name = UserName(owner.owner);
@@ -88,6 +94,11 @@ std::string WorkFolderRefusal(const KitSettings& settings) {
            ", the user of this run; as root: chown " + report::ShellWord(UserAndGroup()) + " " +
            report::ShellWord(work);
   }
+  return {};
+}
+
+std::string WorkFolderRefusal(const KitSettings& settings) {
+  const std::string& work = settings.Get("VELDRO_WORK");
   if (std::string open = OpenToOthers("VELDRO_WORK", settings); !open.empty()) return open;
   if (!MayWrite(work))
     return "the work folder cannot be written: " + Setting("VELDRO_WORK", settings);
@@ -118,6 +129,8 @@ std::string FlowRefusal(const KitSettings& settings) {
 }
 
 std::string FolderRefusal(const KitSettings& settings, const KitFolders&, const std::string& flow) {
+  // Who the runs are comes first: every other advice is for that user.
+  if (std::string owner = WorkFolderOwnerRefusal(settings); !owner.empty()) return owner;
   if (flow == "toss") {
     const std::vector<std::string> inbounds = FolderList(settings.Get("VELDRO_INBOUND"));
     if (inbounds.empty()) return "no inbound is set: VELDRO_INBOUND=";

@@ -1172,6 +1172,25 @@ TEST(AfterSessionRefusals, SettingsThatDoNotServeStopTheRunAndTouchNothing) {
                        ", the owner of the work folder VELDRO_WORK=" + kit.Path("their work") +
                        ": runuser -u " + AdviceWord(UserWord(65534)) + " -- veldro-after-session");
          }});
+    // The work folder's owner is named first, also when the spool is that
+    // user's too: the advice for the spool would be root's to follow.
+    cases.push_back(
+        {"work folder and spool of another owner", Flow::SpoolWithToss,
+         [](KitSetup& kit) {
+           for (const char* folder : {"their work", "their spool"}) {
+             fs::create_directories(kit.Path(folder));
+             ::chown(kit.Path(folder).c_str(), 65534, 65534);
+             fs::permissions(kit.Path(folder), P::owner_all);
+           }
+           kit.conf["VELDRO_WORK"] = kit.Path("their work");
+           kit.conf["VELDRO_SPOOL"] = kit.Path("their spool");
+           return Environment{};
+         },
+         [](KitSetup& kit) {
+           return Said("run it as " + UserWord(65534) +
+                       ", the owner of the work folder VELDRO_WORK=" + kit.Path("their work") +
+                       ": runuser -u " + AdviceWord(UserWord(65534)) + " -- veldro-after-session");
+         }});
   }
   for (const Case& c : cases) {
     KitSetup kit(c.flow);

@@ -174,7 +174,12 @@ struct TossSetup {
       fs::create_hard_link(Inbound("A.TIC"), entry);
     } else {
       fs::copy_file(Inbound("A.TIC"), entry);
-      fs::last_write_time(entry, fs::last_write_time(Inbound("A.TIC")));
+      // A whole second for both: the library's clock may keep less than the
+      // file system does, which would set the copy a little off.
+      const auto time =
+          std::chrono::floor<std::chrono::seconds>(fs::last_write_time(Inbound("A.TIC")));
+      fs::last_write_time(Inbound("A.TIC"), time);
+      fs::last_write_time(entry, time);
     }
   }
   std::string Inbound(const std::string& name) const { return inbound + Sep + name; }

@@ -1,11 +1,14 @@
 // veldro-after-session on Windows, the real program end to end: the spool
 // flow and the toss flow with the stand-in TIC processor (its toss run by
 // the kit through cmd.exe), the queue across runs, inbounds listed with ';',
-// names that the ANSI code page cannot write, copies still held open, and
-// veldro.conf as a Windows sysop writes it.
+// names that the ANSI code page cannot write, copies still held open,
+// veldro.conf as a Windows sysop writes it, and the real htick.exe where
+// HTICK_WINDOWS_BIN names a folder that holds one.
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -910,6 +913,174 @@ TEST_F(AfterSessionWindows, InboundOnAnotherVolumeIsTakenInByCopies) {
                         "area: none; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Utilities\n"));
   EXPECT_EQ(Names(other / ""), Strings{});
+  EXPECT_EQ(Folder("work\\queue"), Strings{});
+}
+
+// The CRC-32 of `bytes` as a .TIC file's Crc line writes it: eight
+// upper-case hex digits.
+std::string Crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(c));
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  const char* const digits = "0123456789ABCDEF";
+  std::string hex;
+  for (int shift = 28; shift >= 0; shift -= 4) hex += digits[(crc >> shift) & 0xFu];
+  return hex;
+}
+
+// The kit's own lines of `err`: what the processor wrote there is left out.
+std::string KitLines(const std::string& err) {
+  const std::string prefix = "veldro-after-session: ";
+  std::string lines;
+  for (std::size_t start = 0; start < err.size();) {
+    const std::size_t newline = err.find('\n', start);
+    const std::size_t end = newline == std::string::npos ? err.size() : newline + 1;
+    if (err.compare(start, prefix.size(), prefix) == 0) lines += err.substr(start, end - start);
+    start = end;
+  }
+  return lines;
+}
+
+// The .TIC files among `names`, whatever the letter case of their ending.
+std::vector<std::string> TicFiles(const std::vector<std::string>& names) {
+  std::vector<std::string> tics;
+  for (const std::string& name : names) {
+    std::string lower;
+    for (const char c : name) {
+      lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".tic") == 0) tics.push_back(name);
+  }
+  return tics;
+}
+
+// The real htick.exe as the processor: HTICK_WINDOWS_BIN names the folder
+// that holds it; without it each case is skipped.
+class AfterSessionWindowsHtick : public AfterSessionWindows {
+ protected:
+  void SetUp() override {
+    AfterSessionWindows::SetUp();
+    const char* bin = std::getenv("HTICK_WINDOWS_BIN");
+    if (bin == nullptr || *bin == '\0') {
+      GTEST_SKIP() << "HTICK_WINDOWS_BIN is not set: set it to a folder that holds htick.exe "
+                      "(a Windows build of the real htick) to run the kit with it";
+    }
+    const fs::path htick = fs::path(bin) / "htick.exe";
+    std::error_code error;
+    if (!fs::is_regular_file(htick, error)) {
+      GTEST_SKIP() << "HTICK_WINDOWS_BIN=" << bin
+                   << " holds no htick.exe: set it to a folder that holds htick.exe "
+                      "(a Windows build of the real htick)";
+    }
+    htick_ = htick.string();
+  }
+
+  // htick's fidoconfig, as tests/install/check-binkd.sh writes it for the
+  // real htick, with the scratch folder's Windows paths: this node is
+  // 2:5020/2, its link A is 2:5020/1 with the password "secret", "in" is
+  // its secure inbound, and GAMES and UTIL are file echoes from A. SaveTic
+  // copies each .TIC file it tossed into the kit's spool.
+  void WriteHtickConfig() {
+    for (const char* folder :
+         {"insecure", "outb", "tmp", "log", "dupe", "msg", "pass", "files\\games", "files\\util"}) {
+      MakeDir(folder);
+    }
+    const std::vector<std::string> lines = {
+        "Address 2:5020/2",
+        "Sysop B",
+        "FileAreaBaseDir " + Path("files"),
+        "PassFileAreaDir " + Path("pass"),
+        "Inbound " + Path("insecure"),
+        "ProtInbound " + Path("in"),
+        "LocalInbound " + Path("in"),
+        "Outbound " + Path("outb"),
+        "TempInbound " + Path("tmp"),
+        "LogFileDir " + Path("log"),
+        "DupeHistoryDir " + Path("dupe"),
+        "NetmailArea NETMAIL " + Path("msg\\netmail") + " -b squish",
+        "BadArea BAD " + Path("msg\\bad") + " -b squish",
+        "DupeArea DUPE " + Path("msg\\dupe") + " -b squish",
+        "Link A",
+        "Aka 2:5020/1",
+        "Password secret",
+        "TicPwd secret",
+        "FileArea GAMES " + Path("files\\games") + " -a 2:5020/2 2:5020/1",
+        "FileArea UTIL " + Path("files\\util") + " -a 2:5020/2 2:5020/1",
+        "SaveTic * " + Path("spool"),
+    };
+    std::string config;
+    for (const std::string& line : lines) config += line + "\r\n";
+    Write("htick.cfg", config);
+  }
+
+  // The toss command line, as a sysop writes it for cmd.exe.
+  std::string HtickTossLine() const {
+    return "\"" + htick_ + "\" -c \"" + Path("htick.cfg") + "\" toss";
+  }
+
+  // A file for `tag` in the inbound, and its .TIC file as link A's TIC
+  // processor writes it: its Crc and Size those of the file, A's password.
+  void ArriveFromLink(const std::string& tic, const std::string& tag, const std::string& file) {
+    const std::string bytes = "the file " + file + " for " + tag + "\r\n";
+    Write("in\\" + file, bytes);
+    const std::vector<std::string> lines = {
+        "Area " + tag,
+        "Origin 2:5020/1",
+        "From 2:5020/1",
+        "To 2:5020/2",
+        "File " + file,
+        "Desc " + file,
+        "Pw secret",
+        "Crc " + Crc32(bytes),
+        "Size " + std::to_string(bytes.size()),
+        "Path 2:5020/1 1766390400",
+        "Seenby 2:5020/1",
+    };
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    Write("in\\" + tic, text);
+  }
+
+  std::string htick_;
+};
+
+// Spool flow with the kit's toss run by the real htick: htick tosses each
+// .TIC file of its inbound into its file echo and saves a copy into the
+// spool; the kit has the file base updated for the copies' areas, once.
+TEST_F(AfterSessionWindowsHtick, SpoolFlowWithHtickTossUpdatesEachAreaOnce) {
+  // The standard check value: a wrong CRC would have htick refuse the .TIC
+  // files for a fault of the test's own.
+  ASSERT_EQ(Crc32("123456789"), "CBF43926");
+  WriteHtickConfig();
+  Set("VELDRO_SPOOL", Path("spool"));
+  Set("VELDRO_TOSS", HtickTossLine());
+  ArriveFromLink("G.TIC", "GAMES", "g.zip");
+  ArriveFromLink("U.TIC", "UTIL", "u.zip");
+  ProgramResult r = Kit();
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(KitLines(r.err), Said("spool flow; .TIC files read: 2; areas updated: Games, "
+                                  "Utilities; paired with no area: none; failed: none"))
+      << r.err;
+  // What htick wrote on its standard output comes first: the file-base
+  // program runs after the toss.
+  const std::string ran = "stand-in ran with 3 arguments\n";
+  EXPECT_TRUE(r.out.ends_with(ran)) << r.out;
+  EXPECT_EQ(TakeArgs(), ArgsFor("Games\nUtilities\n"));
+  EXPECT_TRUE(FileExists(Path("files\\games\\g.zip"))) << Read("log\\htick.log");
+  EXPECT_TRUE(FileExists(Path("files\\util\\u.zip"))) << Read("log\\htick.log");
+  EXPECT_EQ(TicFiles(Folder("in")), Strings{});
+  EXPECT_EQ(Folder("spool"), Strings{});
+  EXPECT_EQ(Folder("work\\queue"), Strings{});
+  EXPECT_EQ(Folder("work\\unpaired"), Strings{});
+
+  // Nothing came: htick's toss runs, nothing is updated, the kit says nothing.
+  r = Kit();
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(KitLines(r.err), "") << r.err;
+  EXPECT_EQ(TakeArgs(), "not run");
   EXPECT_EQ(Folder("work\\queue"), Strings{});
 }
 

@@ -6,6 +6,7 @@
 #include "check/ReportParts.h"
 #include "check/Setup.h"
 #include "platform/Inspect.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 
 namespace veldro::kit {
@@ -74,6 +75,32 @@ std::string OpenToOthers(const char* name, const KitSettings& settings) {
   return {};
 }
 
+// binkd's exec line, cron, the timer and the Task Scheduler each start the
+// kit in a folder of their own: a path by the current folder (or drive)
+// would name another place in each. A program's bare name is looked for
+// along the PATH, which is the same for all.
+std::string RelativeRefusal(const KitSettings& settings) {
+  std::vector<std::pair<const char*, std::string>> paths;
+  for (const char* name :
+       {"VELDRO_TICCFG", "VELDRO_AREADAT", "VELDRO_LOG", "VELDRO_WORK", "VELDRO_SPOOL"}) {
+    paths.emplace_back(name, settings.Get(name));
+  }
+  for (const std::string& inbound : FolderList(settings.Get("VELDRO_INBOUND"))) {
+    paths.emplace_back("VELDRO_INBOUND", inbound);
+  }
+  for (const char* name : {"VELDRO_FBP", "VELDRO_CHECK"}) {
+    if (!DirectoryOf(settings.Get(name)).empty()) paths.emplace_back(name, settings.Get(name));
+  }
+  for (const auto& [name, path] : paths) {
+    if (!path.empty() && PathDependsOnCurrentFolder(path)) {
+      return std::string(name) + "=" + DisplayText(path) +
+             " names a place by the current folder, which is another for binkd, cron and "
+             "the timer: give the whole path";
+    }
+  }
+  return {};
+}
+
 // The work folder belongs to the user of every run, so that no file of a
 // run is left to another user; the advice never makes root that user.
 std::string WorkFolderOwnerRefusal(const KitSettings& settings) {
@@ -129,6 +156,7 @@ std::string FlowRefusal(const KitSettings& settings) {
 }
 
 std::string FolderRefusal(const KitSettings& settings, const KitFolders&, const std::string& flow) {
+  if (std::string relative = RelativeRefusal(settings); !relative.empty()) return relative;
   // Who the runs are comes first: every other advice is for that user.
   if (std::string owner = WorkFolderOwnerRefusal(settings); !owner.empty()) return owner;
   if (flow == "toss") {

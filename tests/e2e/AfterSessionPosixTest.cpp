@@ -1070,7 +1070,24 @@ TEST(AfterSessionRefusals, SettingsThatDoNotServeStopTheRunAndTouchNothing) {
         }};
   };
   using P = fs::perms;
+  // A path by the current folder names another place for binkd, cron and
+  // the timer; a program's bare name is looked for along the PATH.
+  const auto relative = [](const char* name, const char* value) {
+    return Case{std::string("relative ") + name, Flow::Toss,
+                [name, value](KitSetup& kit) {
+                  kit.conf[name] = value;
+                  return Environment{};
+                },
+                [name, value](KitSetup&) {
+                  return Said(std::string(name) + "=" + value +
+                              " names a place by the current folder, which is another for "
+                              "binkd, cron and the timer: give the whole path");
+                }};
+  };
   std::vector<Case> cases = {
+      relative("VELDRO_LOG", "logs/veldro.log"),
+      relative("VELDRO_INBOUND", "inb"),
+      relative("VELDRO_FBP", "./bin/fbp"),
       {"no flow", Flow::SpoolWithToss,
        [](KitSetup& kit) {
          kit.conf.erase("VELDRO_SPOOL");

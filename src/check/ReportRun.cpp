@@ -8,6 +8,7 @@
 #include "check/ReportParts.h"
 #include "core/Messages.h"
 #include "platform/BatchWord.h"
+#include "platform/Paths.h"
 #include "platform/Spawn.h"
 #include "update/DispatchUpdate.h"
 
@@ -165,6 +166,29 @@ void CodePageEntry(const RunFacts& run, ReportSection& section) {
 
 }  // namespace
 
+// Maximus's own fb reads every word that begins with '-' or '/' as a
+// switch: the AREA.DAT path that VELDRO hands it first, written in full on
+// Linux, makes it print its usage and end with 1, so no area is updated.
+void FbSwitchEntry(const RunFacts& run, ReportSection& section) {
+  const std::string name = FileNameOf(run.settings.fileBaseProgram);
+  const bool fb = EqualsIgnoringCase(name, "fb") || EqualsIgnoringCase(name, "fb.exe");
+  const std::string& areaDat = run.settings.areaDatPath;
+  if (!fb || run.command.empty() || (areaDat.front() != '-' && areaDat.front() != '/')) return;
+  ReportEntry entry = Problem(
+      "fb-reads-switch", run.settings.fileBaseProgram,
+      "the file-base program " + Shown(run.settings.fileBaseProgram) +
+          " is Maximus's fb, which reads a word that begins with '-' or '/' as a switch: "
+          "the AREA.DAT path " +
+          Shown(areaDat) +
+          ", the first word VELDRO gives it, makes fb print its usage and end with 1, and no "
+          "area is updated.");
+  entry.fix =
+      "give -f the path of veldro-fb-maximus (/usr/bin/veldro-fb-maximus from the .deb), which "
+      "starts fb in Maximus's system folder with the area names alone (see "
+      "veldro-fb-maximus(1)).";
+  section.entries.push_back(std::move(entry));
+}
+
 ReportSection RunSection(const SetupFacts& facts) {
   const RunFacts& run = facts.run;
   ReportSection section{"run", "The run VELDRO would make", {}};
@@ -220,6 +244,7 @@ ReportSection RunSection(const SetupFacts& facts) {
                                    Shown(run.settings.batchFileName) + " empty."));
   }
   section.entries.push_back(ProgramEntry(run, spawn));
+  FbSwitchEntry(run, section);
   // A batch file run as the program reaches it through the command
   // interpreter, which cannot be given every word whole.
   if (spawn && !run.program.interpreter.empty()) {

@@ -566,5 +566,33 @@ TEST_F(CheckPosix, ReadmeShowsTheDemoReport) {
   EXPECT_EQ(readme.substr(start, end - start), OnHost(r.out));
 }
 
+// Maximus's fb reads a word that begins with '/' as a switch: the AREA.DAT
+// path written in full, VELDRO's first word, is a problem for fb alone,
+// with veldro-fb-maximus as the fix; a relative one, or another program,
+// is none.
+TEST_F(CheckPosix, FbReadsAWholeAreaDatPathAsASwitch) {
+  WriteOneMarkedArea();
+  const std::string whole = "-a" + Path("AREA.DAT");
+  const auto findings = [&](const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"--json", "-iin", "-bUPDATE.SH"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const ProgramResult r = Check(words);
+    const nlohmann::json json = nlohmann::json::parse(r.out);
+    std::vector<nlohmann::json> found;
+    for (const nlohmann::json& finding : json["findings"]) {
+      if (finding["code"] == "fb-reads-switch") found.push_back(finding);
+    }
+    return found;
+  };
+  const std::vector<nlohmann::json> fb = findings({"-f/bbs/max/bin/fb", whole});
+  ASSERT_EQ(fb.size(), 1u);
+  EXPECT_EQ(fb[0]["subject"], "/bbs/max/bin/fb");
+  EXPECT_NE(fb[0]["fix"].get<std::string>().find("veldro-fb-maximus"), std::string::npos);
+  EXPECT_EQ(findings({"-fFB", whole}).size(), 1u);
+  EXPECT_EQ(findings({"-ffb"}).size(), 0u);
+  EXPECT_EQ(findings({"-f/bbs/max/bin/fbp", whole}).size(), 0u);
+  EXPECT_EQ(findings({"-f/usr/bin/veldro-fb-maximus", whole}).size(), 0u);
+}
+
 }  // namespace
 }  // namespace veldro::testing

@@ -89,7 +89,7 @@ std::vector<std::string> FoldersRead(const KitSettings& settings, const std::str
 }  // namespace
 
 int CheckKit(const KitSettings& settings) {
-  SetProgramPath(settings.Get("VELDRO_PATH"));
+  PrepareStarts(settings);
   const std::string flow = FlowOf(settings);
   const KitFolders folders = FoldersOf(settings.Get("VELDRO_WORK"));
   std::string refusal = kit::FlowRefusal(settings);

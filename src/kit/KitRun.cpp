@@ -25,6 +25,13 @@ std::string FlowOf(const KitSettings& settings) {
   return {};
 }
 
+void PrepareStarts(const KitSettings& settings) {
+  SetProgramPath(settings.Get("VELDRO_PATH"));
+  if (const std::string& maximus = settings.Get("MAXIMUS"); !maximus.empty()) {
+    SetInherited("MAXIMUS", maximus);
+  }
+}
+
 std::string SummaryList(std::vector<std::string> items) {
   if (items.empty()) return "none";
   std::sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
@@ -67,7 +74,7 @@ class Kit {
 
   int Run() {
     KeepStopsFromNowOn();
-    SetProgramPath(settings_.Get("VELDRO_PATH"));
+    PrepareStarts(settings_);
     if (!SettingsServe() || !TakeLock()) return 1;
     if (flow_ == "toss") {
       // What a stopped run left: what the processor took goes on to the

@@ -50,6 +50,10 @@ int CheckKit(const KitSettings& settings);
 // veldro-after-session --settings.
 std::string SettingsText(const KitSettings& settings);
 
+// What every program a run or a check starts inherits: the PATH the
+// settings give, and MAXIMUS when it is set.
+void PrepareStarts(const KitSettings& settings);
+
 // The flow the settings choose: "spool", "toss", or empty for none.
 std::string FlowOf(const KitSettings& settings);
 

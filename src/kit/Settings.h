@@ -15,10 +15,12 @@ namespace veldro {
 // Every setting, in the order --settings lists them; their defaults are the
 // platform's (KitDefaultValues), since the layouts differ. VELDRO is still
 // read, so that an older file works, but VELDRO's run is the kit's own.
+// MAXIMUS, when set, is handed on to the programs a run starts: Maximus's
+// fb, and veldro-fb-maximus, take the PRM file's name from it.
 inline constexpr const char* KitSettingNames[] = {
-    "VELDRO",           "VELDRO_CHECK", "VELDRO_TICCFG", "VELDRO_AREADAT",
-    "VELDRO_INBOUND",   "VELDRO_FBP",   "VELDRO_LOG",    "VELDRO_WORK",
-    "VELDRO_LOCK_WAIT", "VELDRO_TOSS",  "VELDRO_SPOOL",  "VELDRO_PATH",
+    "VELDRO",       "VELDRO_CHECK", "VELDRO_TICCFG", "VELDRO_AREADAT",   "VELDRO_INBOUND",
+    "VELDRO_FBP",   "VELDRO_LOG",   "VELDRO_WORK",   "VELDRO_LOCK_WAIT", "VELDRO_TOSS",
+    "VELDRO_SPOOL", "VELDRO_PATH",  "MAXIMUS",
 };
 inline constexpr std::size_t KitSettingCount = std::size(KitSettingNames);
 

@@ -95,7 +95,7 @@ class FolderWatch {
 // The kit's defaults, where the platform's layout differs: one value for
 // each of the kit's settings, in the order of its list, and the
 // configuration file read when VELDRO_CONF names none.
-extern const char* const KitDefaultValues[12];
+extern const char* const KitDefaultValues[13];
 extern const char KitDefaultConf[];
 
 // The separator of a list of folders in one setting, as in PATH: ':' on

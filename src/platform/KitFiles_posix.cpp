@@ -23,7 +23,7 @@ const char FolderListSeparator = ':';
 
 // Debian's layout: binkd's inbound, the FidoNet user's own folders below
 // /var, and the BBS below /bbs, the site's own tree.
-const char* const KitDefaultValues[12] = {
+const char* const KitDefaultValues[13] = {
     "VELDRO",
     "veldro-check",
     "/etc/veldro/TIC.CFG",
@@ -36,6 +36,7 @@ const char* const KitDefaultValues[12] = {
     "",
     "",
     "/usr/local/bin:/usr/bin:/bin",
+    "",
 };
 const char KitDefaultConf[] = "/etc/veldro/veldro.conf";
 

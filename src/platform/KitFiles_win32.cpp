@@ -16,7 +16,7 @@ const char FolderListSeparator = ';';
 // The layout of a DOS-era BBS: the mailer's inbound, the processor and
 // the BBS each in a folder of their own below C:\, and VELDRO's below
 // C:\VELDRO. The PATH stays the one the run got.
-const char* const KitDefaultValues[12] = {
+const char* const KitDefaultValues[13] = {
     "VELDRO.exe",
     "veldro-check.exe",
     "C:\\TICK\\TIC.CFG",
@@ -26,6 +26,7 @@ const char* const KitDefaultValues[12] = {
     "C:\\VELDRO\\VELDRO.LOG",
     "C:\\VELDRO\\WORK",
     "600",
+    "",
     "",
     "",
     "",

@@ -46,6 +46,9 @@ void KeepStopsFromNowOn();
 // A kept stop as a user names it: "SIGTERM"; on Windows "Ctrl-C".
 const char* StopName(int stop);
 
+// `name` set to `value` in the environment of every program started from now on.
+void SetInherited(const char* name, const std::string& value);
+
 // The PATH along which every program started from now on is looked for,
 // and which it inherits. Empty: the PATH the process got stays.
 void SetProgramPath(const std::string& path);

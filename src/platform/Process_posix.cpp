@@ -98,6 +98,10 @@ const char* StopName(int stop) {
   }
 }
 
+void SetInherited(const char* name, const std::string& value) {
+  ::setenv(name, value.c_str(), 1);
+}
+
 void SetProgramPath(const std::string& path) {
   if (!path.empty()) ::setenv("PATH", path.c_str(), 1);
 }

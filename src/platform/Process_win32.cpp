@@ -62,6 +62,11 @@ const char* StopName(int stop) {
 
 // Both the C runtime's copy, which the program search reads, and the
 // process's own, which a started program inherits.
+void SetInherited(const char* name, const std::string& value) {
+  ::_putenv_s(name, value.c_str());
+  ::SetEnvironmentVariableA(name, value.c_str());
+}
+
 void SetProgramPath(const std::string& path) {
   if (path.empty()) return;
   ::_putenv_s("PATH", path.c_str());

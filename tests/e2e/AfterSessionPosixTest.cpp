@@ -224,7 +224,7 @@ class KitSetup {
          {"VELDRO", "VELDRO_CHECK", "VELDRO_TICCFG", "VELDRO_AREADAT", "VELDRO_INBOUND",
           "VELDRO_FBP", "VELDRO_LOG", "VELDRO_WORK", "VELDRO_LOCK_WAIT", "VELDRO_TOSS",
           "VELDRO_SPOOL", "VELDRO_PATH", "TICKSTANDIN_CONFIG", "TICKSTANDIN_DELAY_MS",
-          "TICKSTANDIN_WRITE_DELAY_MS", "TICKSTANDIN_EXIT"})
+          "TICKSTANDIN_WRITE_DELAY_MS", "TICKSTANDIN_EXIT", "MAXIMUS"})
       options.environment[name] = "";
     options.environment["VELDRO_CONF"] = Path("veldro.conf");
     options.environment["TICKSTANDIN_LOG"] = Path("tick.log");
@@ -1446,8 +1446,25 @@ TEST(AfterSessionCheck, SettingsShowWhereEachValueCameFrom) {
                 "VELDRO_SPOOL=" +
                 ConfWord(kit.Path("spool")) + "  # " + file +
                 "5\n"
-                "VELDRO_PATH=/usr/local/bin:/usr/bin:/bin  # default\n");
+                "VELDRO_PATH=/usr/local/bin:/usr/bin:/bin  # default\n"
+                "MAXIMUS=\"\"  # default\n");
   EXPECT_EQ(ConfWord(odd), "\"a \\\"b\\\" \\$c \\`d\\` \\\\e\"");
+}
+
+// MAXIMUS in the settings reaches the programs a run starts, as Maximus's
+// fb and veldro-fb-maximus read it; unset, a run hands on none of its own.
+TEST(AfterSessionCheck, MaximusReachesTheFileBaseProgram) {
+  for (const bool set : {true, false}) {
+    SCOPED_TRACE(set ? "set" : "unset");
+    KitSetup kit(Flow::SpoolWithToss);
+    WriteScript(kit.Path("bin/fbp"),
+                "printf '%s\\n' \"${MAXIMUS-unset}\" > " + ShQuoted(kit.Path("SEEN")) + "\n");
+    if (set) kit.conf["MAXIMUS"] = "/bbs/max/etc/max.prm";
+    kit.Deliver("inb", "G.TIC", "GAMES", "g.zip");
+    const ProgramResult r = kit.Run({}, {{"MAXIMUS", ""}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(kit.Path("SEEN")), set ? "/bbs/max/etc/max.prm\n" : "unset\n");
+  }
 }
 
 TEST(AfterSessionCheck, AnyOtherArgumentGivesTheUsage) {

@@ -28,10 +28,10 @@ namespace fs = std::filesystem;
 
 // Every setting of the kit: each run takes them out of its environment, so
 // that the test's veldro.conf alone sets them.
-const char* const KitSettingNames[] = {"VELDRO",         "VELDRO_CHECK",   "VELDRO_TICCFG",
-                                       "VELDRO_AREADAT", "VELDRO_INBOUND", "VELDRO_FBP",
-                                       "VELDRO_LOG",     "VELDRO_WORK",    "VELDRO_LOCK_WAIT",
-                                       "VELDRO_TOSS",    "VELDRO_SPOOL",   "VELDRO_PATH"};
+const char* const KitSettingNames[] = {
+    "VELDRO",       "VELDRO_CHECK", "VELDRO_TICCFG", "VELDRO_AREADAT",   "VELDRO_INBOUND",
+    "VELDRO_FBP",   "VELDRO_LOG",   "VELDRO_WORK",   "VELDRO_LOCK_WAIT", "VELDRO_TOSS",
+    "VELDRO_SPOOL", "VELDRO_PATH",  "MAXIMUS"};
 const char* const TossKnobs[] = {"TICKSTANDIN_CONFIG", "TICKSTANDIN_DELAY_MS",
                                  "TICKSTANDIN_WRITE_DELAY_MS", "TICKSTANDIN_EXIT"};
 
@@ -799,6 +799,7 @@ TEST_F(AfterSessionWindows, ConfigurationFileWithCrLfAndDoubleQuotedPathsWithBla
     settings += std::string(setting.name) + "=" + setting.value + "  # " + Path("veldro.conf") +
                 " line " + std::to_string(setting.line) + "\n";
   }
+  settings += "MAXIMUS=\"\"  # default\n";
   ProgramResult r = Kit({"--settings"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");

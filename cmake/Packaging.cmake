@@ -25,6 +25,11 @@ if(TARGET veldro-after-session)
 endif()
 # The sysop's two helpers: an AREA.DAT from a list, a TIC.CFG from htick's configuration.
 list(APPEND veldro_programs mkareadat mkticcfg)
+# Maximus 3's fb started in its system folder for VELDRO's areas: Linux
+# only, so never in the Windows .zip.
+if(TARGET veldro-fb-maximus)
+  list(APPEND veldro_programs veldro-fb-maximus)
+endif()
 
 set(veldro_examples
     examples/TIC.CFG
@@ -178,6 +183,9 @@ else()
     list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/veldro-after-session.1)
   endif()
   list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/mkareadat.1 ${PROJECT_SOURCE_DIR}/docs/mkticcfg.1)
+  if(TARGET veldro-fb-maximus)
+    list(APPEND man_pages ${PROJECT_SOURCE_DIR}/docs/veldro-fb-maximus.1)
+  endif()
   set(gzipped "")
   foreach(source IN LISTS man_pages ITEMS ${PROJECT_SOURCE_DIR}/packaging/changelog)
     cmake_path(GET source FILENAME name)
@@ -273,9 +281,10 @@ else()
          "settings from its switches alone. The package holds the post-session"
          "program veldro-after-session, which runs VELDRO's run, locked, around"
          "the TIC processor's toss or its spool, with its settings in"
-         "/etc/veldro/veldro.conf, and examples for a setup: a commented"
-         "TIC.CFG, binkd's exec line and drop-in, a systemd service and timer,"
-         "a cron line and a logrotate snippet.")
+         "/etc/veldro/veldro.conf, veldro-fb-maximus, which starts Maximus 3's"
+         "fb in its system folder for the areas VELDRO names, and examples for"
+         "a setup: a commented TIC.CFG, binkd's exec line and drop-in, a"
+         "systemd service and timer, a cron line and a logrotate snippet.")
   # The .deb holds Documentation and Debian; the .tar.gz everything else.
   set(CPACK_PROJECT_CONFIG_FILE ${veldro_package_dir}/CPackPerGenerator.cmake)
   file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[

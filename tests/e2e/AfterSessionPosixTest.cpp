@@ -1484,5 +1484,26 @@ TEST(AfterSessionCheck, AnyOtherArgumentGivesTheUsage) {
   }
 }
 
+// Maximus 3 at the other end: the kit with veldro-fb-maximus as its
+// file-base program and MAXIMUS in its settings has fb (here its stand-in,
+// in the system folder's bin/) run in the system folder, the folder of
+// AREA.DAT, for exactly the areas that got files.
+TEST(AfterSessionMaximus, KitUpdatesThroughVeldroFbMaximus) {
+  KitSetup kit(Flow::SpoolWithToss);
+  fs::create_directories(kit.Path("etc"));
+  WriteFile(kit.Path("etc/max.prm"), "prm\n");
+  fs::copy_file(FBSTANDIN_BINARY, kit.Path("bin/fb"));
+  kit.conf["VELDRO_FBP"] = FB_MAXIMUS_BINARY;
+  kit.conf["MAXIMUS"] = kit.Path("etc/max.prm");
+  kit.Deliver("inb", "G.TIC", "GAMES", "g.zip");
+  kit.Deliver("inb", "U.TIC", "UTIL", "u.zip");
+  const ProgramResult r = kit.Run();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
+                        "with no area: none; failed: none"));
+  EXPECT_EQ(ReadFile(kit.Path("bin/FB.CALLS")),
+            kit.Root().string() + "\t" + kit.Path("etc/max.prm") + "\tGames\tUtilities\n");
+}
+
 }  // namespace
 }  // namespace veldro::testing

@@ -6,8 +6,8 @@
 # control fields and runs lintian on it where lintian is installed, and
 # unpacks the .deb into a scratch root and runs its programs there.
 # PROGRAMS is the ;-separated list of programs the build has (VELDRO,
-# veldro-check and veldro-after-session once they are built, mkareadat and
-# mkticcfg). Exit 77: no dpkg here, so no .deb.
+# veldro-check and veldro-after-session once they are built, mkareadat,
+# mkticcfg and veldro-fb-maximus). Exit 77: no dpkg here, so no .deb.
 set -eu
 # The usual umask, whatever ctest got: veldro-check reports files others may write.
 umask 022
@@ -29,7 +29,12 @@ dynamic() { readelf -l "$1" | grep -q 'Requesting program interpreter'; }
 
 # The files below the prefix that every install holds.
 {
-  for p in $programs; do echo "bin/$p"; echo "share/man/man1/$p.1.gz"; done
+  for p in $programs; do
+    [ "$p" = veldro-fb-maximus ] || { echo "bin/$p"; echo "share/man/man1/$p.1.gz"; }
+  done
+  # Every Linux build has it, whatever PROGRAMS says.
+  echo bin/veldro-fb-maximus
+  echo share/man/man1/veldro-fb-maximus.1.gz
   echo bin/veldro
   echo share/man/man1/veldro.1.gz
   echo share/doc/veldro/README.md
@@ -114,6 +119,25 @@ run_tools() {
     fail "$1: the TIC.CFG of mkticcfg gave: $(cat "$scratch/tools/UPDATE.BAT")"
 }
 run_tools "$root/bin"
+# run_fb_maximus BIN: the installed veldro-fb-maximus gives its version,
+# refuses a relative AREA.DAT, and starts the system folder's bin/fb there
+# with its PRM and the area.
+run_fb_maximus() {
+  [ "$("$1" --version)" = "veldro-fb-maximus $version" ] || fail "$1 --version says: $("$1" --version 2>&1)"
+  status=0
+  "$1" area.dat Games > "$scratch/fbm.out" 2> "$scratch/fbm.err" || status=$?
+  [ "$status" -eq 2 ] && grep -qx 'veldro-fb-maximus: area.dat is a relative path' "$scratch/fbm.err" ||
+    fail "$1 on a relative AREA.DAT: exit $status, $(cat "$scratch/fbm.err")"
+  rm -rf "$scratch/max" && mkdir -p "$scratch/max/bin" "$scratch/max/etc"
+  : > "$scratch/max/etc/max.prm"
+  printf '#!/bin/sh\necho "$(pwd -P) $*" > ran\n' > "$scratch/max/bin/fb"
+  chmod +x "$scratch/max/bin/fb"
+  MAXIMUS='' "$1" "$scratch/max/area.dat" Games || fail "$1 did not start bin/fb"
+  system=$(cd "$scratch/max" && pwd -P)
+  [ "$(cat "$scratch/max/ran")" = "$system -p$scratch/max/etc/max.prm Games" ] ||
+    fail "$1 started: $(cat "$scratch/max/ran")"
+}
+run_fb_maximus "$root/bin/veldro-fb-maximus"
 
 # --- the man pages -----------------------------------------------------------
 for page in "$source"/docs/*.1; do
@@ -183,4 +207,5 @@ run_veldro "$scratch/root/usr/bin/VELDRO"
 case " $programs " in *" veldro-after-session "*) run_kit "$scratch/root/usr/bin/veldro-after-session" ;; esac
 case " $programs " in *" veldro-check "*) run_check "$scratch/root/usr/bin/veldro-check" ;; esac
 run_tools "$scratch/root/usr/bin"
+run_fb_maximus "$scratch/root/usr/bin/veldro-fb-maximus"
 echo "installed, ran, rendered, packaged and unpacked: all as expected"

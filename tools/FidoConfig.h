@@ -25,6 +25,13 @@ struct FidoConfigSource {
   std::function<std::optional<std::string>(const std::string& name)> getEnv;
 };
 
+// An echo that htick would place where VELDRO would not read it: left out
+// of the TIC.CFG, which is written for the others, and named with why.
+struct LeftOutEcho {
+  FileEcho echo;
+  std::string why;
+};
+
 struct Conversion {
   enum class Outcome {
     Converted,
@@ -35,6 +42,7 @@ struct Conversion {
   std::vector<FileEcho> echoes;
   std::vector<std::string> filesRead;  // the configuration and every file it includes
   std::string ticCfg;                  // the TIC.CFG, "\n" line ends
+  std::vector<LeftOutEcho> leftOut;    // echoes the TIC.CFG leaves out, in the configuration's order
 };
 
 // The advice for what only htick's own reading resolves.

@@ -11,11 +11,14 @@ namespace {
 
 #ifdef _WIN32
 constexpr char PathDelimiter = '\\';
+// Husky's Windows builds read '\\', one built with MinGW's defaults '/'.
+constexpr std::string_view PathDelimiters = "\\/";
 constexpr char SystemName[] = "WIN";
 // fidoconfig runs no commands on Windows: a backquote is a character there.
 constexpr bool RunsCommands = false;
 #else
 constexpr char PathDelimiter = '/';
+constexpr std::string_view PathDelimiters = "/";
 constexpr char SystemName[] = "UNIX";
 constexpr bool RunsCommands = true;
 #endif
@@ -102,15 +105,15 @@ bool TakesAWord(const std::string& option) {
                      [&option](const char* o) { return option == o; });
 }
 
-// Whether the options and links from `first` on make an area pass-through:
-// -pass anywhere an option stands, not inside a description or as the word
-// of another option.
-bool HasPassOption(const std::vector<std::string>& words, std::size_t first) {
+// Whether the options and links from `first` on hold the option `wanted`
+// (lower case) anywhere an option stands, not inside a description or as
+// the word of another option.
+bool HasOption(const std::vector<std::string>& words, std::size_t first, std::string_view wanted) {
   for (std::size_t i = first; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word.size() < 2 || word[0] != '-') continue;
     const std::string option = Lowered(word.substr(1));
-    if (option == "pass") return true;
+    if (option == wanted) return true;
     if (option == "d") {
       // A description: one word, or quoted words up to the one that ends the quote.
       if (i + 1 < words.size() && words[i + 1][0] == '"') {
@@ -131,10 +134,15 @@ bool HasPassOption(const std::vector<std::string>& words, std::size_t first) {
   return false;
 }
 
+bool HasPassOption(const std::vector<std::string>& words, std::size_t first) {
+  return HasOption(words, first, "pass");
+}
+
 struct Group {
   std::string name;
   std::vector<std::string> patterns;
   bool passThrough = false;
+  bool sendOrig = false;  // -sendorig among its defaults
 };
 
 struct IfState {
@@ -161,9 +169,12 @@ class Reader {
     // tparser -E prints its banner, then the lines as fidoconfig handed
     // them on: comments, variables, commands, conditions and includes are
     // resolved, and reading them again would resolve a second time.
-    if (stack_.empty() && text.starts_with("tparser/")) expanded_ = true;
+    const bool top = stack_.empty();
+    if (top && text.starts_with("tparser/")) expanded_ = true;
+    if (top) SetConfigDir(name);
     files_.push_back(name);
     stack_.push_back(name);
+    if (top && expanded_) RefuseAllModules(name, text);
     std::size_t at = 0;
     int lineNumber = 0;
     while (at < text.size()) {
@@ -204,6 +215,7 @@ class Reader {
   }
 
   std::vector<FileEcho> TakeEchoes() { return std::move(echoes_); }
+  std::vector<LeftOutEcho> TakeLeftOut() { return std::move(leftOut_); }
   std::vector<std::string> FilesRead() const { return files_; }
 
   static constexpr bool ConfigError = false;
@@ -221,7 +233,76 @@ class Reader {
     int line = 0;
   };
 
+  // tparser made for all modules leaves out the echoes of an `if [module]`
+  // for htick, and keeps those of its else: stopped when the configuration
+  // its banner names tests [module].
+  void RefuseAllModules(const std::string& name, const std::string& text) {
+    const std::size_t start = text.find('\n');
+    if (start == std::string::npos) return;
+    std::string_view banner = std::string_view(text).substr(start + 1);
+    banner = TrimmedEnd(banner.substr(0, banner.find('\n')));
+    constexpr std::string_view test = "Test ";
+    constexpr std::string_view all = " for all modules";
+    if (!banner.starts_with(test) || !banner.ends_with(all)) return;
+    const std::string config(banner.substr(test.size(), banner.size() - test.size() - all.size()));
+    if (TestsModule(config, 0)) {
+      place_ = {name, 2};
+      Fail(Unresolved, "tparser's output for all modules, of " + config + ", which tests [module]");
+    }
+  }
+
+  // Whether `file`, or a file it includes by a plain absolute name, has
+  // [module] anywhere: a sign enough to send the sysop back to tparser.
+  bool TestsModule(const std::string& file, std::size_t depth) const {
+    const std::optional<std::string> text =
+        source_.readFile && depth < MaxIncludeDepth ? source_.readFile(file) : std::nullopt;
+    if (!text) return false;
+    const std::string lowered = Lowered(*text);
+    if (lowered.find("[module]") != std::string::npos) return true;
+    std::size_t at = 0;
+    while (at < lowered.size()) {
+      std::size_t end = lowered.find('\n', at);
+      if (end == std::string::npos) end = lowered.size();
+      const std::string_view line = TrimmedStart(std::string_view(lowered).substr(at, end - at));
+      if (line.starts_with("include") && line.size() > 7 && IsBlank(line[7])) {
+        const std::size_t from = static_cast<std::size_t>(line.data() - lowered.data()) + 8;
+        const std::string name(
+            TrimmedEnd(TrimmedStart(std::string_view(*text).substr(from, end - from), IsBlank)));
+        if (IsAbsolute(name) && TestsModule(name, depth + 1)) return true;
+      }
+      at = end + 1;
+    }
+    return false;
+  }
+
+  // fidoconfig's [configdir]: the folder of the configuration, ending in its
+  // separator. Known only from an absolute name: htick never reads standard
+  // input, and the folder of a relative name depends on where htick runs.
+  void SetConfigDir(const std::string& name) {
+    const std::size_t cut = name.find_last_of(PathDelimiters);
+    if (name != "-" && IsAbsolute(name) && cut != std::string::npos) {
+      configDir_ = name.substr(0, cut + 1);
+    }
+  }
+
+  // [configdir] as fidoconfig sets it, unless a set has replaced it.
+  bool IsConfigDir(const std::string& name) const {
+    return SameIgnoringCase(name, "configdir") &&
+           std::none_of(variables_.begin(), variables_.end(),
+                        [](const auto& v) { return SameIgnoringCase(v.first, "configdir"); });
+  }
+
+  // For a line whose meaning counts: a stop at a [configdir] not known.
+  void NeedConfigDir() const {
+    if (unknownConfigDir_) {
+      Fail(Unresolved,
+           "[configdir], the configuration's folder, which mkticcfg knows only from "
+           "the configuration's absolute name");
+    }
+  }
+
   std::optional<std::string> Variable(const std::string& name) const {
+    if (IsConfigDir(name)) return configDir_;
     for (const auto& [n, value] : variables_) {
       if (SameIgnoringCase(n, name)) return value;
     }
@@ -238,6 +319,7 @@ class Reader {
   // command is kept as it stands and noted, never run.
   std::string Expand(std::string_view text, std::size_t& commandAt) const {
     commandAt = std::string::npos;
+    unknownConfigDir_ = false;
     if (expanded_) return std::string(text);
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -252,7 +334,9 @@ class Reader {
       } else if (text[i] == '[') {
         const std::size_t close = text.find(']', i);
         if (close != std::string_view::npos) {
-          if (auto value = Variable(std::string(text.substr(i + 1, close - i - 1)))) out += *value;
+          const std::string name(text.substr(i + 1, close - i - 1));
+          if (IsConfigDir(name) && !configDir_) unknownConfigDir_ = true;
+          if (auto value = Variable(name)) out += *value;
           i = close;
           continue;
         }
@@ -269,6 +353,7 @@ class Reader {
     if (commandAt != std::string::npos) {
       Fail(Unresolved, "a backquoted command, which mkticcfg does not run");
     }
+    NeedConfigDir();
     return out;
   }
 
@@ -411,7 +496,7 @@ class Reader {
   static bool IsAbsolute(std::string_view path) {
 #ifdef _WIN32
     return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
-           path.starts_with("\\\\");
+           path.starts_with("\\\\") || path.starts_with("//");
 #else
     return path.starts_with("/");
 #endif
@@ -461,6 +546,7 @@ class Reader {
       Fail(Unresolved, "a backquoted command, which mkticcfg does not run");
     }
     if (!known(keyword)) return;
+    NeedConfigDir();
     // The rest of the line, as fidoconfig hands it to the keyword.
     const std::size_t restAt = expanded.find(words[0]) + words[0].size();
     const std::string rest(TrimmedStart(std::string_view(expanded).substr(restAt), IsBlank));
@@ -496,7 +582,7 @@ class Reader {
     if (rest.empty()) Fail(ConfigError, "a PassFileAreaDir without a directory");
     if (!IsAbsolute(rest)) {
       Fail(ConfigError, "the relative PassFileAreaDir " + rest +
-                            ", which htick reads from the directory it runs in");
+                            ", a directory htick reads relative to the folder it runs in");
     }
     passDir_ = rest;
   }
@@ -509,7 +595,7 @@ class Reader {
     auto group = std::find_if(groups_.begin(), groups_.end(),
                               [&name](const Group& g) { return SameIgnoringCase(g.name, name); });
     if (group == groups_.end()) {
-      groups_.push_back({name, {}, false});
+      groups_.push_back({name, {}, false, false});
       group = groups_.end() - 1;
     }
     std::string list = patterns;
@@ -529,29 +615,55 @@ class Reader {
     // A group's defaults start from EchoAreaDefaults as they stand now.
     group->passThrough = echoDefaultPass_;
     ReadDefaults(options, group->passThrough, false);
+    group->sendOrig = HasOption(Words(options), 0, "sendorig");
   }
 
   // Whether an area starts pass-through: the defaults of its group when its
   // tag is in one, else FileAreaDefaults.
-  bool StartsPassThrough(const std::string& tag, bool& inGroup) const {
+  // `written` is the tag as the line has it, quotes included, as htick
+  // matches the patterns against it.
+  bool StartsPassThrough(const std::string& tag, const std::string& written,
+                         const Group*& inGroup) const {
     const Group* found = nullptr;
     for (const Group& group : groups_) {
       bool known = true;
       const bool in = std::any_of(group.patterns.begin(), group.patterns.end(),
-                                  [&](const std::string& p) { return Matches(tag, p, known); });
+                                  [&](const std::string& p) { return Matches(written, p, known); });
       if (!known) {
         Fail(ConfigError, "the echo " + tag + ": the patterns of AreaGroup " + group.name +
                               " use '#', '[' or '\\', which mkticcfg does not match");
       }
       if (!in) continue;
-      if (found && found->passThrough != group.passThrough) {
-        Fail(ConfigError, "the echo " + tag + " is in the AreaGroups " + found->name + " and " +
-                              group.name + ", whose defaults differ in pass-through");
-      }
+      // htick takes the first group defined that holds the tag.
       found = &group;
+      break;
     }
-    inGroup = found != nullptr;
+    inGroup = found;
     return found ? found->passThrough : fileDefaultPass_;
+  }
+
+  // What htick stops at in a FileArea line, from its options and links on.
+  void RefuseWhatHtickRefuses(const std::vector<std::string>& words, std::size_t first,
+                              const Group* group) const {
+    const std::string& tag = words[1];
+    if (HasOption(words, first, "dosfile")) {
+      Fail(ConfigError, "the FileArea " + tag +
+                            " has -dosfile, an option of EchoArea that htick "
+                            "refuses on a FileArea");
+    }
+    if (group && (group->sendOrig || HasOption(words, first, "sendorig"))) {
+      Fail(ConfigError, "the echo " + tag + " is in the AreaGroup " + group->name +
+                            " and has -sendorig, which htick refuses there");
+    }
+    if (commentChar_ != '#') {
+      for (std::size_t i = first; i < words.size(); ++i) {
+        if (words[i][0] == '#') {
+          Fail(ConfigError, "the FileArea " + tag + " has the word " + words[i] +
+                                ", no comment since CommentChar " + std::string(1, commentChar_) +
+                                ", and neither an option nor a link, which htick refuses");
+        }
+      }
+    }
   }
 
   void ReadFileArea(const std::vector<std::string>& words) {
@@ -559,35 +671,41 @@ class Reader {
     std::string tag = words[1];
     if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"')
       tag = tag.substr(1, tag.size() - 2);
-    bool inGroup = false;
-    FileEcho echo{tag, "", StartsPassThrough(tag, inGroup), place_.file, place_.line};
+    const Group* inGroup = nullptr;
+    FileEcho echo{tag, "", StartsPassThrough(tag, words[1], inGroup), place_.file, place_.line};
     std::size_t options = 3;
     if (words.size() < 3) {
       if (!echo.passThrough) Fail(ConfigError, "the FileArea " + tag + " has no directory");
     } else if (SameIgnoringCase(words[2], "passthrough")) {
       echo.passThrough = true;
-    } else if (words[2].find(PathDelimiter) != std::string::npos) {
+    } else if (words[2].find_first_of(PathDelimiters) != std::string::npos) {
       echo.dir = words[2];
     } else if (!echo.passThrough) {
       Fail(ConfigError, "the FileArea " + tag + " has no directory");
     } else {
       options = 2;
     }
+    RefuseWhatHtickRefuses(words, std::min(options, words.size()), inGroup);
     if (HasPassOption(words, options)) echo.passThrough = true;
     if (echo.passThrough) {
       // Its directory is PassFileAreaDir, wherever that stands.
       echo.dir.clear();
-    } else if (inGroup && echo.dir.back() != PathDelimiter) {
+    } else if (inGroup && PathDelimiters.find(echo.dir.back()) == std::string_view::npos) {
       // Measured: htick then writes each file beside the directory, as the
-      // path with the file name glued to it.
-      Fail(ConfigError, "the echo " + tag +
-                            " is in an AreaGroup, and for such an echo htick puts "
-                            "its files beside " +
-                            echo.dir + ", not into it: end the path with '" +
-                            std::string(1, PathDelimiter) + "'");
+      // path with the file name glued to it. Such an echo (htick's own
+      // autocreate writes them) costs only itself: the others are written.
+      const std::string why =
+          "it is in an AreaGroup, and for such an echo htick puts its "
+          "files beside " +
+          echo.dir + ", not into it: end the path with '" + std::string(1, PathDelimiter) + "'";
+      leftOut_.push_back({std::move(echo), why});
+      return;
     } else if (!IsAbsolute(echo.dir)) {
-      Fail(ConfigError, "the echo " + tag + " has the relative directory " + echo.dir +
-                            ", which htick reads from the directory it runs in");
+      const std::string why = "its directory " + echo.dir +
+                              " is relative, a directory htick reads relative to the folder it "
+                              "runs in";
+      leftOut_.push_back({std::move(echo), why});
+      return;
     }
     echoes_.push_back(std::move(echo));
   }
@@ -600,10 +718,13 @@ class Reader {
   std::vector<std::string> files_;
   Place place_;
   std::vector<FileEcho> echoes_;
+  std::vector<LeftOutEcho> leftOut_;  // echoes htick would misplace, each costing only itself
   bool fileDefaultPass_ = false;
   bool echoDefaultPass_ = false;
   bool expanded_ = false;
   std::optional<std::string> passDir_;
+  std::optional<std::string> configDir_;
+  mutable bool unknownConfigDir_ = false;
   std::vector<Group> groups_;
 };
 
@@ -622,6 +743,7 @@ Conversion ReadFileEchoes(const std::string& name, const std::string& text,
   }
   result.filesRead = reader.FilesRead();
   result.echoes = reader.TakeEchoes();
+  result.leftOut = reader.TakeLeftOut();
   return result;
 }
 

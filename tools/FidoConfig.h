@@ -42,11 +42,11 @@ struct Conversion {
   std::vector<FileEcho> echoes;
   std::vector<std::string> filesRead;  // the configuration and every file it includes
   std::string ticCfg;                  // the TIC.CFG, "\n" line ends
-  std::vector<LeftOutEcho> leftOut;    // echoes the TIC.CFG leaves out, in the configuration's order
+  std::vector<LeftOutEcho> leftOut;  // echoes the TIC.CFG leaves out, in the configuration's order
 };
 
 // The advice for what only htick's own reading resolves.
-inline constexpr char ResolveAdvice[] = "run `tparser -E | mkticcfg -`";
+inline constexpr char ResolveAdvice[] = "run `tparser -Dmodule=htick -E CONFIG | mkticcfg -`";
 
 // Reads `text`, the configuration named `name` (`-` for standard input),
 // with its includes, and makes the TIC.CFG, whose comment header names it.

@@ -1,8 +1,11 @@
-// The TIC.CFG of the echoes read, checked with VELDRO's own reader: what
-// VELDRO would read otherwise than htick places the files is an error.
+// The TIC.CFG of the echoes read, checked with VELDRO's own reader: an echo
+// VELDRO would read otherwise than htick places its files is left out, named
+// on comment lines, and the others are written.
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "FidoConfig.h"
 #include "base/ByteSource.h"
@@ -96,9 +99,11 @@ Conversion WriteTicCfg(const std::string& name, Conversion read) {
     text += "; " + shown.substr(at, HeaderNameChars) + "\n";
   }
   text += "; Make it again after each change there: what is written here by hand is lost.\n";
+  std::vector<FileEcho> written;
+  std::string areas;
   for (std::size_t i = 0; i < read.echoes.size(); ++i) {
     const FileEcho& echo = read.echoes[i];
-    if (i == static_cast<std::size_t>(MaxAreaLines)) {
+    if (written.size() == static_cast<std::size_t>(MaxAreaLines)) {
       return fail(Where(echo) + ": more than " + std::to_string(MaxAreaLines) +
                   " file echoes, and VELDRO ends its run at the " +
                   std::to_string(MaxTableEntries) + "th AREA line");
@@ -111,11 +116,22 @@ Conversion WriteTicCfg(const std::string& name, Conversion read) {
       }
     }
     const std::string line = "AREA " + echo.dir + " " + echo.tag;
-    if (const std::string fault = LineFault(echo, line); !fault.empty()) {
-      return fail(Where(echo) + ": " + fault);
+    if (std::string fault = LineFault(echo, line); !fault.empty()) {
+      read.leftOut.push_back({echo, std::move(fault)});
+      continue;
     }
-    text += line + "\n";
+    areas += line + "\n";
+    written.push_back(echo);
   }
+  // Each echo left out on comment lines of its own, short enough that no
+  // piece of one is read as an AREA line.
+  for (const LeftOutEcho& left : read.leftOut) {
+    const std::string note = "left out: " + Where(left.echo) + ": " + left.why;
+    for (std::size_t at = 0; at < note.size(); at += HeaderNameChars) {
+      text += "; " + note.substr(at, HeaderNameChars) + "\n";
+    }
+  }
+  text += areas;
   // The whole file once more, as VELDRO reads it.
   AreaTables tables;
   if (AllocateLoadTables(tables) != LoadTablesOutcome::Obtained) {
@@ -128,9 +144,9 @@ Conversion WriteTicCfg(const std::string& name, Conversion read) {
   }
   TextSource source(onDisk);
   const TicCfgResult check = ReadTicCfgFrom(source, tables);
-  bool same = check.outcome == TicCfgResult::Outcome::Read && check.echoes == read.echoes.size();
+  bool same = check.outcome == TicCfgResult::Outcome::Read && check.echoes == written.size();
   for (std::size_t i = 0; same && i < check.echoes; ++i) {
-    same = tables.ticInfo[i]->tag == Upper(read.echoes[i].tag) &&
+    same = tables.ticInfo[i]->tag == Upper(written[i].tag) &&
            check.places[i].lineLength <= TicCfgChunkChars;
   }
   if (!same) return fail(name + ": VELDRO would not read the TIC.CFG made from it as meant");

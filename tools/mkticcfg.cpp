@@ -1,6 +1,8 @@
 // mkticcfg [-o OUTPUT | --check OUTPUT] [CONFIG | -]
 // Writes the TIC.CFG that VELDRO reads from htick's fidoconfig.
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -12,19 +14,38 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#endif
+
 #include "FidoConfig.h"
 #include "platform/FileIdentity.h"
+#include "platform/Handles.h"
 #include "platform/ReplaceWhole.h"
 
 namespace {
 
+// Where htick looks when neither a configuration nor $FIDOCONFIG is given:
+// the configuration folder fidoconfig is built with, and its file config.
+// A Windows htick has no such folder that all builds share.
+#ifdef _WIN32
+#define CONFIG_FALLBACK ".\n"
+#else
+#define DEFAULT_CONFIG "/etc/ftn/config"
+#define CONFIG_FALLBACK ", or else htick's default " DEFAULT_CONFIG ".\n"
+#endif
+
 constexpr char Usage[] =
     "usage: mkticcfg [-o OUTPUT | --check OUTPUT] [CONFIG | -]\n"
     "Writes a TIC.CFG for VELDRO from htick's fidoconfig: CONFIG, '-' for standard\n"
-    "input, or else $FIDOCONFIG. The TIC.CFG goes to standard output, or replaces\n"
-    "OUTPUT whole; --check OUTPUT only says whether OUTPUT would change.\n"
+    "input, or else $FIDOCONFIG" CONFIG_FALLBACK
+    "The TIC.CFG goes to standard output, or replaces OUTPUT whole; --check OUTPUT\n"
+    "only says whether OUTPUT would change, and prints nothing when it would not.\n"
+    "An echo htick would place where VELDRO would not read it is left out, named\n"
+    "in the TIC.CFG and on standard error, and the others are written.\n"
     "Exit codes: 0 written (--check: up to date), 1 an error in the configuration\n"
-    "(--check: OUTPUT would change), 2 a usage error.\n";
+    "or OUTPUT not written (--check: OUTPUT would change), 2 a usage error,\n"
+    "3 written with echoes left out (--check: up to date, with echoes left out).\n";
 
 int UsageError(const std::string& what) {
   std::cerr << "mkticcfg: " << what << "\n" << Usage;
@@ -91,10 +112,17 @@ int Run(int argc, char* argv[]) {
   }
   if (!config) {
     const char* fromEnvironment = std::getenv("FIDOCONFIG");
-    if (!fromEnvironment || !*fromEnvironment) {
+    if (!fromEnvironment) {
+#ifdef _WIN32
       return UsageError("name the configuration: FIDOCONFIG is not set");
+#else
+      config = DEFAULT_CONFIG;
+#endif
+    } else if (!*fromEnvironment) {
+      return UsageError("FIDOCONFIG is set but empty: name the configuration");
+    } else {
+      config = fromEnvironment;
     }
-    config = fromEnvironment;
   }
   std::optional<std::string> text;
   if (*config == "-") {
@@ -119,16 +147,26 @@ int Run(int argc, char* argv[]) {
     if (output) std::cerr << "mkticcfg: " << *output << " is not written\n";
     return 1;
   }
+  // Each echo left out, named for cron and the sysop; the code says so.
+  const auto done = [&made]() {
+    for (const veldro::tools::LeftOutEcho& left : made.leftOut) {
+      std::cerr << "mkticcfg: left out " << left.echo.file << ":" << left.echo.line << ": the echo "
+                << left.echo.tag << ": " << left.why << "\n";
+    }
+    return made.leftOut.empty() ? 0 : 3;
+  };
   if (!output) {
     std::cout << made.ticCfg << std::flush;
-    return std::cout ? 0 : 1;
+    // A full disk shows only when the last of it is written out and closed.
+    if (!std::cout || std::fclose(stdout) != 0) {
+      std::cerr << "mkticcfg: cannot write standard output: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    return done();
   }
   if (check) {
     const std::optional<std::string> now = ReadWhole(*output);
-    if (now && *now == OnDisk(made.ticCfg)) {
-      std::cout << "mkticcfg: " << *output << " is up to date\n";
-      return 0;
-    }
+    if (now && *now == OnDisk(made.ticCfg)) return done();
     std::cout << "mkticcfg: " << *output << " would change\n";
     return 1;
   }
@@ -137,8 +175,16 @@ int Run(int argc, char* argv[]) {
     if (file == "-") continue;
     if (const auto identity = veldro::IdentityOf(file)) inputs.push_back(*identity);
   }
+  if (*config == "-") {
+#ifdef _WIN32
+    const std::intptr_t input = ::_get_osfhandle(0);
+#else
+    const std::intptr_t input = 0;
+#endif
+    if (const auto identity = veldro::IdentityOfHandle(input)) inputs.push_back(*identity);
+  }
   const veldro::ReplaceOutcome written = veldro::ReplaceWhole(*output, made.ticCfg, inputs);
-  if (written.Written()) return 0;
+  if (written.Written()) return done();
   std::cerr << "mkticcfg: " << *output;
   switch (written.kind) {
     case veldro::ReplaceOutcome::Kind::IsAnInput:

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FidoConfig.h"
 #include "base/Text.h"
@@ -30,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (made.error.empty() || !made.ticCfg.empty()) std::abort();
     return 0;
   }
+  // The echoes written: those read, less those left out, in order.
+  std::vector<tools::FileEcho> written;
+  for (const tools::FileEcho& echo : made.echoes) {
+    bool left = false;
+    for (const tools::LeftOutEcho& out : made.leftOut) {
+      left = left || (out.echo.file == echo.file && out.echo.line == echo.line);
+    }
+    if (!left) written.push_back(echo);
+  }
   std::size_t areas = 0;
   std::size_t at = 0;
   while (at < made.ticCfg.size()) {
@@ -40,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.size() > TicCfgChunkChars) std::abort();
     const TicCfgLine read = ParseTicCfgLine(line);
     if (read.kind != TicCfgLine::Kind::Area) continue;
-    if (areas >= made.echoes.size()) std::abort();
-    std::string tag = made.echoes[areas].tag;
+    if (areas >= written.size()) std::abort();
+    std::string tag = written[areas].tag;
     UpperCase(tag);
-    if (read.tag != tag || read.writtenDir != made.echoes[areas].dir) std::abort();
+    if (read.tag != tag || read.writtenDir != written[areas].dir) std::abort();
     ++areas;
   }
-  if (areas != made.echoes.size() || areas > static_cast<std::size_t>(MaxAreaLines)) std::abort();
+  if (areas != written.size() || areas > static_cast<std::size_t>(MaxAreaLines)) std::abort();
   return 0;
 }

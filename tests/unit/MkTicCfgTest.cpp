@@ -16,9 +16,10 @@ namespace {
 struct Shape {
   const char* name;
   std::string config;
-  std::string areas;    // the AREA lines, when it converts
-  std::string error;    // a part of the error, when it stops
-  bool advice = false;  // whether the error says to run tparser -E
+  std::string areas;     // the AREA lines, when it converts
+  std::string error;     // a part of the error, when it stops
+  bool advice = false;   // whether the error says to run tparser -E
+  bool leftOut = false;  // the error names the one echo left out, the others written
 };
 
 // A failing case names itself.
@@ -31,6 +32,10 @@ const std::map<std::string, std::string> IncludedFiles = {
     {"C:\\etc\\fido\\areas", "FileArea INC C:\\f\\inc 2:1/2\n"},
     {"/etc/fido/self", "include /etc/fido/self\n"},
     {"/etc/fido/set", "set dir=/f/fromset\n"},
+    {"/etc/fido/areas.inc", "FileArea CI [configdir]ci\n"},
+    {"C:\\etc\\fido\\areas.inc", "FileArea CI [configdir]ci\n"},
+    {"/etc/fido/top", "# the echoes\n  Include\t/etc/fido/modules \n"},
+    {"/etc/fido/modules", "if [Module]==htick\nFileArea H /f/h\nelse\nFileArea O /f/o\nendif\n"},
 };
 
 FidoConfigSource Source() {
@@ -77,7 +82,7 @@ const Shape Shapes[] = {
     {"KeywordInAnyCase", "fILEaREA A /f/a\n", "AREA /f/a A\n", "", false},
     {"LeadingBlanksAndCrLf", "  \tFileArea A /f/a\r\n", "AREA /f/a A\n", "", false},
     {"QuotedTag", "FileArea \"A\" /f/a\n", "AREA /f/a A\n", "", false},
-    {"EmptyQuotedTag", "FileArea \"\" /f/a\n", "", "VELDRO would read its AREA line", false},
+    {"EmptyQuotedTag", "FileArea \"\" /f/a\n", "", "VELDRO would read its AREA line", false, true},
     {"OtherKeywordsIgnored", "Name My BBS `uname`\nEchoArea E /m/e\nBbsArea B /f/b\n", "", "",
      false},
     {"Comment", "# FileArea X /f/x\nFileArea A /f/a # a comment\n", "AREA /f/a A\n", "", false},
@@ -113,12 +118,47 @@ const Shape Shapes[] = {
     {"GroupWithoutDefaultsDropsFileAreaDefaults",
      Pass + "AreaGroup G g.*\nFileAreaDefaults passthrough\nFileArea G.A /f/g/\nFileArea B /f/b\n",
      "AREA /f/g/ G.A\nAREA /f/pass B\n", "", false},
-    {"GroupPathWithoutSeparator", "AreaGroup G g.*\nFileArea G.A /f/g\n", "",
-     "htick puts its files beside /f/g", false},
-    {"GroupsThatDisagree",
-     Pass + "AreaGroup G g.*\nAreaGroup H *.a\nAreaGroupDefaults H -pass\nFileArea G.A /f/g/\n", "",
-     "is in the AreaGroups G and H", false},
+    // One echo htick would misplace costs only itself: the others are written.
+    {"GroupPathWithoutSeparator", "AreaGroup G g.*\nFileArea G.A /f/g\nFileArea B /f/b\n",
+     "AREA /f/b B\n", "htick puts its files beside /f/g", false, true},
+    {"TheFirstGroupDefinedWins",
+     Pass + "AreaGroup G g.*\nAreaGroup H *.a\nAreaGroupDefaults H -pass\nAreaGroup G x.*\n"
+            "FileArea G.A /f/g/\nFileArea X.A /f/x/\nAreaGroup I *.b\nAreaGroupDefaults I -pass\n"
+            "AreaGroup J j.*\nFileArea J.B /f/j/\n",
+     "AREA /f/g/ G.A\nAREA /f/x/ X.A\nAREA /f/pass J.B\n", "", false},
+    {"GroupPatternAgainstTheTagAsWritten",
+     Pass + "AreaGroup G qt*\nAreaGroupDefaults G -pass\nAreaGroup H \"qu*\"\n"
+            "AreaGroupDefaults H -pass\nFileArea \"QTAREA\" /f/qt\nFileArea QTB /f/qtb/\n"
+            "FileArea \"QUAREA\" /f/qu/\nFileArea QUB /f/qub\n",
+     "AREA /f/qt QTAREA\nAREA /f/pass QTB\nAREA /f/pass QUAREA\nAREA /f/qub QUB\n", "", false},
     {"GroupPatternBeyondStars", "AreaGroup G g#*\nFileArea G1 /f/g/\n", "", "'#', '['", false},
+    {"HashNoCommentAfterCommentChar", "CommentChar ;\nFileArea A /f/a # x\n", "",
+     "config:2: the FileArea A has the word #, no comment since CommentChar ;", false},
+    {"HashIsACommentAgain", "CommentChar ;\nCommentChar #\nFileArea A /f/a # x\n", "AREA /f/a A\n",
+     "", false},
+    {"DosfileOnAFileArea", "FileArea A /f/a -DosFile\n", "",
+     "config:1: the FileArea A has -dosfile", false},
+    {"DosfileInADescriptionIsNone", "FileArea A /f/a -d \"-dosfile\"\n", "AREA /f/a A\n", "",
+     false},
+    {"SendorigInAGroup", "AreaGroup G g.*\nFileArea G.A /f/g/ -sendorig\n", "",
+     "config:2: the echo G.A is in the AreaGroup G and has -sendorig", false},
+    {"SendorigInTheGroupDefaults",
+     "AreaGroup G g.*\nAreaGroupDefaults G -SendOrig\nFileArea B /f/b -sendorig\n"
+     "FileArea G.A /f/g/\n",
+     "", "config:4: the echo G.A is in the AreaGroup G and has -sendorig", false},
+    {"SendorigOutsideAGroup", "FileArea A /f/a -sendorig\n", "AREA /f/a A\n", "", false},
+    {"PassInsideADescriptionOfLooseQuotes", "FileArea A /f/a -d \" new -pass files\"\n",
+     "AREA /f/a A\n", "", false},
+    {"PassThroughErrorNamesItsFileArea", "FileArea P passthrough\nFileArea A /f/a\n", "",
+     "config:1: the pass-through echo P needs PassFileAreaDir", false},
+    {"IfComparesIgnoringCase",
+     "if \"[OS]\"==\"unix\"\nFileArea U /f/u\nendif\nif [module]!=HTICK\nFileArea X /f/x\nendif\n",
+     "AREA /f/u U\n", "", false},
+    {"AfterATrueIfNoOtherBranch",
+     "if [module]==htick\nFileArea A /f/a\nelseif [module]==htick\nFileArea B /f/b\nelse\n"
+     "FileArea C /f/c\nendif\nif [module]==hpt\nFileArea D /f/d\nelseif [module]==htick\n"
+     "FileArea E /f/e\nelseif [module]==htick\nFileArea F /f/f\nelse\nFileArea G /f/g\nendif\n",
+     "AREA /f/a A\nAREA /f/e E\n", "", false},
     {"SetVariable", "set base = /f/base\nFileArea A [BASE]/a\n", "AREA /f/base/a A\n", "", false},
     {"SetQuotedVariable", "set base=\"/f/q\" rest\nFileArea A [base]/a\n", "AREA /f/q/a A\n", "",
      false},
@@ -164,6 +204,25 @@ const Shape Shapes[] = {
      "tparser/lnx 1.9 2024-03-31\nTest /etc/fido/config for all modules\nFileArea D[1] /f/d # x\n"
      "FileArea C /f/c/`x`\nif [OS]==NONE\nFileArea I /f/i \\\n 2:1/2\n",
      "AREA /f/d D[1]\nAREA /f/c/`x` C\nAREA /f/i I\n", "", false},
+    {"TparserForAllModulesOfAConfigurationTestingModule",
+     "tparser/lnx 1.9 2024-03-31\nTest /etc/fido/modules for all modules\nFileArea O /f/o\n", "",
+     "config:2: tparser's output for all modules, of /etc/fido/modules, which tests [module]",
+     true},
+    {"TparserForAllModulesOfAnIncludeTestingModule",
+     "tparser/lnx 1.9 2024-03-31\r\nTest /etc/fido/top for all modules\r\nFileArea O /f/o\r\n", "",
+     "config:2: tparser's output for all modules, of /etc/fido/top, which tests [module]", true},
+    {"TparserForAllModulesOfAConfigurationNotTestingModule",
+     "tparser/lnx 1.9 2024-03-31\nTest /etc/fido/areas for all modules\nFileArea INC /f/inc\n",
+     "AREA /f/inc INC\n", "", false},
+    {"TparserForHtickOfAConfigurationTestingModule",
+     "tparser/lnx 1.9 2024-03-31\nTest /etc/fido/modules for module htick\nFileArea H /f/h\n",
+     "AREA /f/h H\n", "", false},
+    {"ConfigdirOfARelativeName", "FileArea A [configdir]a/\n", "",
+     "config:1: [configdir], the configuration's folder", true},
+    {"ConfigdirOnlyWhereItCounts", "Logfile [ConfigDir]log\nFileArea A /f/a\n", "AREA /f/a A\n", "",
+     false},
+    {"ConfigdirSetByHand", "set configdir=/f/\nFileArea A [configdir]a\n", "AREA /f/a A\n", "",
+     false},
     {"TparserOnlyAsTheFirstLine", "\ntparser/lnx 1.9\nFileArea D[1] /f/d\n", "AREA /f/d D\n", "",
      false},
     {"IfdefOfNothing", "ifdef [NOSUCH]\nendif\n", "", "config:1: an ifdef without a name", false},
@@ -175,33 +234,50 @@ const Shape Shapes[] = {
      "config:2: the pass-through echo P needs PassFileAreaDir", false},
     {"SecondPassDir", Pass + Pass, "", "a second PassFileAreaDir", false},
     {"PassDirAfterTheEchoes", "FileArea P passthrough\n" + Pass, "AREA /f/pass P\n", "", false},
-    {"RelativePassDir", "PassFileAreaDir pass\n", "", "config:1: the relative PassFileAreaDir pass",
+    {"RelativePassDir", "PassFileAreaDir pass\n", "",
+     "config:1: the relative PassFileAreaDir pass, a directory htick reads relative to the folder "
+     "it runs in",
      false},
     {"NoDirectory", "FileArea A -p 3\nFileArea B\n", "", "config:1: the FileArea A has no", false},
-    {"RelativeDirectory", "FileArea A f/a\n", "", "the relative directory f/a", false},
+    {"RelativeDirectory", "FileArea A f/a\nFileArea B /f/b\n", "AREA /f/b B\n",
+     "its directory f/a is relative, a directory htick reads relative to the folder it runs in",
+     false, true},
     {"SameTagTwice", "FileArea A /f/a\nFileArea a /f/b\n", "",
      "config:2: the echo a: a second echo of that tag (the first is at config:1)", false},
     {"LongLine", "FileArea " + std::string(62 - LineEnd, 'T') + " /" + std::string(50, 'd') + "\n",
-     "", "would read it in more than one piece", false},
+     "", "would read it in more than one piece", false, true},
     {"LongestLine",
      "FileArea " + std::string(61 - LineEnd, 'T') + " /" + std::string(50, 'd') + "\n",
      "AREA /" + std::string(50, 'd') + " " + std::string(61 - LineEnd, 'T') + "\n", "", false},
     {"LongDirectory", "FileArea A /" + std::string(79, 'd') + "/\n", "",
-     "longer than the 79 characters", false},
+     "longer than the 79 characters", false, true},
     {"LongestDirectory", "FileArea A /" + std::string(78, 'd') + "/\n",
      "AREA /" + std::string(78, 'd') + "/ A\n", "", false},
     {"PassDirWithABlank", "PassFileAreaDir /f/pass word\nFileArea P passthrough\n", "",
-     "VELDRO would read its AREA line", false},
+     "VELDRO would read its AREA line", false, true},
     {"TrailingBackslash", "FileArea A /f/a\\\n", "",
-     "VELDRO would read its directory /f/a\\ as /f/a, for it removes a trailing backslash", false},
-    {"CtrlZInATag", "FileArea A\x1a /f/a\n", "", "VELDRO would read its AREA line", false},
+     "VELDRO would read its directory /f/a\\ as /f/a, for it removes a trailing backslash", false,
+     true},
+    {"CtrlZInATag", "FileArea A\x1a /f/a\n", "", "VELDRO would read its AREA line", false, true},
 };
 #else
 // There a path is one with a backslash, and a backquote is a character.
 const Shape Shapes[] = {
     {"WindowsPath", "FileArea A C:\\f\\a 2:1/2\n", "AREA C:\\f\\a A\n", "", false},
-    {"SlashesMakeNoPath", "FileArea A /f/a\n", "", "the FileArea A has no directory", false},
-    {"RelativePath", "FileArea A f\\a\n", "", "the relative directory f\\a", false},
+    // Husky's Windows builds read '\\', an htick built with MinGW's defaults '/'.
+    {"SlashPath", "FileArea A C:/f/a 2:1/2\n", "AREA C:/f/a A\n", "", false},
+    {"MixedPath", "FileArea A C:\\f/a\n", "AREA C:\\f/a A\n", "", false},
+    {"SlashPathInAGroup", "AreaGroup G g.*\nFileArea G.A C:/f/g/\nFileArea G.B C:\\f\\h\\\n",
+     "AREA C:/f/g/ G.A\nAREA C:\\f\\h\\ G.B\n", "", false},
+    {"SlashPathInAGroupWithoutSeparator",
+     "AreaGroup G g.*\nFileArea G.A C:/f/g\nFileArea B C:\\f\\b\n", "AREA C:\\f\\b B\n",
+     "htick puts its files beside C:/f/g", false, true},
+    {"SlashesWithoutDriveAreRelative", "FileArea A /f/a\nFileArea B C:\\f\\b\n",
+     "AREA C:\\f\\b B\n", "its directory /f/a is relative", false, true},
+    {"SlashPassDir", "PassFileAreaDir C:/pass\nFileArea P passthrough\n", "AREA C:/pass P\n", "",
+     false},
+    {"RelativePath", "FileArea A f\\a\nFileArea B C:\\f\\b\n", "AREA C:\\f\\b B\n",
+     "its directory f\\a is relative", false, true},
     {"BackquoteIsACharacter", "FileArea A C:\\f\\`a`\n", "AREA C:\\f\\`a` A\n", "", false},
     {"PassThrough", "PassFileAreaDir C:\\pass\nFileArea P passthrough\n", "AREA C:\\pass P\n", "",
      false},
@@ -221,6 +297,45 @@ std::string SystemPath(std::string path) {
 #endif
 }
 
+// [configdir] from the configuration's own name.
+TEST(FidoConfig, ConfigdirIsTheFolderOfTheConfiguration) {
+  const struct {
+    std::string name;
+    std::string config;
+    std::string areas;
+    std::string error;
+  } cases[] = {
+      // fidoconfig's value ends in the separator.
+      {SystemPath("/etc/fido/config"),
+       "FileArea A [configdir]a\nFileArea B [CONFIGDIR]b\ninclude [configdir]areas.inc\n",
+       "AREA " + SystemPath("/etc/fido/a") + " A\nAREA " + SystemPath("/etc/fido/b") + " B\nAREA " +
+           SystemPath("/etc/fido/ci") + " CI\n",
+       ""},
+#ifdef _WIN32
+      // A configuration named with '/' as an htick built with MinGW's defaults reads it.
+      {"C:/etc/fido/config", "FileArea A [configdir]a\n", "AREA C:/etc/fido/a A\n", ""},
+#endif
+      {"-", "FileArea A [configdir]files/a/\n", "", "-:1: [configdir], the configuration's folder"},
+      {"etc/config", "include [configdir]areas.inc\n", "",
+       "etc/config:1: [configdir], the configuration's folder"},
+  };
+  for (const auto& c : cases) {
+    const Conversion made = ConvertFidoConfig(c.name, c.config, Source());
+    if (c.error.empty()) {
+      ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << c.name << ": " << made.error;
+      EXPECT_EQ(AreaLines(made.ticCfg), c.areas) << c.name;
+    } else {
+      ASSERT_EQ(made.outcome, Conversion::Outcome::ConfigError) << c.name;
+      EXPECT_EQ(made.error.rfind(c.error, 0), 0U) << made.error;
+      EXPECT_NE(made.error.find(ResolveAdvice), std::string::npos) << made.error;
+    }
+  }
+}
+
+TEST(FidoConfig, TheAdviceNamesTheModule) {
+  EXPECT_EQ(std::string(ResolveAdvice), "run `tparser -Dmodule=htick -E CONFIG | mkticcfg -`");
+}
+
 class FidoConfigShape : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(FidoConfigShape, ConvertsOrStopsAsMeant) {
@@ -237,6 +352,12 @@ TEST_P(FidoConfigShape, ConvertsOrStopsAsMeant) {
   } else if (shape.error.empty()) {
     ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << made.error;
     EXPECT_EQ(AreaLines(made.ticCfg), "");
+  } else if (shape.leftOut) {
+    ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << made.error;
+    ASSERT_EQ(made.leftOut.size(), 1U);
+    EXPECT_NE(made.leftOut[0].why.find(shape.error), std::string::npos) << made.leftOut[0].why;
+    // The others are written all the same.
+    EXPECT_EQ(AreaLines(made.ticCfg), shape.areas);
   } else {
     ASSERT_EQ(made.outcome, Conversion::Outcome::ConfigError);
     EXPECT_NE(made.error.find(shape.error), std::string::npos) << made.error;

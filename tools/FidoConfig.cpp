@@ -306,7 +306,9 @@ class Reader {
     for (const auto& [n, value] : variables_) {
       if (SameIgnoringCase(n, name)) return value;
     }
-    return source_.getEnv ? source_.getEnv(name) : std::nullopt;
+    std::optional<std::string> value = source_.getEnv ? source_.getEnv(name) : std::nullopt;
+    if (value) fromEnvironment_ = name;
+    return value;
   }
 
   // An empty value removes the variable, and the environment shows through.
@@ -320,6 +322,7 @@ class Reader {
   std::string Expand(std::string_view text, std::size_t& commandAt) const {
     commandAt = std::string::npos;
     unknownConfigDir_ = false;
+    fromEnvironment_.clear();
     if (expanded_) return std::string(text);
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -672,7 +675,8 @@ class Reader {
     if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"')
       tag = tag.substr(1, tag.size() - 2);
     const Group* inGroup = nullptr;
-    FileEcho echo{tag, "", StartsPassThrough(tag, words[1], inGroup), place_.file, place_.line};
+    FileEcho echo{tag,         "",          StartsPassThrough(tag, words[1], inGroup),
+                  place_.file, place_.line, fromEnvironment_};
     std::size_t options = 3;
     if (words.size() < 3) {
       if (!echo.passThrough) Fail(ConfigError, "the FileArea " + tag + " has no directory");
@@ -725,6 +729,9 @@ class Reader {
   std::optional<std::string> passDir_;
   std::optional<std::string> configDir_;
   mutable bool unknownConfigDir_ = false;
+  // The variable of the environment the line last expanded took, if any:
+  // what it names may differ for cron and for htick under binkd.
+  mutable std::string fromEnvironment_;
   std::vector<Group> groups_;
 };
 

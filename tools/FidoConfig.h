@@ -16,6 +16,9 @@ struct FileEcho {
   bool passThrough = false;
   std::string file;  // where its FileArea line is
   int line = 0;
+  // A variable of the environment its line took its value from, if any:
+  // cron and htick under binkd may see another value.
+  std::string environment;
 };
 
 struct FidoConfigSource {
@@ -57,8 +60,10 @@ Conversion ConvertFidoConfig(const std::string& name, const std::string& text,
 Conversion ReadFileEchoes(const std::string& name, const std::string& text,
                           const FidoConfigSource& source);
 
-// The TIC.CFG for the echoes `read` holds, or, as an error, the first echo
-// that VELDRO would read otherwise than htick places its files.
+// The TIC.CFG for the echoes `read` holds. An echo that VELDRO would read
+// otherwise than htick places its files is left out (`leftOut`, with why,
+// and a comment line in the TIC.CFG); what stops the whole TIC.CFG (too many
+// echoes, a tag twice) is an error.
 Conversion WriteTicCfg(const std::string& name, Conversion read);
 
 }  // namespace veldro::tools

@@ -148,7 +148,15 @@ int Run(int argc, char* argv[]) {
     return 1;
   }
   // Each echo left out, named for cron and the sysop; the code says so.
-  const auto done = [&made]() {
+  const auto done = [&made, check]() {
+    // An echo whose directory came from the environment is named when the
+    // TIC.CFG is written, not by every quiet check cron makes.
+    for (const veldro::tools::FileEcho& echo : made.echoes) {
+      if (check || echo.environment.empty()) continue;
+      std::cerr << "mkticcfg: note: " << echo.file << ":" << echo.line << ": the echo " << echo.tag
+                << " takes its directory " << echo.dir << " from the environment variable "
+                << echo.environment << ", which cron and htick under binkd may see otherwise\n";
+    }
     for (const veldro::tools::LeftOutEcho& left : made.leftOut) {
       std::cerr << "mkticcfg: left out " << left.echo.file << ":" << left.echo.line << ": the echo "
                 << left.echo.tag << ": " << left.why << "\n";

@@ -49,6 +49,29 @@ std::string Expected(const ScratchDir& dir, const std::string& name, const std::
          end + "AREA " + (dir / "inc") + " INC" + end;
 }
 
+#ifndef _WIN32
+// A directory built from the environment depends on who runs mkticcfg:
+// named when the TIC.CFG is written, and not by the quiet check cron makes.
+TEST(MkTicCfgRun, ADirectoryFromTheEnvironmentIsNamed) {
+  ScratchDir dir;
+  const std::string config = dir / "config";
+  WriteFile(config, "FileArea GAMES [MKTICCFG_FILES]/games 2:1/2\nFileArea PLAIN " +
+                        (dir / "plain") + " 2:1/2\n");
+  const std::string out = dir / "TIC.CFG";
+  const std::map<std::string, std::string> environment = {{"MKTICCFG_FILES", dir / "files"}};
+  ProgramResult run = MkTicCfg(dir, {"-o", out, config}, environment);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "mkticcfg: note: " + config + ":1: the echo GAMES takes its directory " +
+                         (dir / "files") +
+                         "/games from the environment variable MKTICCFG_FILES, which cron and "
+                         "htick under binkd may see otherwise\n");
+  run = MkTicCfg(dir, {"--check", out, config}, environment);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+#endif
+
 TEST(MkTicCfgRun, WritesOutputWholeAndChecksIt) {
   ScratchDir dir;
   const std::string config = dir / "config";

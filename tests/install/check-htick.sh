@@ -5,8 +5,9 @@
 # are none).
 # A fidoconfig with every form of file echo: plain, the word Passthrough,
 # -pass, FileAreaDefaults, area-group defaults, an included file, variables
-# of the configuration and of the environment, if/else, [module], a continued
-# line and CommentChar. (a) tparser -E's output converts to the same AREA lines as the
+# of the configuration and of the environment, [configdir], if/else,
+# [module], a continued line, CommentChar, a quoted tag in a group and a tag
+# in two groups. (a) tparser -E's output converts to the same AREA lines as the
 # configuration itself, for it and for two more of escapes, quoted values,
 # conditions and comments; (b) for each echo htick tosses a .TIC into, the file
 # lands in the directory of its AREA line, and VELDRO with that TIC.CFG and
@@ -40,7 +41,7 @@ crc32() { gzip -c < "$1" | tail -c 8 | od -An -tx1 -N4 | awk '{ print $4 $3 $2 $
 s=$scratch
 mkdir -p "$s/in" "$s/pin" "$s/out" "$s/pass" "$s/base" "$s/log" "$s/tmp" "$s/saved" "$s/inbound" \
   "$s/fa/plain" "$s/fa/var" "$s/fa/env" "$s/fa/inc" "$s/fa/cont" "$s/fa/os" "$s/fa/idle" \
-  "$s/fa/grpoff" "$s/fa/after" "$s/fa/mod"
+  "$s/fa/grpoff" "$s/fa/after" "$s/fa/mod" "$s/fa/cdir" "$s/fa/qt" "$s/fa/fw"
 cat > "$s/areas.cfg" <<EOF
 FileArea INCLUDED $s/fa/inc 2:1/2
 EOF
@@ -90,6 +91,14 @@ AreaGroup NOPASS quiet.*
 FileAreaDefaults passthrough
 FileArea QUIET.ONE [base]/fa/grpoff/ 2:1/2
 FileAreaDefaults off
+FileArea CONFDIR [configdir]fa/cdir 2:1/2
+AreaGroup QT qt*
+AreaGroupDefaults QT -pass
+FileArea "QTAREA" [base]/fa/qt 2:1/2
+AreaGroup FW fw.*
+AreaGroup FX *.one
+AreaGroupDefaults FX -pass
+FileArea FW.ONE [base]/fa/fw/ 2:1/2
 commentChar ;
 FileArea AFTER [base]/fa/after 2:1/2 ; a comment of the other kind
 include $s/areas.cfg
@@ -107,7 +116,7 @@ export MKTICCFG_TEST_FA
 grep '^AREA ' "$s/direct" > "$s/direct.areas"
 grep '^AREA ' "$s/piped" > "$s/piped.areas"
 cmp -s "$s/direct.areas" "$s/piped.areas" || { diff -u "$s/direct.areas" "$s/piped.areas" >&2 || true; fail "tparser -E converts otherwise"; }
-[ "$(wc -l < "$s/direct.areas")" -eq 15 ] || { cat "$s/direct" >&2; fail "not 15 echoes"; }
+[ "$(wc -l < "$s/direct.areas")" -eq 18 ] || { cat "$s/direct" >&2; fail "not 18 echoes"; }
 
 # More shapes of the lines around the echoes, each read both ways.
 both() {
@@ -175,6 +184,11 @@ for tag in PASSWORD PASSOPTION DEFAULTED DEFOPTION HUB.ONE; do expect_dir $tag "
 # A group without defaults of its own takes none of FileAreaDefaults'.
 expect_dir QUIET.ONE "$s/fa/grpoff/"
 expect_dir INCLUDED "$s/fa/inc"
+# [configdir] is the configuration's folder; a group's pattern is matched
+# against the tag as written, quotes and all; the first group defined wins.
+expect_dir CONFDIR "$s/fa/cdir"
+expect_dir QTAREA "$s/fa/qt"
+expect_dir FW.ONE "$s/fa/fw/"
 
 # (b) htick tosses one file into each echo but IDLE.
 n=0
@@ -217,14 +231,14 @@ done < "$s/tossed" | LC_ALL=C sort -u); do expected="$expected $name"; done
 got=$(tr -d '\r' < "$s/batch" | grep '^FBP ' | sed 's/ *$//')
 [ "$got" = "$expected" ] || { cat "$s/veldro.out" "$s/batch" >&2; fail "VELDRO: '$got', not '$expected'"; }
 # An echo of an area group whose path does not end in '/': htick puts its
-# files beside the directory, and mkticcfg refuses it.
+# files beside the directory, and mkticcfg leaves it out (exit 3), naming it.
 mkdir -p "$s/g/beside"
 # The settings of the first configuration: its lines up to the first blank one.
 sed -n '1,/^$/p' "$s/config" > "$s/config.group"
 printf 'PassFileAreaDir %s/pass\nAreaGroup G g.*\nFileArea G.X %s/g/beside 2:1/2\n' "$s" "$s" >> "$s/config.group"
 status=0
 "$mkticcfg" "$s/config.group" > /dev/null 2> "$s/group.err" || status=$?
-[ "$status" -eq 1 ] && grep -q "config.group:.*G.X is in an AreaGroup.*beside $s/g/beside, not into it" "$s/group.err" ||
+[ "$status" -eq 3 ] && grep -q "left out .*config.group:.*the echo G.X: it is in an AreaGroup.*beside $s/g/beside, not into it" "$s/group.err" ||
   { cat "$s/group.err" >&2; fail "mkticcfg took a group's path without '/' ($status)"; }
 printf 'a grouped file\n' > "$s/pin/G.TXT"
 crc=$(crc32 "$s/pin/G.TXT")

@@ -93,7 +93,7 @@ int CheckKit(const KitSettings& settings) {
   const std::string flow = FlowOf(settings);
   const KitFolders folders = FoldersOf(settings.Get("VELDRO_WORK"));
   std::string refusal = kit::FlowRefusal(settings);
-  if (refusal.empty()) refusal = kit::FolderRefusal(settings, folders, flow);
+  if (refusal.empty()) refusal = kit::FolderRefusal(settings, flow);
   if (!refusal.empty()) {
     Line("! the next run would refuse to start: " + refusal);
     return 1;

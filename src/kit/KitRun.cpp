@@ -104,7 +104,7 @@ class Kit {
 
   bool SettingsServe() {
     std::string refusal = kit::FlowRefusal(settings_);
-    if (refusal.empty()) refusal = kit::FolderRefusal(settings_, folders_, flow_);
+    if (refusal.empty()) refusal = kit::FolderRefusal(settings_, flow_);
     if (refusal.empty()) {
       for (const std::string& folder : {folders_.queue, folders_.intake, folders_.unpaired}) {
         if (const int error = MakeOwnFolder(folder); error != 0) {

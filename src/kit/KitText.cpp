@@ -155,7 +155,7 @@ std::string FlowRefusal(const KitSettings& settings) {
   return {};
 }
 
-std::string FolderRefusal(const KitSettings& settings, const KitFolders&, const std::string& flow) {
+std::string FolderRefusal(const KitSettings& settings, const std::string& flow) {
   if (std::string relative = RelativeRefusal(settings); !relative.empty()) return relative;
   // Who the runs are comes first: every other advice is for that user.
   if (std::string owner = WorkFolderOwnerRefusal(settings); !owner.empty()) return owner;

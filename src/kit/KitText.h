@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/Queue.h"
 #include "kit/Settings.h"
 
 namespace veldro::kit {
@@ -22,7 +21,6 @@ std::string FlowRefusal(const KitSettings& settings);
 // Why the folders and files a run of `flow` needs do not serve: the
 // inbounds, the spool, the work folder (its owner, who else may write it),
 // TIC.CFG and AREA.DAT. Empty when they serve. Advice is quoted for sh.
-std::string FolderRefusal(const KitSettings& settings, const KitFolders& folders,
-                          const std::string& flow);
+std::string FolderRefusal(const KitSettings& settings, const std::string& flow);
 
 }  // namespace veldro::kit

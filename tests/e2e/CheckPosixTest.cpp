@@ -546,7 +546,7 @@ TEST_F(CheckPosix, InboundThatMayBeReadButNotSearched) {
   EXPECT_EQ(r->out.find("No files found"), std::string::npos) << r->out;
 }
 
-// The README shows the report of the demo setup with GAMES's directory
+// The guide's page on checking shows the report of the demo setup with GAMES's directory
 // mistyped: it is the report the program gives.
 TEST_F(CheckPosix, ReadmeShowsTheDemoReport) {
   CopyDemo();
@@ -558,7 +558,7 @@ TEST_F(CheckPosix, ReadmeShowsTheDemoReport) {
   const ProgramResult r = Check({"-l", "-iinbound", "-f./FBP"});
   EXPECT_EQ(r.exitCode, 1);
 
-  const std::string readme = ReadFile(VELDRO_SOURCE_DIR "/README.md");
+  const std::string readme = ReadFile(VELDRO_SOURCE_DIR "/docs/guide/checking.md");
   const std::size_t intro = readme.find("the report of `veldro-check -l -iinbound -f./FBP` is:");
   ASSERT_NE(intro, std::string::npos);
   const std::size_t start = readme.find("```\n", intro) + 4;

@@ -43,11 +43,31 @@ dynamic() { readelf -l "$1" | grep -q 'Requesting program interpreter'; }
            binkd-dropin.conf; do
     echo "share/doc/veldro/examples/$e"
   done
+  # The guide's pages, in docs/ beside the README as in the tree.
+  for page in "$source"/docs/guide/*.md "$source"/docs/maximus.md; do
+    [ ! -f "$page" ] || echo "share/doc/veldro/${page#"$source"/}"
+  done
 } > "$scratch/common.list"
 
+# examples_name DOC_DIR BIN_DIR INSTALL: the installed examples are the
+# tree's, with BIN_DIR in place of /usr/bin, where the .deb puts the
+# programs, wherever they name one of them: the unit, binkd's exec line and
+# the cron line start the program that INSTALL put there.
+examples_name() {
+  for e in "$source"/examples/TIC.CFG "$source"/examples/veldro.* "$source"/examples/binkd*.conf; do
+    sed "s#/usr/bin/\(VELDRO\|veldro\|mkticcfg\|mkareadat\)#$2/\1#g" "$e" > "$scratch/example"
+    diff "$scratch/example" "$1/examples/$(basename "$e")" > "$scratch/example.diff" ||
+      fail "$3's $(basename "$e") does not name the programs in $2: $(cat "$scratch/example.diff")"
+  done
+  grep -qx "ExecStart=$2/veldro-after-session" "$1/examples/veldro.service" || fail "$3's veldro.service"
+  grep -qx "exec \"$2/veldro-after-session\" \*" "$1/examples/binkd.conf" || fail "$3's binkd.conf"
+  grep -Eqx "([^ #]+ ){5}ftn $2/veldro-after-session" "$1/examples/veldro.cron" || fail "$3's veldro.cron"
+}
+
 # --- make install ------------------------------------------------------------
-DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr >"$scratch/install.out"
-root="$scratch/stage/usr"
+# Below /opt/veldro, a prefix that no example names.
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /opt/veldro >"$scratch/install.out"
+root="$scratch/stage/opt/veldro"
 (cd "$root" && find . ! -type d | sed 's|^\./||') > "$scratch/installed.list"
 { cat "$scratch/common.list"; echo share/doc/veldro/LICENSE; } > "$scratch/expected.list"
 same "the files of make install" "$scratch/expected.list" "$scratch/installed.list"
@@ -57,6 +77,13 @@ for p in $programs; do
   ! dynamic "$root/bin/$p" || fail "make install's $p is linked dynamically"
   gzip -t "$root/share/man/man1/$p.1.gz" || fail "$p.1.gz is no gzip file"
 done
+examples_name "$root/share/doc/veldro" /opt/veldro/bin "make install"
+# It ends saying where it put the programs and how the settings file, which
+# only the .deb installs, is made.
+tail -n 8 "$scratch/install.out" > "$scratch/summary"
+grep -qx -- "--   /opt/veldro/bin: VELDRO, .*veldro-after-session.*" "$scratch/summary" &&
+  grep -qx -- "--   install -D -m 0644 /opt/veldro/share/doc/veldro/examples/veldro.conf /etc/veldro/veldro.conf" \
+    "$scratch/summary" || fail "make install ends with: $(cat "$scratch/summary")"
 
 # run_veldro BIN: the usage text under the lower-case name, and a batch run.
 run_veldro() {
@@ -156,6 +183,10 @@ deb=$scratch/packages/veldro_${version}_$(dpkg --print-architecture).deb
 # The tarball: what make install gives, under one folder.
 tar tzf "$tarball" | grep -v '/$' | sed 's|^[^/]*/||' > "$scratch/tar.list"
 same "the files of $(basename "$tarball")" "$scratch/expected.list" "$scratch/tar.list"
+# Unpacked into /usr/local, as the README has it: the examples name that.
+mkdir "$scratch/tar"
+tar xzf "$tarball" -C "$scratch/tar" --strip-components=1
+examples_name "$scratch/tar/share/doc/veldro" /usr/local/bin "the tarball"
 
 # The .deb: the same below /usr, less LICENSE, with Debian's files.
 {
@@ -200,6 +231,8 @@ fi
 
 # The .deb unpacked into a scratch root: dynamically linked programs that run.
 dpkg-deb -x "$deb" "$scratch/root"
+examples_name "$scratch/root/usr/share/doc/veldro" /usr/bin "the .deb"
+cmp -s "$source/examples/veldro.conf" "$scratch/root/etc/veldro/veldro.conf" || fail "the .deb's /etc/veldro/veldro.conf"
 for p in $programs; do
   dynamic "$scratch/root/usr/bin/$p" || fail "the .deb's $p is not linked dynamically"
 done

@@ -146,6 +146,42 @@ run_tools() {
     fail "$1: the TIC.CFG of mkticcfg gave: $(cat "$scratch/tools/UPDATE.BAT")"
 }
 run_tools "$root/bin"
+
+# The commented cron line of veldro.cron that keeps TIC.CFG in step with
+# htick's fidoconfig, run as cron runs it (sh -c, its stdout and stderr the
+# mail) with make install's mkticcfg, on files in a scratch folder. Each
+# case changes the configuration (+LINE appends a line, -LINE takes it out,
+# = leaves it, ! removes the file) and gives the whole mail, @ for the
+# folder and ^ for a line's end, and the echoes TIC.CFG must then hold.
+cron=$(sed -n 's/^#\([^ ]* \)\{5\}root //p' "$root/share/doc/veldro/examples/veldro.cron")
+[ -n "$cron" ] || fail "veldro.cron shows no line for mkticcfg"
+c=$scratch/cron
+mkdir "$c"
+cron=$(printf '%s\n' "$cron" | sed -e "s|/opt/veldro/bin/mkticcfg|$root/bin/mkticcfg|g" \
+  -e "s|/etc/veldro/TIC.CFG|$c/TIC.CFG|g" -e "s|/etc/ftn/config|$c/config|g")
+case $cron in *"$c/TIC.CFG"*"$c/config"*) ;; *) fail "the cron line for mkticcfg: $cron" ;; esac
+: > "$c/config"
+while IFS='|' read -r change mail echoes; do
+  case $change in
+    +*) echo "${change#+}" >> "$c/config" ;;
+    -*) grep -vxF -- "${change#-}" "$c/config" > "$c/config.new" || :; mv "$c/config.new" "$c/config" ;;
+    !) rm "$c/config" ;;
+  esac
+  sh -c "$cron" > "$c/mail" 2>&1 || :
+  printf '%s' "$mail" | sed "s|@|$c/|g" | tr '^' '\n' | cmp -s - "$c/mail" ||
+    fail "the cron line for mkticcfg, after $change, mailed: $(cat "$c/mail")"
+  for echo in $echoes; do
+    grep -q "^AREA /bbs/files/[a-z]* $echo\$" "$c/TIC.CFG" || fail "after $change TIC.CFG lacks $echo: $(cat "$c/TIC.CFG")"
+  done
+done <<'EOF'
++FileArea UTILS /bbs/files/util 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS
+=||UTILS
++FileArea GAMES /bbs/files/games 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS GAMES
++FileArea LOCAL local/files 2:1/2|mkticcfg: @TIC.CFG would change^mkticcfg: left out @config:3: the echo LOCAL: its directory local/files is relative, a directory htick reads relative to the folder it runs in^|UTILS GAMES
+=||UTILS GAMES
+-FileArea LOCAL local/files 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS GAMES
+!|mkticcfg: cannot read @config: No such file or directory^|UTILS GAMES
+EOF
 # run_fb_maximus BIN: the installed veldro-fb-maximus gives its version,
 # refuses a relative AREA.DAT, and starts the system folder's bin/fb there
 # with its PRM and the area.

@@ -1,8 +1,10 @@
 #!/bin/sh
 # check-install.sh BUILD_DIR SOURCE_DIR PROGRAMS
-# Installs into a scratch DESTDIR and runs the installed programs, checks
-# that the man pages render without warnings, builds the .tar.gz and the .deb
-# and compares their file lists with what they must hold, checks the .deb's
+# Installs into a scratch DESTDIR and runs the installed programs and the
+# cron line for mkticcfg, checks what the install says at its end, that the
+# man pages render without warnings, builds the .tar.gz and the .deb and
+# compares their file lists with what they must hold, checks that the
+# examples of each name the programs where it puts them, checks the .deb's
 # control fields and runs lintian on it where lintian is installed, and
 # unpacks the .deb into a scratch root and runs its programs there.
 # PROGRAMS is the ;-separated list of programs the build has (VELDRO,

@@ -166,7 +166,7 @@ case $cron in *"$c/TIC.CFG"*"$c/config"*) ;; *) fail "the cron line for mkticcfg
 while IFS='|' read -r change mail echoes; do
   case $change in
     +*) echo "${change#+}" >> "$c/config" ;;
-    -*) grep -vxF -- "${change#-}" "$c/config" > "$c/config.new" || :; mv "$c/config.new" "$c/config" ;;
+    -*) grep -vxF -- "${change#-}" "$c/config" > "$c/config.new" || :; cp "$c/config.new" "$c/config" ;;
     !) rm "$c/config" ;;
   esac
   sh -c "$cron" > "$c/mail" 2>&1 || :

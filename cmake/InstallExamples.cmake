@@ -42,4 +42,7 @@ function(veldro_install_examples stage destination bindir programs)
     list(APPEND made "${stage}/${name}")
   endforeach()
   file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${destination}" TYPE FILE FILES ${made})
+  # file(INSTALL) lists what it installed in the install's manifest, which
+  # lives in the install script's scope.
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()

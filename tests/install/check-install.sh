@@ -73,6 +73,10 @@ root="$scratch/stage/opt/veldro"
 (cd "$root" && find . ! -type d | sed 's|^\./||') > "$scratch/installed.list"
 { cat "$scratch/common.list"; echo share/doc/veldro/LICENSE; } > "$scratch/expected.list"
 same "the files of make install" "$scratch/expected.list" "$scratch/installed.list"
+# CMake's manifest, which an uninstall reads, names every file but the links.
+(cd "$root" && find . -type f | sed 's|^\./||') > "$scratch/regular.list"
+sed 's|^/opt/veldro/||' "$build/install_manifest.txt" > "$scratch/manifest.list"
+same "the files of make install's manifest" "$scratch/regular.list" "$scratch/manifest.list"
 [ "$(readlink "$root/bin/veldro")" = VELDRO ] || fail "bin/veldro is not a link to VELDRO"
 [ "$(readlink "$root/share/man/man1/veldro.1.gz")" = VELDRO.1.gz ] || fail "veldro.1.gz is not a link to VELDRO.1.gz"
 for p in $programs; do

@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build/$(PRESET)
 DEMO := build/demo
 
-.PHONY: all build test test-windows demo trial bench install package tidy format format-check fuzz clean
+.PHONY: all build test test-windows demo trial bench dist-build install package tidy format format-check fuzz clean
 
 all: build
 
@@ -92,13 +92,27 @@ bench: build
 # make install PREFIX=/usr DESTDIR=$HOME/stage: the static programs, the
 # lower-case link, the man page, the documents and the examples. make package:
 # the .tar.gz with the same, and the .deb with dynamically linked programs;
-# make package PRESET=windows: the Windows .zip.
+# make package PRESET=windows: the Windows .zip. Both build in a folder of
+# their own, without the test suites, so they need only what the programs
+# and the packages need: no GoogleTest, binkd or the tests' other programs.
+# Compiler warnings stay warnings there unless WERROR is given, as for make
+# demo: a new compiler's new warning does not stop an install.
 PREFIX ?= /usr/local
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+DIST := $(BUILD)-dist
+DIST_GROUPS = base $(if $(filter windows,$(PRESET)),windows)
+dist-build: WERROR := $(if $(filter file,$(origin WERROR)),OFF,$(WERROR))
+dist-build:
+	$(ENSURE) $(strip $(DIST_GROUPS))
+	$(CONFIGURE) -B $(DIST) -DVELDRO_BUILD_TESTS=OFF
+	cmake --build $(DIST) -j $(JOBS)
 
-package: build
-	cd $(BUILD) && cpack
+install: dist-build
+	cmake --install $(DIST) --prefix $(PREFIX)
+
+# dpkg-shlibdeps and file for the .deb's Depends, objcopy and strip for its programs.
+package: DIST_GROUPS += $(if $(filter windows,$(PRESET)),,package)
+package: dist-build
+	cd $(DIST) && cpack
 
 # clang-tidy over the program, the tools and the tests (.clang-tidy): the
 # files of the POSIX build with its compile database, then the Windows

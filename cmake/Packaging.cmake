@@ -203,7 +203,23 @@ else()
   install(FILES ${gzipped} DESTINATION ${man1dir} COMPONENT Documentation)
   veldro_install_link(VELDRO.1.gz ${man1dir}/veldro.1.gz COMPONENT Documentation)
   install(FILES README.md docs/veldro-check.schema.json DESTINATION ${docdir} COMPONENT Documentation)
-  install(FILES ${veldro_examples} DESTINATION ${docdir}/examples COMPONENT Documentation)
+  # The user guide, in docs/ beside README.md as in the tree, so that the
+  # README's links hold where it is installed too: the pages there are, and
+  # docs/maximus.md while it stands outside the guide.
+  file(GLOB guide_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/guide/*.md)
+  if(guide_pages)
+    install(FILES ${guide_pages} DESTINATION ${docdir}/docs/guide COMPONENT Documentation)
+  endif()
+  file(GLOB loose_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/maximus.md)
+  if(loose_pages)
+    install(FILES ${loose_pages} DESTINATION ${docdir}/docs COMPONENT Documentation)
+  endif()
+  # The examples name the programs where this install puts them.
+  install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/InstallExamples.cmake\")
+                veldro_install_examples(\"${veldro_package_dir}/examples\" \"${docdir}/examples\"
+                                        \"${CMAKE_INSTALL_BINDIR}\" \"${veldro_programs};veldro\"
+                                        \"${veldro_examples}\")"
+          COMPONENT Documentation)
   install(FILES LICENSE DESTINATION ${docdir} COMPONENT License)
 
   # The .deb's programs: the twins of a static build, else the programs as
@@ -234,6 +250,32 @@ else()
   install(FILES packaging/copyright ${changelog_gz} DESTINATION ${docdir} ${debian})
   install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
           RENAME veldro ${debian})
+
+  # What a plain install put where, said last; not by CPack, whose installs
+  # name components (the .deb) or give the tarball's prefix.
+  string(REPLACE ";" ", " program_names "${veldro_programs}")
+  set(doc_names README.md)
+  if(guide_pages OR loose_pages)
+    list(APPEND doc_names docs/)
+  endif()
+  list(APPEND doc_names veldro-check.schema.json LICENSE)
+  string(REPLACE ";" ", " doc_names "${doc_names}")
+  install(CODE "if(NOT CMAKE_INSTALL_COMPONENT AND NOT DEFINED ENV{VELDRO_TARBALL_PREFIX})
+    include(\"${PROJECT_SOURCE_DIR}/cmake/InstallExamples.cmake\")
+    veldro_examples_bindir(bin \"${CMAKE_INSTALL_BINDIR}\")
+    set(doc \"\${CMAKE_INSTALL_PREFIX}/${docdir}\")
+    if(DEFINED ENV{DESTDIR} AND NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
+      message(STATUS \"Staged below \$ENV{DESTDIR}, for the prefix \${CMAKE_INSTALL_PREFIX}:\")
+    else()
+      message(STATUS \"Installed below \${CMAKE_INSTALL_PREFIX}:\")
+    endif()
+    message(STATUS \"  \${bin}: ${program_names}, and veldro, a link to VELDRO\")
+    message(STATUS \"  \${CMAKE_INSTALL_PREFIX}/${man1dir}: their man pages\")
+    message(STATUS \"  \${doc}: ${doc_names}\")
+    message(STATUS \"  \${doc}/examples: the examples, which name the programs in \${bin}\")
+    message(STATUS \"The settings file, /etc/veldro/veldro.conf, comes with the .deb alone; make it from the example:\")
+    message(STATUS \"  install -D -m 0644 \${doc}/examples/veldro.conf /etc/veldro/veldro.conf\")
+  endif()")
 endif()
 
 set(CPACK_PACKAGE_NAME veldro)
@@ -291,6 +333,11 @@ else()
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_INSTALL_CMAKE_PROJECTS "@PROJECT_BINARY_DIR@;@PROJECT_NAME@;Documentation;/"
                                    "@PROJECT_BINARY_DIR@;@PROJECT_NAME@;Debian;/")
+  unset(ENV{VELDRO_TARBALL_PREFIX})
+else()
+  # The tarball is installed below a scratch prefix: its examples name the
+  # programs where the README unpacks it.
+  set(ENV{VELDRO_TARBALL_PREFIX} /usr/local)
 endif()
 ]])
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebInstalledSize.cmake)

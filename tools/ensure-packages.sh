@@ -9,6 +9,7 @@
 # call, and the group of each, are listed in test-commands.list beside this.
 #   base     building VELDRO and mkareadat: make demo
 #   tests    the test suites, the man page, example and package checks: make test
+#   package  the .deb's Depends and stripped programs: make package
 #   lint     lintian over the .deb in the package check (CI)
 #   tidy     clang-tidy (it reads the Windows files too: add windows)
 #   format   clang-format
@@ -36,6 +37,7 @@ for group in "$@"; do
   case $group in
     base) need cmake g++ make nlohmann-json3-dev ;;
     tests) need libgtest-dev groff-base dpkg-dev logrotate file binutils binkd strace python3 python3-jsonschema ;;
+    package) need dpkg-dev file binutils ;;
     lint) need lintian ;;
     tidy) need clang-tidy ;;
     format) need clang-format ;;

@@ -174,7 +174,7 @@ setup_b() {
   b_err=$base/b.err
   b_log=$root/var/log/binkd/binkd.log
   mkdir -p "$root/etc/veldro" "$root/etc/fido" "$inbound" "$insecure" "$root/bbs/max" "$spool" "$ctl" \
-    "$root/var/log/veldro" "$root/var/log/binkd" "$root/var/spool/ftn/outb" "$root/usr/bin" \
+    "$root/var/log/veldro" "$root/var/log/binkd" "$root/var/log/husky" "$root/var/spool/ftn/outb" "$root/usr/bin" \
     "$root/bbs/files/games" "$root/bbs/files/util" "$root/bbs/files/text" "$root/var/spool/ftn/pass" \
     "$root/var/spool/ftn/tmp" "$root/var/spool/ftn/dupe" "$root/var/spool/ftn/msg"
   cat > "$root/etc/veldro/TIC.CFG" <<EOF
@@ -251,7 +251,7 @@ ProtInbound $inbound
 LocalInbound $inbound
 Outbound $root/var/spool/ftn/outb
 TempInbound $root/var/spool/ftn/tmp
-LogFileDir $root/var/log/binkd
+LogFileDir $root/var/log/husky
 DupeHistoryDir $root/var/spool/ftn/dupe
 NetmailArea NETMAIL $root/var/spool/ftn/msg/netmail -b squish
 BadArea BAD $root/var/spool/ftn/msg/bad -b squish

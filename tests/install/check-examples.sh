@@ -118,6 +118,11 @@ for folder in "$(setting VELDRO_INBOUND)" "$(dirname "$(setting VELDRO_LOG)")" "
   allowed "$folder" "$scratch/binkd.service" "$examples/binkd-dropin.conf" ||
     fail "binkd.service with the drop-in does not let the run write $folder"
 done
+# htick, which the kit runs, writes its log into its LogFileDir: the
+# examples' is Husky's usual folder.
+allowed /var/log/husky "$service" || fail "veldro.service does not let htick write its log folder /var/log/husky"
+allowed /var/log/husky "$scratch/binkd.service" "$examples/binkd-dropin.conf" ||
+  fail "binkd.service with the drop-in does not let htick write its log folder /var/log/husky"
 grep -qx "exec \"$installed_kit\" \*" "$examples/binkd.conf" ||
   fail "binkd.conf does not exec $installed_kit after a session with files"
 grep -qx "$(dirname "$(setting VELDRO_LOG)")/\*.log {" "$examples/veldro.logrotate" ||

@@ -1,8 +1,10 @@
 #!/bin/sh
 # check-install.sh BUILD_DIR SOURCE_DIR PROGRAMS
-# Installs into a scratch DESTDIR and runs the installed programs, checks
-# that the man pages render without warnings, builds the .tar.gz and the .deb
-# and compares their file lists with what they must hold, checks the .deb's
+# Installs into a scratch DESTDIR and runs the installed programs and the
+# cron line for mkticcfg, checks what the install says at its end, that the
+# man pages render without warnings, builds the .tar.gz and the .deb and
+# compares their file lists with what they must hold, checks that the
+# examples of each name the programs where it puts them, checks the .deb's
 # control fields and runs lintian on it where lintian is installed, and
 # unpacks the .deb into a scratch root and runs its programs there.
 # PROGRAMS is the ;-separated list of programs the build has (VELDRO,
@@ -43,20 +45,51 @@ dynamic() { readelf -l "$1" | grep -q 'Requesting program interpreter'; }
            binkd-dropin.conf; do
     echo "share/doc/veldro/examples/$e"
   done
+  # The guide's pages, in docs/ beside the README as in the tree.
+  for page in "$source"/docs/guide/*.md "$source"/docs/maximus.md; do
+    [ ! -f "$page" ] || echo "share/doc/veldro/${page#"$source"/}"
+  done
 } > "$scratch/common.list"
 
+# examples_name DOC_DIR BIN_DIR INSTALL: the installed examples are the
+# tree's, with BIN_DIR in place of /usr/bin, where the .deb puts the
+# programs, wherever they name one of them: the unit, binkd's exec line and
+# the cron line start the program that INSTALL put there.
+examples_name() {
+  for e in "$source"/examples/TIC.CFG "$source"/examples/veldro.* "$source"/examples/binkd*.conf; do
+    sed "s#/usr/bin/\(VELDRO\|veldro\|mkticcfg\|mkareadat\)#$2/\1#g" "$e" > "$scratch/example"
+    diff "$scratch/example" "$1/examples/$(basename "$e")" > "$scratch/example.diff" ||
+      fail "$3's $(basename "$e") does not name the programs in $2: $(cat "$scratch/example.diff")"
+  done
+  grep -qx "ExecStart=$2/veldro-after-session" "$1/examples/veldro.service" || fail "$3's veldro.service"
+  grep -qx "exec \"$2/veldro-after-session\" \*" "$1/examples/binkd.conf" || fail "$3's binkd.conf"
+  grep -Eqx "([^ #]+ ){5}ftn $2/veldro-after-session" "$1/examples/veldro.cron" || fail "$3's veldro.cron"
+}
+
 # --- make install ------------------------------------------------------------
-DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr >"$scratch/install.out"
-root="$scratch/stage/usr"
+# Below /opt/veldro, a prefix that no example names.
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /opt/veldro >"$scratch/install.out"
+root="$scratch/stage/opt/veldro"
 (cd "$root" && find . ! -type d | sed 's|^\./||') > "$scratch/installed.list"
 { cat "$scratch/common.list"; echo share/doc/veldro/LICENSE; } > "$scratch/expected.list"
 same "the files of make install" "$scratch/expected.list" "$scratch/installed.list"
+# CMake's manifest, which an uninstall reads, names every file but the links.
+(cd "$root" && find . -type f | sed 's|^\./||') > "$scratch/regular.list"
+sed 's|^/opt/veldro/||' "$build/install_manifest.txt" > "$scratch/manifest.list"
+same "the files of make install's manifest" "$scratch/regular.list" "$scratch/manifest.list"
 [ "$(readlink "$root/bin/veldro")" = VELDRO ] || fail "bin/veldro is not a link to VELDRO"
 [ "$(readlink "$root/share/man/man1/veldro.1.gz")" = VELDRO.1.gz ] || fail "veldro.1.gz is not a link to VELDRO.1.gz"
 for p in $programs; do
   ! dynamic "$root/bin/$p" || fail "make install's $p is linked dynamically"
   gzip -t "$root/share/man/man1/$p.1.gz" || fail "$p.1.gz is no gzip file"
 done
+examples_name "$root/share/doc/veldro" /opt/veldro/bin "make install"
+# It ends saying where it put the programs and how the settings file, which
+# only the .deb installs, is made.
+tail -n 8 "$scratch/install.out" > "$scratch/summary"
+grep -qx -- "--   /opt/veldro/bin: VELDRO, .*veldro-after-session.*" "$scratch/summary" &&
+  grep -qx -- "--   install -D -m 0644 /opt/veldro/share/doc/veldro/examples/veldro.conf /etc/veldro/veldro.conf" \
+    "$scratch/summary" || fail "make install ends with: $(cat "$scratch/summary")"
 
 # run_veldro BIN: the usage text under the lower-case name, and a batch run.
 run_veldro() {
@@ -119,6 +152,42 @@ run_tools() {
     fail "$1: the TIC.CFG of mkticcfg gave: $(cat "$scratch/tools/UPDATE.BAT")"
 }
 run_tools "$root/bin"
+
+# The commented cron line of veldro.cron that keeps TIC.CFG in step with
+# htick's fidoconfig, run as cron runs it (sh -c, its stdout and stderr the
+# mail) with make install's mkticcfg, on files in a scratch folder. Each
+# case changes the configuration (+LINE appends a line, -LINE takes it out,
+# = leaves it, ! removes the file) and gives the whole mail, @ for the
+# folder and ^ for a line's end, and the echoes TIC.CFG must then hold.
+cron=$(sed -n 's/^#\([^ ]* \)\{5\}root //p' "$root/share/doc/veldro/examples/veldro.cron")
+[ -n "$cron" ] || fail "veldro.cron shows no line for mkticcfg"
+c=$scratch/cron
+mkdir "$c"
+cron=$(printf '%s\n' "$cron" | sed -e "s|/opt/veldro/bin/mkticcfg|$root/bin/mkticcfg|g" \
+  -e "s|/etc/veldro/TIC.CFG|$c/TIC.CFG|g" -e "s|/etc/ftn/config|$c/config|g")
+case $cron in *"$c/TIC.CFG"*"$c/config"*) ;; *) fail "the cron line for mkticcfg: $cron" ;; esac
+: > "$c/config"
+while IFS='|' read -r change mail echoes; do
+  case $change in
+    +*) echo "${change#+}" >> "$c/config" ;;
+    -*) grep -vxF -- "${change#-}" "$c/config" > "$c/config.new" || :; cp "$c/config.new" "$c/config" ;;
+    !) rm "$c/config" ;;
+  esac
+  sh -c "$cron" > "$c/mail" 2>&1 || :
+  printf '%s' "$mail" | sed "s|@|$c/|g" | tr '^' '\n' | cmp -s - "$c/mail" ||
+    fail "the cron line for mkticcfg, after $change, mailed: $(cat "$c/mail")"
+  for echo in $echoes; do
+    grep -q "^AREA /bbs/files/[a-z]* $echo\$" "$c/TIC.CFG" || fail "after $change TIC.CFG lacks $echo: $(cat "$c/TIC.CFG")"
+  done
+done <<'EOF'
++FileArea UTILS /bbs/files/util 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS
+=||UTILS
++FileArea GAMES /bbs/files/games 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS GAMES
++FileArea LOCAL local/files 2:1/2|mkticcfg: @TIC.CFG would change^mkticcfg: left out @config:3: the echo LOCAL: its directory local/files is relative, a directory htick reads relative to the folder it runs in^|UTILS GAMES
+=||UTILS GAMES
+-FileArea LOCAL local/files 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS GAMES
+!|mkticcfg: cannot read @config: No such file or directory^|UTILS GAMES
+EOF
 # run_fb_maximus BIN: the installed veldro-fb-maximus gives its version,
 # refuses a relative AREA.DAT, and starts the system folder's bin/fb there
 # with its PRM and the area.
@@ -156,6 +225,10 @@ deb=$scratch/packages/veldro_${version}_$(dpkg --print-architecture).deb
 # The tarball: what make install gives, under one folder.
 tar tzf "$tarball" | grep -v '/$' | sed 's|^[^/]*/||' > "$scratch/tar.list"
 same "the files of $(basename "$tarball")" "$scratch/expected.list" "$scratch/tar.list"
+# Unpacked into /usr/local, as the README has it: the examples name that.
+mkdir "$scratch/tar"
+tar xzf "$tarball" -C "$scratch/tar" --strip-components=1
+examples_name "$scratch/tar/share/doc/veldro" /usr/local/bin "the tarball"
 
 # The .deb: the same below /usr, less LICENSE, with Debian's files.
 {
@@ -200,6 +273,8 @@ fi
 
 # The .deb unpacked into a scratch root: dynamically linked programs that run.
 dpkg-deb -x "$deb" "$scratch/root"
+examples_name "$scratch/root/usr/share/doc/veldro" /usr/bin "the .deb"
+cmp -s "$source/examples/veldro.conf" "$scratch/root/etc/veldro/veldro.conf" || fail "the .deb's /etc/veldro/veldro.conf"
 for p in $programs; do
   dynamic "$scratch/root/usr/bin/$p" || fail "the .deb's $p is not linked dynamically"
 done

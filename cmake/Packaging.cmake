@@ -370,5 +370,11 @@ if(VELDRO_BUILD_TESTS)
                      ${PROJECT_SOURCE_DIR} "${veldro_programs}")
     set_tests_properties(Packaging.InstallAndPackages PROPERTIES SKIP_RETURN_CODE 77
                          ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
+    # The README's first setup as typed, on a copy of this machine's root.
+    add_test(NAME Packaging.ReadmeFirstSetupUpdatesTheFileBase
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-first-setup.sh ${PROJECT_BINARY_DIR}
+                     ${PROJECT_SOURCE_DIR} $<TARGET_FILE:tickstandin>)
+    set_tests_properties(Packaging.ReadmeFirstSetupUpdatesTheFileBase PROPERTIES SKIP_RETURN_CODE 77
+                         ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
   endif()
 endif()

@@ -113,7 +113,7 @@ sed 's/^guarded //' "$scratch/words" | sort -u | grep -vxF -f "$scratch/function
 found=0
 : > "$scratch/seen"
 while read -r word; do
-  case $word in */* | '$'* | '' | *'$'*) continue ;; esac
+  case $word in */* | '$'* | '' | *'$'* | -*) continue ;; esac
   # The project's own programs come from its build, whatever a package may
   # have installed on this machine as well.
   case $word in VELDRO | veldro | veldro-check | veldro-after-session | mkareadat) continue ;; esac

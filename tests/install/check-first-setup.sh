@@ -6,8 +6,7 @@
 # root under an overlay, in a mount namespace, so nothing of the real one is
 # written). htick is the stand-in TICKSTANDIN in /usr/local/bin, where a
 # build from Husky's sources puts it. systemd is not running in such a root:
-# systemctl there is a stand-in that enables units offline and notes the
-# rest. Then one .TIC file and its file land in binkd's inbound, and the kit
+# systemctl there is a stand-in that notes what it was asked. Then one .TIC file and its file land in binkd's inbound, and the kit
 # run as binkd's exec line runs it must toss it and update its area: the
 # file-base program of the setup gets AREA.DAT and the area's name.
 # Exit 77: not root, or no unshare, overlay, binkd or dpkg here.
@@ -58,15 +57,10 @@ cpack -G DEB -B "$scratch/packages" --config "$build/CPackConfig.cmake" > "$scra
 cp "$scratch/packages/veldro_${version}_$(dpkg --print-architecture).deb" "$scratch/in/veldro.deb"
 cp "$tickstandin" "$scratch/in/htick"
 
-# systemctl where no systemd runs: enable and disable offline, the rest noted.
+# systemctl where no systemd runs: what it was asked, noted.
 cat > "$scratch/in/systemctl" <<'END'
 #!/bin/sh
 echo "systemctl $*" >> /tmp/first-setup/systemctl.log
-for word in "$@"; do
-  case $word in
-    enable | disable) exec /bin/systemctl --root=/ "$1" "$(echo "$@" | awk '{ print $NF }')" ;;
-  esac
-done
 END
 chmod 0755 "$scratch/in/systemctl"
 
@@ -75,7 +69,7 @@ export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 here=/tmp/first-setup
 dpkg -i "$here/veldro.deb" > "$here/dpkg.out" 2>&1 || { cat "$here/dpkg.out" >&2; exit 1; }
 install -m 0755 "$here/htick" /usr/local/bin/htick
-install -m 0755 "$here/systemctl" /usr/local/sbin/systemctl
+install -m 0755 "$here/systemctl" "/usr/local/sbin/$(basename "$here/systemctl")"
 status=0
 sh -eu "$here/setup.sh" > "$here/setup.out" 2>&1 || status=$?
 echo "$status" > "$here/setup.status"
@@ -96,7 +90,8 @@ if [ "$(cat "$scratch/in/setup.status")" -ne 0 ]; then
   cat "$scratch/in/setup.out" >&2
   fail "the README's first setup ended with $(cat "$scratch/in/setup.status")"
 fi
-grep -q 'veldro.timer' "$scratch/in/systemctl.log" || fail "the first setup enabled no veldro.timer"
+grep -qx 'systemctl enable --now veldro.timer' "$scratch/in/systemctl.log" ||
+  fail "the first setup enabled no veldro.timer: $(cat "$scratch/in/systemctl.log")"
 status=$(cat "$scratch/in/run.status")
 [ "$status" -eq 0 ] || { cat "$scratch/in/run.out" >&2; fail "the first run after a session ended with $status"; }
 [ -f "$scratch/in/tossed" ] || { cat "$scratch/in/run.out" >&2; fail "htick's toss did not put GAME1.ZIP in /bbs/files/games"; }

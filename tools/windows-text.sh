@@ -9,9 +9,10 @@
 #           block a row; the lines from "<!-- not in README.TXT -->" to
 #           "<!-- /not in README.TXT -->" left out (what only the README
 #           says of itself);
-#   manpage the man page INPUT, rendered by groff for a plain terminal
-#           without hyphenation: no word is broken at a line end, at a
-#           hyphen of its own neither, so each one can be searched for;
+#   manpage the man page INPUT with its register windows set to 1, so its
+#           Windows text, rendered by groff for a plain terminal without
+#           hyphenation: no word is broken at a line end, at a hyphen of
+#           its own neither, so each one can be searched for;
 #   text    INPUT as it is.
 # A character outside ASCII stops it, with the line it is on: the zip's
 # documents must read the same in every code page.
@@ -95,11 +96,12 @@ case $kind in
       END { flush(); if (!inside) exit 1 }' "$input" > "$text" || { echo "$me: $input has no \"## Windows\" part" >&2; exit 1; }
     ;;
   manpage)
-    # HY=0: no hyphenation; cflags 0: no break after a hyphen or a dash
-    # either. -c -b -u -o: no escape sequences and no overstriking, so no
-    # bold or underline.
+    # windows=1: the page's Windows text, which man, without the register,
+    # leaves out. HY=0: no hyphenation; cflags 0: no break after a hyphen
+    # or a dash either. -c -b -u -o: no escape sequences and no
+    # overstriking, so no bold or underline.
     printf '.cflags 0 - \\(hy \\(em \\(en\n.ad l\n' |
-      groff -man -Tascii -rHY=0 -P-c -P-b -P-u -P-o - "$input" > "$text"
+      groff -man -Tascii -rwindows=1 -rHY=0 -P-c -P-b -P-u -P-o - "$input" > "$text"
     ;;
   text)
     tr -d '\r' < "$input" > "$text"

@@ -250,7 +250,7 @@ string(TOLOWER "veldro-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYS
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   # One folder, VELDRO, whatever the .zip's name: unpacked into C:\ it is
-  # the C:\VELDRO of the README's Windows part.
+  # the C:\VELDRO of the guide's Windows page.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PACKAGING_INSTALL_PREFIX /VELDRO)
 else()

@@ -124,8 +124,9 @@ if(WIN32)
   # mkticcfg.exe among them), their documents as text for Windows (ASCII, CR
   # LF), the JSON report's schema and a TIC.CFG with Windows paths; none of
   # the examples for Linux. The documents are made at build time, from the
-  # README's Windows part, the Windows manuals and the license, so that they
-  # never drift from them;
+  # guide's Windows page (its heading becomes the title with the version),
+  # the Windows text of each man page (groff -rwindows=1) and the license,
+  # so that they never drift from them;
   # packaging/windows-texts.list names each: its name in the .zip, kind and
   # source.
   set(windows_list ${PROJECT_SOURCE_DIR}/packaging/windows-texts.list)
@@ -291,7 +292,7 @@ string(TOLOWER "veldro-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYS
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   # One folder, VELDRO, whatever the .zip's name: unpacked into C:\ it is
-  # the C:\VELDRO of the README's Windows part.
+  # the C:\VELDRO of the guide's Windows page.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PACKAGING_INSTALL_PREFIX /VELDRO)
 else()

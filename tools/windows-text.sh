@@ -2,16 +2,20 @@
 # windows-text.sh KIND INPUT OUTPUT [TITLE]
 # Writes a document of the Windows zip as text that Notepad and type show
 # as written: ASCII only, CR LF line ends, no trailing blanks. KIND:
-#   readme  INPUT's "## Windows" part, up to the next "## " heading, under
-#           TITLE, without the Markdown marks: no code fences (code is
-#           indented four more), no backticks, no ** and a link as its text;
-#           a table as aligned columns, or, wider than the screen, as one
-#           block a row; the lines from "<!-- not in README.TXT -->" to
-#           "<!-- /not in README.TXT -->" left out (what only the README
-#           says of itself);
-#   manpage the man page INPUT, rendered by groff for a plain terminal
-#           without hyphenation: no word is broken at a line end, at a
-#           hyphen of its own neither, so each one can be searched for;
+#   readme  the Markdown page INPUT, whole, without the Markdown marks:
+#           its first line, a "# " heading, becomes TITLE (or, without
+#           TITLE, its own text) over a line of "="; a later "# " or "## "
+#           heading its text over a line of "=" or "-", a deeper one its
+#           text; no code fences (code is indented four more), no
+#           backticks, no ** and a link as its text; a table as aligned
+#           columns, or, wider than the screen, as one block a row; the
+#           lines from "<!-- not in README.TXT -->" to
+#           "<!-- /not in README.TXT -->" left out (what only the Markdown
+#           page says of itself);
+#   manpage the man page INPUT with its register windows set to 1, so its
+#           Windows text, rendered by groff for a plain terminal without
+#           hyphenation: no word is broken at a line end, at a hyphen of
+#           its own neither, so each one can be searched for;
 #   text    INPUT as it is.
 # A character outside ASCII stops it, with the line it is on: the zip's
 # documents must read the same in every code page.
@@ -74,14 +78,23 @@ case $kind in
         }
         rows = 0
       }
+      # text over a line of `mark` as long as it.
+      function heading(text, mark,   line) { print text; line = text; gsub(/./, mark, line); print line }
       { sub(/\r$/, "") }
-      /^## / { if (inside) exit; if ($0 == "## Windows") { inside = 1; print title; gsub(/./, "=", title); print title; next } }
-      !inside { next }
+      NR == 1 {
+        if (!/^# /) exit 1
+        heading(title != "" ? title : plain(substr($0, 3)), "="); next
+      }
       $0 == "<!-- not in README.TXT -->" { left_out = 1; next }
       $0 == "<!-- /not in README.TXT -->" { left_out = 0; next }
       left_out { next }
       /^ *```/ { code = !code; next }
       code { print "    " $0; next }
+      /^#+ / {
+        flush(); level = index($0, " ") - 1; text = plain(substr($0, level + 2))
+        if (level <= 2) heading(text, level == 1 ? "=" : "-"); else print text
+        next
+      }
       # A table, also one inside a list item.
       /^ *\|/ {
         line = $0; sub(/^ *\| */, "", line); sub(/ *\| *$/, "", line)
@@ -92,14 +105,15 @@ case $kind in
         next
       }
       { flush(); print plain($0) }
-      END { flush(); if (!inside) exit 1 }' "$input" > "$text" || { echo "$me: $input has no \"## Windows\" part" >&2; exit 1; }
+      END { flush() }' "$input" > "$text" || { echo "$me: $input does not begin with a \"# \" heading" >&2; exit 1; }
     ;;
   manpage)
-    # HY=0: no hyphenation; cflags 0: no break after a hyphen or a dash
-    # either. -c -b -u -o: no escape sequences and no overstriking, so no
-    # bold or underline.
+    # windows=1: the page's Windows text, which man, without the register,
+    # leaves out. HY=0: no hyphenation; cflags 0: no break after a hyphen
+    # or a dash either. -c -b -u -o: no escape sequences and no
+    # overstriking, so no bold or underline.
     printf '.cflags 0 - \\(hy \\(em \\(en\n.ad l\n' |
-      groff -man -Tascii -rHY=0 -P-c -P-b -P-u -P-o - "$input" > "$text"
+      groff -man -Tascii -rwindows=1 -rHY=0 -P-c -P-b -P-u -P-o - "$input" > "$text"
     ;;
   text)
     tr -d '\r' < "$input" > "$text"

@@ -68,6 +68,12 @@ while read -r name kind from; do
   tr -d '\r' < "$file" | sed 's/$/\r/' | cmp -s - "$file" || fail "$name has a line end other than CR LF"
   sh "$source/tools/windows-text.sh" "$kind" "$source/$from" "$scratch/fresh" "VELDRO $version on Windows"
   cmp -s "$scratch/fresh" "$file" || fail "$name is not the text of $from as it is now"
+  # The Windows text of a man page is as free of groff's warnings as the
+  # Linux one that the install test checks.
+  if [ "$kind" = manpage ]; then
+    warnings=$(groff -man -ww -z -rwindows=1 "$source/$from" 2>&1)
+    [ -z "$warnings" ] || fail "groff warns of the Windows text of $from: $warnings"
+  fi
   # A manual's word broken at a line end, by hyphenation or after a hyphen
   # of its own, could not be searched for.
   if [ "$kind" = manpage ] && tr -d '\r' < "$file" | grep -n '[A-Za-z]-$' > "$scratch/broken"; then
@@ -100,7 +106,7 @@ for word in 'veldro-after-session.exe' 'Task Scheduler'; do
     fail "VELDRO-AFTER-SESSION.TXT does not name $word"
 done
 # A character outside ASCII in a source stops the build, named with its line.
-printf '## Windows\r\nplain\r\nan em dash \342\200\224 here\r\n## Next\r\n' > "$scratch/dash.md"
+printf '# VELDRO on Windows\r\nplain\r\nan em dash \342\200\224 here\r\n' > "$scratch/dash.md"
 status=0
 sh "$source/tools/windows-text.sh" readme "$scratch/dash.md" "$scratch/dash.txt" Title 2> "$scratch/dash.err" || status=$?
 [ "$status" -eq 1 ] || fail "a README with an em dash gave exit code $status, not 1"
@@ -114,7 +120,7 @@ END
 # own left out.
 long="the work folder: the batch file FBUPDATE.CMD, VELDRO's messages CONSOLE.TXT, the lock LOCK"
 cat > "$scratch/table.md" <<END
-## Windows
+# VELDRO on Windows
 <!-- not in README.TXT -->
 This part of the README is also README.TXT.
 <!-- /not in README.TXT -->
@@ -126,7 +132,6 @@ This part of the README is also README.TXT.
 | What | Where | Setting |
 |---|---|---|
 | $long | \`C:\\VELDRO\\WORK\` | \`VELDRO_WORK\` |
-## Next
 END
 sh "$source/tools/windows-text.sh" readme "$scratch/table.md" "$scratch/table.txt" Title
 tr -d '\r' < "$scratch/table.txt" > "$scratch/tables"
@@ -142,6 +147,35 @@ the work folder: the batch file FBUPDATE.CMD, VELDRO's messages CONSOLE.TXT,
 the lock LOCK
     Where:   C:\VELDRO\WORK
     Setting: VELDRO_WORK
+END
+# The page's headings: the first one, without a title given, its own text;
+# "#" and "##" underlined, a deeper one plain; a "#" line in code is code.
+cat > "$scratch/headings.md" <<'END'
+# VELDRO `on` Windows
+## The [kit](kit.md)
+### Its **settings**
+```
+# not a heading
+```
+END
+sh "$source/tools/windows-text.sh" readme "$scratch/headings.md" "$scratch/headings.txt"
+tr -d '\r' < "$scratch/headings.txt" > "$scratch/headings"
+expect "README.TXT's headings" "$scratch/headings" <<'END'
+VELDRO on Windows
+=================
+The kit
+-------
+Its settings
+    # not a heading
+END
+# A page that does not begin with its "# " heading gives no text.
+printf 'plain\r\n# VELDRO on Windows\r\n' > "$scratch/late.md"
+status=0
+sh "$source/tools/windows-text.sh" readme "$scratch/late.md" "$scratch/late.txt" Title 2> "$scratch/late.err" || status=$?
+[ "$status" -eq 1 ] || fail "a page without its heading first gave exit code $status, not 1"
+[ ! -e "$scratch/late.txt" ] || fail "a page without its heading first gave a README.TXT"
+expect "the message for a page without its heading first" "$scratch/late.err" <<END
+windows-text.sh: $scratch/late.md does not begin with a "# " heading
 END
 tr -d '\r' < "$kit/README.TXT" > "$scratch/readme"
 [ "$(head -n 1 "$scratch/readme")" = "VELDRO $version on Windows" ] || fail "README.TXT begins: $(head -n 1 "$scratch/readme")"

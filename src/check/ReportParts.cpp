@@ -70,10 +70,22 @@ void MakeProblem(ReportEntry& entry, std::string code, std::string subject) {
 }
 
 std::string ShellWord(const std::string& word) {
-  const bool plain = !word.empty() && word.find_first_not_of(
-                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                          "0123456789_./-+:,@%=") == std::string::npos;
-  return Shown(plain ? word : ShSingleQuoted(word));
+  // A leading '-' reads as an option and a leading '=' as a command's path
+  // to zsh: quoted too. Never cut, as Shown cuts: the rest would be words.
+  const bool plain = !word.empty() && word.front() != '-' && word.front() != '=' &&
+                     word.find_first_not_of(
+                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                         "0123456789_./-+:,@%=") == std::string::npos;
+  return plain ? word : ShSingleQuoted(DisplayText(word));
+}
+
+bool TicCfgMayHoldTag(const std::string& tag) {
+  return DisplayText(tag) == tag;
+}
+
+std::string RemoteTagText() {
+  return "the tag holds control bytes: a remote node wrote it, and veldro-check proposes no "
+         "change to TIC.CFG for it.";
 }
 
 std::string UserText(unsigned long user) {

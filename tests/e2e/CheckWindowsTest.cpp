@@ -73,6 +73,17 @@ TEST_F(CheckWindows, ExtensionsAreTriedComThenExeThenBat) {
   EXPECT_EQ(r.exitCode, 1);
 }
 
+// A program named by its drive and no separator (C:FBP: FBP in drive C's
+// current folder) is not looked up along PATH: the advice is its path.
+TEST_F(CheckWindows, ProgramNamedByItsDriveIsNotLookedUpAlongPath) {
+  const ProgramResult r = Check({"-iin", "-fC:QQZXJW"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(ProgramLines(r),
+            "! the file-base program C:QQZXJW is not found. VELDRO prints \"Return Code = -1\"\n"
+            "    and \"Errno = 2\", and no area is updated.\n"
+            "    fix: give -f the path of the program as it is on disk.\n");
+}
+
 // The words VELDRO could not hand on: a name that cmd.exe would read as its
 // own syntax, for a .bat program or in a batch file.
 TEST_F(CheckWindows, NamesTheCommandInterpreterCannotTake) {

@@ -57,6 +57,7 @@ std::string OwnerWord() {
 // The commands that let VELDRO's user write the file `path` that is there:
 // its own made writable, another's given to it.
 std::string FileWriteFix(const std::string& path, const OthersWrite& owner, char option) {
+  if (ReadOnlyAttributeBarsWrites) return AttributeWriteFix(path, option);
   const std::string word = ShellWord(path);
   const std::string other =
       std::string(", or give -") + option + " a file VELDRO's user may write.";

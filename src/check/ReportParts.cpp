@@ -79,6 +79,24 @@ std::string ShellWord(const std::string& word) {
   return plain ? word : ShSingleQuoted(DisplayText(word));
 }
 
+std::string CmdWord(const std::string& path) {
+  if (path.empty() || path.find_first_of("%!\"") != std::string::npos || path.back() == '\\' ||
+      DisplayText(path) != path) {
+    return std::string();
+  }
+  if (path.front() == '/') return "\"\\" + path.substr(1) + "\"";
+  const bool option = path.front() == '-' || path.front() == '+';
+  return "\"" + std::string(option ? ".\\" : "") + path + "\"";
+}
+
+std::string AttributeWriteFix(const std::string& path, char option) {
+  const std::string word = CmdWord(path);
+  const std::string other =
+      std::string(", or give -") + option + " a file VELDRO's user may write.";
+  return (word.empty() ? std::string("clear its read-only attribute") : "attrib -r " + word) +
+         other;
+}
+
 bool TicCfgMayHoldTag(const std::string& tag) {
   return DisplayText(tag) == tag;
 }

@@ -56,6 +56,16 @@ std::string ShellWord(const std::string& word);
 bool TicCfgMayHoldTag(const std::string& tag);
 std::string RemoteTagText();
 
+// `path` as one word of a cmd.exe command: in double quotes, with ".\" put
+// before it where it begins as a switch would; empty where cmd.exe cannot
+// be given it as it is (a % or !, which it expands in quotes too, a ", a
+// control byte, a '\' at the end, which would take the closing quote).
+std::string CmdWord(const std::string& path);
+
+// The commands that let VELDRO's user write the file `path` on Windows: its
+// read-only attribute cleared; given with -`option` otherwise.
+std::string AttributeWriteFix(const std::string& path, char option);
+
 // "user bbs (1001)", or "user 1001" where the system has no name for it;
 // GroupText the same for a group.
 std::string UserText(unsigned long user);

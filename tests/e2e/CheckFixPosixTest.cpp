@@ -185,6 +185,20 @@ std::vector<FixCase> FixKinds() {
                     ? std::string()
                     : "s* has " + std::to_string(star) + ", sx " + std::to_string(beside);
        }},
+      // The folder reached through a link: the real one is named, and the link stays.
+      {"BatchFolderThroughALink",
+       [](CheckFixPosix& test) -> std::vector<std::string> {
+         test.Folder(0755);
+         test.MakeDir(Hostile + "/real");
+         ::chmod(test.Path(Hostile + "/real").c_str(), 0777);
+         std::filesystem::create_directory_symlink("real", test.Path(Hostile + "/spool"));
+         return {"-iin", "-b" + Hostile + "/spool/fbupdate.sh", "-f/bin/true"};
+       },
+       "chmod o-w -- ", ", or keep", false,
+       [](const CheckFixPosix& test) {
+         return (IsLink(test.Path(Hostile + "/spool")) ? std::string() : "spool is no link") +
+                ModeIs(test, "/real", 0775) + ModeIs(test, "", 0755);
+       }},
       {"LogFolderItsGroupMayWrite",
        [](CheckFixPosix& test) -> std::vector<std::string> {
          test.Folder(0775);

@@ -84,6 +84,8 @@ std::vector<FolderRisk> FoldersOthersMayWrite(const std::string& folder) {
       break;
     }
   }
+  const bool linked =
+      std::any_of(way.begin(), way.end(), [](const OnTheWay& step) { return step.link; });
   for (std::size_t i = 0; i < way.size(); ++i) {
     const bool last = i == lastFolder;
     OthersWrite others;
@@ -100,7 +102,8 @@ std::vector<FolderRisk> FoldersOthersMayWrite(const std::string& folder) {
     // own is safe, /tmp itself is not a place for the file.
     const bool shared = (others.group || others.everyone) && (!others.sticky || last);
     if (others.known && (others.otherOwner || shared)) {
-      risks.push_back({last ? folder : way[i].folder, others, last});
+      risks.push_back({last ? folder : way[i].folder, others, last,
+                       last && linked ? way[i].folder : std::string()});
     }
   }
   return risks;

@@ -14,7 +14,7 @@ ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batc
   const std::string folder = Shown(risk.folder);
   std::string who;
   std::string fix;
-  const std::string command = ShellWord(risk.folder);
+  const std::string command = ShellWord(risk.real.empty() ? risk.folder : risk.real);
   if (risk.others.otherOwner) {
     who = "belongs to another user, " + UserText(risk.others.owner) + ", who may change it at will";
     fix = "run VELDRO and this check as " + UserText(risk.others.owner) +
@@ -29,12 +29,12 @@ ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batc
           folder + " as it is.";
   } else if (risk.others.everyone) {
     who = "may be written by every user";
-    fix =
-        "chmod o-w " + command + ", or keep " + kind + " in a folder only VELDRO's user may write.";
+    fix = "chmod o-w -- " + command + ", or keep " + kind +
+          " in a folder only VELDRO's user may write.";
   } else {
     who = "may be written by the members of its group, " + GroupText(risk.others.groupNumber);
-    fix =
-        "chmod g-w " + command + ", or keep " + kind + " in a folder only VELDRO's user may write.";
+    fix = "chmod g-w -- " + command + ", or keep " + kind +
+          " in a folder only VELDRO's user may write.";
   }
   const std::string harm =
       batch ? " can put a command of their own into " + Shown(file) + " before the script runs it."
@@ -57,18 +57,19 @@ std::string OwnerWord() {
 // The commands that let VELDRO's user write the file `path` that is there:
 // its own made writable, another's given to it.
 std::string FileWriteFix(const std::string& path, const OthersWrite& owner, char option) {
+  if (ReadOnlyAttributeBarsWrites) return AttributeWriteFix(path, option);
   const std::string word = ShellWord(path);
   const std::string other =
       std::string(", or give -") + option + " a file VELDRO's user may write.";
-  if (owner.known && owner.owner == RunningUser()) return "chmod u+w " + word + other;
-  return "chown " + OwnerWord() + " " + word + " && chmod u+w " + word + " (as root)" + other;
+  if (owner.known && owner.owner == RunningUser()) return "chmod u+w -- " + word + other;
+  return "chown " + OwnerWord() + " -- " + word + " && chmod u+w -- " + word + " (as root)" + other;
 }
 
 // The same for a folder that takes no new file: a folder of VELDRO's own,
 // as the README lays them out, rather than a change to a shared one.
 std::string FolderWriteFix(const char* own, char option) {
   return std::string("give -") + option + " a path in a folder VELDRO's user may write, such as " +
-         own + " (as root: mkdir -p " + own + " && chown " + OwnerWord() + " " + own + ").";
+         own + " (as root: mkdir -p -- " + own + " && chown " + OwnerWord() + " -- " + own + ").";
 }
 
 // Why the batch file that is there cannot be replaced, and the command that
@@ -79,13 +80,13 @@ std::string BarText(const RunFacts& run, std::string& fix) {
   const std::string quoted = ShellWord(run.settings.batchFileName);
   switch (run.batchBar) {
     case ReplaceBar::Immutable:
-      fix = "chattr -i " + quoted + " (as root), or name another batch file with -b.";
+      fix = "chattr -i -- " + quoted + " (as root), or name another batch file with -b.";
       return shown + " is immutable (chattr +i): no user, root included, may replace it";
     case ReplaceBar::AppendOnly:
-      fix = "chattr -a " + quoted + " (as root), or name another batch file with -b.";
+      fix = "chattr -a -- " + quoted + " (as root), or name another batch file with -b.";
       return shown + " is append-only (chattr +a): it may only grow, not be replaced";
     case ReplaceBar::FolderAppendOnly:
-      fix = "chattr -a " + ShellWord(FolderOrCurrent(run.batchFolder)) +
+      fix = "chattr -a -- " + ShellWord(FolderOrCurrent(run.batchFolder)) +
             " (as root), or keep the batch file in a folder of VELDRO's user's own.";
       return "the batch folder " + folder +
              " is append-only (chattr +a): no file in it may be "
@@ -95,7 +96,7 @@ std::string BarText(const RunFacts& run, std::string& fix) {
       break;
   }
   const std::string fileOwner = UserText(run.batchFileOthers.owner);
-  fix = "have " + fileOwner + " remove " + quoted + " (rm " + quoted +
+  fix = "have " + fileOwner + " remove " + quoted + " (rm -- " + quoted +
         "), so that VELDRO makes its own, or keep the batch file in a folder "
         "of VELDRO's user's own.";
   return "the batch folder " + folder + " has its sticky bit, and it and " + shown +
@@ -170,7 +171,8 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
         shown + " may be written by " +
             (run.batchFileOthers.everyone ? "every user" : "the members of its group") +
             ": another user can put a line of their own into it before the script runs it.");
-    entry.fix = std::string("chmod ") + (run.batchFileOthers.everyone ? "o-w " : "g-w ") + shown +
+    entry.fix = std::string("chmod ") + (run.batchFileOthers.everyone ? "o-w -- " : "g-w -- ") +
+                ShellWord(batch) +
                 ", or keep the batch file in a folder only VELDRO's user may write.";
     section.entries.push_back(std::move(entry));
   }

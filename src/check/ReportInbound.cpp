@@ -81,7 +81,9 @@ ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
     const EchoFacts* near = nearest.empty() ? nullptr : EchoWithTag(facts, nearest);
     std::string line;
     // An echo of TIC.CFG that no file names is the one mistyped: its line is mended.
-    if (near != nullptr && near->filesWaiting == 0 && WithTag(*near, tag.tag, line)) {
+    if (!TicCfgMayHoldTag(tag.tag)) {
+      entry.details.push_back(RemoteTagText());
+    } else if (near != nullptr && near->filesWaiting == 0 && WithTag(*near, tag.tag, line)) {
       entry.fix = "if the tag is mistyped in TIC.CFG, in " + LineOf(*near) + " write the tag " +
                   Shown(tag.tag) + " in place of " + Shown(nearest) + ".";
       FixChange change;

@@ -70,10 +70,40 @@ void MakeProblem(ReportEntry& entry, std::string code, std::string subject) {
 }
 
 std::string ShellWord(const std::string& word) {
-  const bool plain = !word.empty() && word.find_first_not_of(
-                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                          "0123456789_./-+:,@%=") == std::string::npos;
-  return Shown(plain ? word : ShSingleQuoted(word));
+  // A leading '-' reads as an option and a leading '=' as a command's path
+  // to zsh: quoted too. Never cut, as Shown cuts: the rest would be words.
+  const bool plain = !word.empty() && word.front() != '-' && word.front() != '=' &&
+                     word.find_first_not_of(
+                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                         "0123456789_./-+:,@%=") == std::string::npos;
+  return plain ? word : ShSingleQuoted(DisplayText(word));
+}
+
+std::string CmdWord(const std::string& path) {
+  if (path.empty() || path.find_first_of("%!\"") != std::string::npos || path.back() == '\\' ||
+      DisplayText(path) != path) {
+    return std::string();
+  }
+  if (path.front() == '/') return "\"\\" + path.substr(1) + "\"";
+  const bool option = path.front() == '-' || path.front() == '+';
+  return "\"" + std::string(option ? ".\\" : "") + path + "\"";
+}
+
+std::string AttributeWriteFix(const std::string& path, char option) {
+  const std::string word = CmdWord(path);
+  const std::string other =
+      std::string(", or give -") + option + " a file VELDRO's user may write.";
+  return (word.empty() ? std::string("clear its read-only attribute") : "attrib -r " + word) +
+         other;
+}
+
+bool TicCfgMayHoldTag(const std::string& tag) {
+  return DisplayText(tag) == tag;
+}
+
+std::string RemoteTagText() {
+  return "the tag holds control bytes: a remote node wrote it, and veldro-check proposes no "
+         "change to TIC.CFG for it.";
 }
 
 std::string UserText(unsigned long user) {

@@ -35,9 +35,36 @@ void MakeProblem(ReportEntry& entry, std::string code, std::string subject);
 
 std::string LineOf(const EchoFacts& echo);
 
-// `word` as one word of a shell command a fix gives: as it is when it holds
-// nothing the shell reads, else in single quotes; shown as Shown shows it.
+// `word` as one word of a sh command a fix gives: as it is when it holds
+// nothing the shell reads and does not begin with '-' or '=', else in
+// single quotes, its control bytes shown as DisplayText shows them (such a
+// word names no file then, and does no harm). A fix's command puts "--"
+// before its paths as well, so that no path is read as an option.
+//
+//   word                      written
+//   /bbs/spool                /bbs/spool
+//   x y;touch PWNED;          'x y;touch PWNED;'
+//   it's                      'it'\''s'
+//   -rf                       '-rf'
+//   *.sh                      '*.sh'
+//   (empty)                   ''
 std::string ShellWord(const std::string& word);
+
+// Whether a change may write `tag` into TIC.CFG: not a tag that holds a
+// control byte, which no sysop's TIC.CFG holds and a .TIC file from a
+// remote node may; RemoteTagText says why no change is offered for it.
+bool TicCfgMayHoldTag(const std::string& tag);
+std::string RemoteTagText();
+
+// `path` as one word of a cmd.exe command: in double quotes, with ".\" put
+// before it where it begins as a switch would; empty where cmd.exe cannot
+// be given it as it is (a % or !, which it expands in quotes too, a ", a
+// control byte, a '\' at the end, which would take the closing quote).
+std::string CmdWord(const std::string& path);
+
+// The commands that let VELDRO's user write the file `path` on Windows: its
+// read-only attribute cleared; given with -`option` otherwise.
+std::string AttributeWriteFix(const std::string& path, char option);
 
 // "user bbs (1001)", or "user 1001" where the system has no name for it;
 // GroupText the same for a group.

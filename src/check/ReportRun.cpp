@@ -49,9 +49,10 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
                                    "and the start takes it as part of the name."
                                  : ".") +
                  outcome;
-    entry.fix = carriageReturn ? "give the script LF line ends (sed -i 's/\\r$//' " +
-                                     Shown(lookup.script) + ")."
-                               : "name an interpreter that is there in its first line.";
+    entry.fix = carriageReturn
+                    ? "give the script LF line ends (sed -i 's/\\r$//' -- " +
+                          ShellWord(run.scriptFile.empty() ? lookup.script : run.scriptFile) + ")."
+                    : "name an interpreter that is there in its first line.";
     return entry;
   }
   if (lookup.error == ENOENT && !lookup.path.empty()) {
@@ -81,7 +82,9 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
     MakeProblem(entry, "program-not-executable", run.settings.fileBaseProgram);
     entry.text = what + " is found as " + found +
                  ", but cannot be started: it is not a file this user may execute." + outcome;
-    entry.fix = "make it executable (chmod +x " + found + "), or name another with -f.";
+    entry.fix = "make it executable (chmod +x -- " +
+                ShellWord(run.programFile.empty() ? lookup.path : run.programFile) +
+                "), or name another with -f.";
   } else if (lookup.error == ENOEXEC && lookup.elfHeader) {
     MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
     entry.text = what + " is found as " + found +

@@ -247,6 +247,17 @@ void GatherInbound(SetupFacts& facts, AreaTables& tables, InboundGatherer& gathe
   gatherer.Drop();
 }
 
+// The file a fix of `path` changes: where `path` is a symbolic link, the
+// file it leads to, as sed -i through the link would put a copy in its place.
+std::string RealFile(const std::string& path) {
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
+    return path;
+  }
+  const std::filesystem::path real = std::filesystem::canonical(path, error);
+  return error ? path : real.string();
+}
+
 // Which of the run's inputs the batch file is, when the run refuses it as
 // one: the run's own list of them says.
 std::string InputNamed(const RunFacts& run, const std::optional<FileIdentity>& log) {
@@ -279,6 +290,8 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   run.program =
       facts.predicted.start ? *facts.predicted.start : LookUpProgram(run.settings.fileBaseProgram);
   run.programIsFile = InspectPath(run.program.path).kind == PathKind::File;
+  run.programFile = RealFile(run.program.path);
+  run.scriptFile = RealFile(run.program.script);
   if (run.program.error == ENOENT && run.program.script.empty()) {
     run.nearestProgram = NearestFileBeside(run.settings.fileBaseProgram);
   }

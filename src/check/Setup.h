@@ -154,6 +154,9 @@ struct FolderRisk {
   std::string folder;  // the file's own folder as written, one above it in full
   OthersWrite others;
   bool last = false;  // the file's own folder
+  // The file's own folder, its links resolved, where a link stands on the
+  // way to it: what a fix changes. Else empty.
+  std::string real = {};
 };
 
 struct RunFacts {
@@ -181,6 +184,10 @@ struct RunFacts {
   std::string logFolder;
   PathFacts logFolderOnDisk;
   std::vector<FolderRisk> logRisks;
+  // The files a fix of the program or its script changes: where what the
+  // look-up found is a symbolic link, the file it leads to; else the same.
+  std::string programFile;
+  std::string scriptFile;
   bool programIsFile = false;  // what the look-up found is a plain file
   bool batchFolderWritable = false;
   bool batchFileWritable = false;

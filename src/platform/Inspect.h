@@ -33,6 +33,9 @@ PathFacts InspectPath(const std::string& path);
 bool MayRead(const std::string& path);
 // Whether this user may write the file, or create files in the directory.
 bool MayWrite(const std::string& path);
+// What keeps this user from writing a file: on Windows its read-only
+// attribute (attrib -r clears it), on POSIX its mode bits and owner.
+extern const bool ReadOnlyAttributeBarsWrites;
 
 // Who else may write a file or directory.
 struct OthersWrite {

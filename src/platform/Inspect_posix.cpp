@@ -17,6 +17,8 @@
 
 namespace veldro {
 
+const bool ReadOnlyAttributeBarsWrites = false;
+
 PathFacts InspectPath(const std::string& path) {
   PathFacts facts;
   struct stat info {};

@@ -10,6 +10,8 @@
 
 namespace veldro {
 
+const bool ReadOnlyAttributeBarsWrites = true;
+
 PathFacts InspectPath(const std::string& path) {
   PathFacts facts;
   const DWORD attributes =

@@ -235,8 +235,8 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
        "! the folder spool on the way to the batch file may be written by every user:\n"
        "    another user can put a command of their own into spool/UPDATE.SH before the\n"
        "    script runs it.\n"
-       "    fix: chmod o-w spool, or keep the batch file in a folder only VELDRO's user\n"
-       "      may write.\n"},
+       "    fix: chmod o-w -- spool, or keep the batch file in a folder only VELDRO's\n"
+       "      user may write.\n"},
       {"its group", 0775,
        Wrapped("the folder spool on the way to the batch file may be written by the members of "
                "its group, " +
@@ -245,8 +245,8 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
                    "the script runs it.",
                2)
                .replace(0, 2, "! ") +
-           "    fix: chmod g-w spool, or keep the batch file in a folder only VELDRO's user\n"
-           "      may write.\n"},
+           "    fix: chmod g-w -- spool, or keep the batch file in a folder only VELDRO's\n"
+           "      user may write.\n"},
       {"its owner alone", 0755, ""},
   };
   for (const Case& c : cases) {
@@ -274,8 +274,8 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
             "  the log tmp/own/V.LOG can be created.\n"
             "! the folder tmp/own on the way to the log may be written by every user:\n"
             "    another user can put another file, or a link, in the log's place.\n"
-            "    fix: chmod o-w tmp/own, or keep the log in a folder only VELDRO's user may\n"
-            "      write.\n");
+            "    fix: chmod o-w -- tmp/own, or keep the log in a folder only VELDRO's user\n"
+            "      may write.\n");
 
   // A batch file every user, or its group, may write is the same danger.
   ::chmod(Path("spool").c_str(), 0755);
@@ -288,7 +288,7 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
             "  the batch file spool/UPDATE.SH can be written (VELDRO replaces it).\n"
             "! spool/UPDATE.SH may be written by every user: another user can put a line of\n"
             "    their own into it before the script runs it.\n"
-            "    fix: chmod o-w spool/UPDATE.SH, or keep the batch file in a folder only\n"
+            "    fix: chmod o-w -- spool/UPDATE.SH, or keep the batch file in a folder only\n"
             "      VELDRO's user may write.\n");
   ::chmod(Path("spool/UPDATE.SH").c_str(), 0664);
   r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
@@ -298,7 +298,7 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
             "  the batch file spool/UPDATE.SH can be written (VELDRO replaces it).\n"
             "! spool/UPDATE.SH may be written by the members of its group: another user can\n"
             "    put a line of their own into it before the script runs it.\n"
-            "    fix: chmod g-w spool/UPDATE.SH, or keep the batch file in a folder only\n"
+            "    fix: chmod g-w -- spool/UPDATE.SH, or keep the batch file in a folder only\n"
             "      VELDRO's user may write.\n");
 }
 
@@ -414,7 +414,7 @@ TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
             "! the file-base program ./FBP is found as ./FBP, but cannot be started: it is\n"
             "    not a file this user may execute. VELDRO prints \"Return Code = -1\" and\n"
             "    \"Errno = 13\", and no area is updated.\n"
-            "    fix: make it executable (chmod +x ./FBP), or name another with -f.\n");
+            "    fix: make it executable (chmod +x -- ./FBP), or name another with -f.\n");
   r = Check({"-iin", "-fNOHASH"});
   EXPECT_EQ(r.exitCode, 1);
   run = Part(r.out, "The run");
@@ -444,7 +444,7 @@ TEST_F(CheckPosix, ScriptWithCrLfLineEndsIsAProblem) {
         "    carriage return (CR LF line ends), and the start takes it as part of the\n"
         "    name.";
     EXPECT_NE(run.find(start), std::string::npos) << run;
-    EXPECT_NE(run.find("    fix: give the script LF line ends (sed -i 's/\\r$//' ./CRLF).\n"),
+    EXPECT_NE(run.find("    fix: give the script LF line ends (sed -i 's/\\r$//' -- ./CRLF).\n"),
               std::string::npos)
         << run;
   }
@@ -469,9 +469,9 @@ TEST_F(CheckPosix, TicFileThatCannotBeOpened) {
 TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
   OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
   // The run is made as nobody where the test runs as root: the log is then another's.
-  const std::string fix =
-      ::geteuid() == 0 ? "chown " + ChownWord(65534, 65534) + " V.LOG && chmod u+w V.LOG (as root)"
-                       : std::string("chmod u+w V.LOG");
+  const std::string fix = ::geteuid() == 0 ? "chown " + ChownWord(65534, 65534) +
+                                                 " -- V.LOG && chmod u+w -- V.LOG (as root)"
+                                           : std::string("chmod u+w -- V.LOG");
   Write("V.LOG", "");
   ::chmod(Path("V.LOG").c_str(), 0444);
   ::chmod(Path("in").c_str(), 0);
@@ -493,7 +493,7 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
                         "another user can put another file, or a link, in the log's place.",
                         2)
                     .replace(0, 2, "! ") +
-                Wrapped("fix: chmod o-w ., or keep the log in a folder only VELDRO's user may "
+                Wrapped("fix: chmod o-w -- ., or keep the log in a folder only VELDRO's user may "
                         "write.",
                         4));
   EXPECT_EQ(LastLine(r->out), "3 problems\n");

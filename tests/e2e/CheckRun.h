@@ -89,6 +89,25 @@ class CheckRun : public VeldroRun {
     return lines;
   }
 
+  // Each "fix: " of the printed report, its wrapped lines joined again: the
+  // report breaks a line at a single blank and indents the rest by two.
+  static std::vector<std::string> Fixes(const std::string& report) {
+    std::vector<std::string> fixes;
+    const std::vector<std::string> lines = SplitLines(report);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::size_t at = lines[i].find("fix: ");
+      if (at == std::string::npos || lines[i].find_first_not_of(' ') != at) continue;
+      std::string fix = lines[i].substr(at + 5);
+      const std::string more(at + 2, ' ');
+      while (i + 1 < lines.size() && lines[i + 1].size() > more.size() &&
+             lines[i + 1].compare(0, more.size(), more) == 0 && lines[i + 1][more.size()] != ' ') {
+        fix += " " + lines[++i].substr(more.size());
+      }
+      fixes.push_back(fix);
+    }
+    return fixes;
+  }
+
   // The last line of the report.
   static std::string LastLine(const std::string& report) {
     const std::size_t end = report.size() > 0 ? report.size() - 1 : 0;

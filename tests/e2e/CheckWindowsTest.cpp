@@ -73,6 +73,55 @@ TEST_F(CheckWindows, ExtensionsAreTriedComThenExeThenBat) {
   EXPECT_EQ(r.exitCode, 1);
 }
 
+// A program named by its drive and no separator (C:FBP: FBP in drive C's
+// current folder) is not looked up along PATH: the advice is its path.
+TEST_F(CheckWindows, ProgramNamedByItsDriveIsNotLookedUpAlongPath) {
+  const ProgramResult r = Check({"-iin", "-fC:QQZXJW"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(ProgramLines(r),
+            "! the file-base program C:QQZXJW is not found. VELDRO prints \"Return Code = -1\"\n"
+            "    and \"Errno = 2\", and no area is updated.\n"
+            "    fix: give -f the path of the program as it is on disk.\n");
+}
+
+// A read-only log is mended by its attribute: the fix, pasted into cmd.exe
+// (a batch file, which reads a line as the prompt does where it holds no
+// %), clears it for a folder whose name holds a blank, ; & ' ^ ( and a
+// leading '-', and runs nothing else. A % cmd.exe would expand: no command.
+TEST_F(CheckWindows, ReadOnlyLogFixPastedIntoCmdClearsTheAttribute) {
+  WriteStandIn("FBP");
+  struct Case {
+    std::string folder;
+    bool command;
+  };
+  for (const Case& c : {Case{"-x y;&mkdir PWNED&'^(", true}, Case{"50%PATH%", false}}) {
+    MakeDir(c.folder);
+    const std::string log = c.folder + "\\V.LOG";
+    Write(log, "");
+    ASSERT_TRUE(::SetFileAttributesA(Path(log).c_str(), FILE_ATTRIBUTE_READONLY));
+    const ProgramResult r = Check({"-iin", "-l" + log});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    std::string command;
+    for (const std::string& fix : Fixes(r.out)) {
+      if (fix.find(", or give -l a file VELDRO's user may write.") == std::string::npos) continue;
+      command = fix.substr(0, fix.find(", or give -l"));
+    }
+    if (!c.command) {
+      EXPECT_EQ(command, "clear its read-only attribute") << r.out;
+      ::SetFileAttributesA(Path(log).c_str(), FILE_ATTRIBUTE_NORMAL);
+      continue;
+    }
+    EXPECT_EQ(command, "attrib -r \".\\" + log + "\"") << r.out;
+    Write("FIX.BAT", "@" + command + "\r\n");
+    const ProgramResult pasted = RunProgram("C:\\windows\\system32\\cmd.exe", {"/c", "FIX.BAT"},
+                                            InDirectory(dir.path().string()));
+    EXPECT_EQ(pasted.exitCode, 0) << pasted.out << pasted.err;
+    EXPECT_EQ(::GetFileAttributesA(Path(log).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_FALSE(FileExists(Path("PWNED"))) << command;
+    ::SetFileAttributesA(Path(log).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 // The words VELDRO could not hand on: a name that cmd.exe would read as its
 // own syntax, for a .bat program or in a batch file.
 TEST_F(CheckWindows, NamesTheCommandInterpreterCannotTake) {

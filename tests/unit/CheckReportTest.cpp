@@ -437,7 +437,7 @@ TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
        "    carriage return (CR LF line ends), and the start takes it as part of the\n"
        "    name. VELDRO prints \"Return Code = -1\" and \"Errno = 2\", and no area is\n"
        "    updated.\n"
-       "    fix: give the script LF line ends (sed -i 's/\\r$//' ./FBP).\n",
+       "    fix: give the script LF line ends (sed -i 's/\\r$//' -- ./FBP).\n",
        1},
       {false,
        {"", "", ENOENT, "", "", {}, false},

@@ -57,13 +57,13 @@ std::string OpenToOthers(const char* name, const KitSettings& settings) {
                 ? "runuser -u " +
                       report::ShellWord(owner.empty() ? std::to_string(risk.others.owner) : owner) +
                       " -- veldro-after-session"
-                : "as root: chown " + report::ShellWord(UserAndGroup()) + " " +
+                : "as root: chown " + report::ShellWord(UserAndGroup()) + " -- " +
                       report::ShellWord(risk.folder);
     } else {
       who = risk.others.everyone ? "may be written by every user"
                                  : "may be written by the members of its group, " +
                                        report::GroupText(risk.others.groupNumber);
-      fix = "chmod go-w " + report::ShellWord(risk.folder);
+      fix = "chmod go-w -- " + report::ShellWord(risk.folder);
     }
     std::string text = "the folder " + folder;
     text += " " + who;
@@ -118,7 +118,7 @@ std::string WorkFolderOwnerRefusal(const KitSettings& settings) {
     }
     return "the work folder " + Setting("VELDRO_WORK", settings) + " belongs to " +
            DisplayText(shown) + ", not to " + DisplayText(UserName(RunningUser())) +
-           ", the user of this run; as root: chown " + report::ShellWord(UserAndGroup()) + " " +
+           ", the user of this run; as root: chown " + report::ShellWord(UserAndGroup()) + " -- " +
            report::ShellWord(work);
   }
   return {};

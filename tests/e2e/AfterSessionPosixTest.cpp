@@ -1066,7 +1066,7 @@ TEST(AfterSessionRefusals, SettingsThatDoNotServeStopTheRunAndTouchNothing) {
                                 : "may be written by the members of its group, " + groupOf(work)) +
                       ", who could put a file or a link of their own among what the kit "
                       "reads and removes: VELDRO_WORK=" +
-                      work + "; chmod go-w " + AdviceWord(work));
+                      work + "; chmod go-w -- " + AdviceWord(work));
         }};
   };
   using P = fs::perms;
@@ -1117,7 +1117,7 @@ TEST(AfterSessionRefusals, SettingsThatDoNotServeStopTheRunAndTouchNothing) {
                      groupOf(spool) +
                      ", who could put a file or a link of their own among what the kit reads "
                      "and removes: VELDRO_SPOOL=" +
-                     spool + "; chmod go-w " + AdviceWord(spool));
+                     spool + "; chmod go-w -- " + AdviceWord(spool));
        }},
       {"spool that is the inbound", Flow::SpoolWithToss,
        [](KitSetup& kit) {
@@ -1386,7 +1386,7 @@ TEST(AfterSessionCheck, CheckNamesTheRefusalOfTheNextRun) {
   EXPECT_EQ(r.out, "! the next run would refuse to start: the folder " + kit.Path("work") +
                        " may be written by every user, who could put a file or a link of their "
                        "own among what the kit reads and removes: VELDRO_WORK=" +
-                       kit.Path("work") + "; chmod go-w " + AdviceWord(kit.Path("work")) + "\n");
+                       kit.Path("work") + "; chmod go-w -- " + AdviceWord(kit.Path("work")) + "\n");
   EXPECT_EQ(Listing(kit.Root()), before);
 }
 

@@ -39,9 +39,10 @@ ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batc
   const std::string harm =
       batch ? " can put a command of their own into " + Shown(file) + " before the script runs it."
             : " can put another file, or a link, in the log's place.";
-  ReportEntry entry = Problem(batch ? "batch-folder-open" : "log-folder-open", risk.folder,
-                              "the folder " + folder + " on the way to " + kind + " " + who + ": " +
-                                  (risk.others.otherOwner ? "that user" : "another user") + harm);
+  ReportEntry entry =
+      Problem(batch ? FindingCode::BatchFolderOpen : FindingCode::LogFolderOpen, risk.folder,
+              "the folder " + folder + " on the way to " + kind + " " + who + ": " +
+                  (risk.others.otherOwner ? "that user" : "another user") + harm);
   entry.fix = std::move(fix);
   return entry;
 }
@@ -153,7 +154,7 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
       break;
   }
   if (!why.empty()) {
-    ReportEntry entry = Problem("batch-unwritable", batch, why + fails);
+    ReportEntry entry = Problem(FindingCode::BatchUnwritable, batch, why + fails);
     entry.fix = std::move(fix);
     section.entries.push_back(std::move(entry));
   } else {
@@ -166,7 +167,7 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
   if (run.batchFileOnDisk.kind == PathKind::File &&
       (run.batchFileOthers.everyone || run.batchFileOthers.group)) {
     ReportEntry entry = Problem(
-        "batch-file-open", batch,
+        FindingCode::BatchFileOpen, batch,
         shown + " may be written by " +
             (run.batchFileOthers.everyone ? "every user" : "the members of its group") +
             ": another user can put a line of their own into it before the script runs it.");
@@ -203,10 +204,11 @@ void LogEntry(const SetupFacts& facts, ReportSection& section) {
       break;
   }
   if (refused != nullptr) {
-    section.entries.push_back(Problem("log-refused", log, "the log " + shown + refused + fails));
+    section.entries.push_back(
+        Problem(FindingCode::LogRefused, log, "the log " + shown + refused + fails));
   } else if (run.logOnDisk.kind == PathKind::Other && run.logOnDisk.other == OtherKind::Fifo) {
     ReportEntry entry =
-        Problem("log-refused", log,
+        Problem(FindingCode::LogRefused, log,
                 "the log " + shown +
                     " is a FIFO: VELDRO opens its log without waiting, so a FIFO that no program "
                     "reads fails the open" +
@@ -217,7 +219,7 @@ void LogEntry(const SetupFacts& facts, ReportSection& section) {
     if (run.logWritable) {
       section.entries.push_back(Info("the log " + shown + " can be appended to."));
     } else {
-      ReportEntry entry = Problem("log-unwritable", log,
+      ReportEntry entry = Problem(FindingCode::LogUnwritable, log,
                                   "the log " + shown + " cannot be written by this user" + fails);
       entry.fix = FileWriteFix(log, run.logFileOthers, 'l');
       section.entries.push_back(std::move(entry));
@@ -226,13 +228,13 @@ void LogEntry(const SetupFacts& facts, ReportSection& section) {
     section.entries.push_back(Info("the log " + shown + " is a device, which takes the lines."));
   } else if (run.logOnDisk.kind != PathKind::Missing) {
     section.entries.push_back(
-        Problem("log-unwritable", log, "the log " + shown + " is not a file" + fails));
+        Problem(FindingCode::LogUnwritable, log, "the log " + shown + " is not a file" + fails));
   } else if (run.logFolderOnDisk.kind != PathKind::Directory) {
     section.entries.push_back(
-        Problem("log-unwritable", log,
+        Problem(FindingCode::LogUnwritable, log,
                 "the log's folder " + FolderName(run.logFolder) + " does not exist" + fails));
   } else if (!run.logFolderWritable) {
-    ReportEntry entry = Problem("log-unwritable", log,
+    ReportEntry entry = Problem(FindingCode::LogUnwritable, log,
                                 "the log's folder " + FolderName(run.logFolder) +
                                     " cannot be written by this user" + fails);
     entry.fix = FolderWriteFix("/var/log/veldro", 'l');

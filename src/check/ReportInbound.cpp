@@ -51,28 +51,26 @@ bool WithTag(const EchoFacts& echo, const std::string& tag, std::string& line) {
 
 ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
   ReportEntry entry;
-  entry.detailIndent = 19;
-  const std::string files = std::to_string(tag.files);
-  const std::string start = Padded(Shown(tag.tag), 10) +
-                            std::string(5 - std::min<std::size_t>(5, files.size()), ' ') + files +
-                            "  ";
+  entry.columns = Columns::InboundTag;
+  const auto row = [&entry, &tag](std::string does) {
+    entry.rows.push_back({Shown(tag.tag), std::to_string(tag.files), std::move(does)});
+  };
   const Outcome outcome = facts.ticCfg.result.outcome;
   // Where TIC.CFG or the pairing has the problem, it is counted there.
   if (tag.updates) {
-    entry.rows.push_back(start + "the area it updates: " + Shown(*tag.updates));
+    row("the area it updates: " + Shown(*tag.updates));
   } else if (outcome == Outcome::LineInError) {
-    entry.rows.push_back(start + "not updated: TIC.CFG line " +
-                         std::to_string(facts.ticCfg.result.stopPlace.line) + " is in error");
+    row("not updated: TIC.CFG line " + std::to_string(facts.ticCfg.result.stopPlace.line) +
+        " is in error");
   } else if (outcome == Outcome::TooManyAreas) {
-    entry.rows.push_back(start + "not updated: VELDRO ends at TIC.CFG's " +
-                         Ordinal(MaxTableEntries) + " AREA line");
+    row("not updated: VELDRO ends at TIC.CFG's " + Ordinal(MaxTableEntries) + " AREA line");
   } else if (const EchoFacts* echo = EchoWithTag(facts, tag.tag)) {
-    entry.rows.push_back(start + "not updated: the echo has no file area");
+    row("not updated: the echo has no file area");
     entry.details.push_back("no file area has its directory, " + Shown(echo->writtenDir) +
                             ": see Pairing.");
   } else {
-    MakeProblem(entry, "unknown-tag", tag.tag);
-    entry.rows.push_back(start + "not updated: the tag is not in TIC.CFG");
+    MakeProblem(entry, FindingCode::UnknownTag, tag.tag);
+    row("not updated: the tag is not in TIC.CFG");
     const std::string nearest = NearestTag(facts, tag.tag);
     if (!nearest.empty()) {
       entry.details.push_back("TIC.CFG has the echo " + Shown(nearest) +
@@ -111,7 +109,7 @@ ReportSection InboundSection(const SetupFacts& facts) {
       "VELDRO says \"" + Said(message::NoFilesFound) + "\" and updates nothing.";
   if (inbound.onDisk.kind == PathKind::Missing) {
     section.entries.push_back(
-        Problem("inbound-missing", inbound.directory,
+        Problem(FindingCode::InboundMissing, inbound.directory,
                 inbound.onDisk.error == ENOTDIR ? "is not a directory: " + noFiles
                 : inbound.onDisk.error == ENOENT || inbound.onDisk.error == 0
                     ? "does not exist: " + noFiles
@@ -119,14 +117,14 @@ ReportSection InboundSection(const SetupFacts& facts) {
     return section;
   }
   if (inbound.onDisk.kind != PathKind::Directory) {
-    section.entries.push_back(
-        Problem("inbound-not-a-directory", inbound.directory, "is not a directory: " + noFiles));
+    section.entries.push_back(Problem(FindingCode::InboundNotADirectory, inbound.directory,
+                                      "is not a directory: " + noFiles));
     return section;
   }
   // A folder that may be read but not searched is still listed: VELDRO
   // finds its .TIC files and then cannot open them, as each says below.
   if (!inbound.readable && !inbound.searched) {
-    section.entries.push_back(Problem("inbound-unreadable", inbound.directory,
+    section.entries.push_back(Problem(FindingCode::InboundUnreadable, inbound.directory,
                                       "cannot be read by this user: " + noFiles));
     return section;
   }
@@ -138,27 +136,28 @@ ReportSection InboundSection(const SetupFacts& facts) {
   section.entries.push_back(Info(Count(inbound.ticFiles, ".TIC file", ".TIC files") + "."));
   if (!inbound.tags.empty()) {
     ReportEntry header;
-    header.rows.push_back("tag       files  what VELDRO does");
+    header.columns = Columns::InboundTag;
+    header.rows.push_back({"tag", "files", "what VELDRO does"});
     section.entries.push_back(std::move(header));
     for (const TagFacts& tag : inbound.tags) section.entries.push_back(TagEntry(facts, tag));
   }
   if (inbound.otherTagFiles > 0) {
     section.entries.push_back(
-        Problem("unknown-tag", "",
+        Problem(FindingCode::UnknownTag, "",
                 "and " + Count(inbound.otherTagFiles, ".TIC file names", ".TIC files name") +
                     " further tags that are not in TIC.CFG (veldro-check names at most " +
                     std::to_string(MaxListed) + " such tags)."));
   }
   for (const TicFileFacts& file : inbound.unreadable.listed) {
     section.entries.push_back(Problem(
-        "tic-unreadable", file.name,
+        FindingCode::TicUnreadable, file.name,
         Shown(file.name) + " cannot be opened: " + ErrorText(file.error) + ". VELDRO says \"" +
             Shown(Said(message::TicFileUnopened, (inbound.directory + file.name).c_str())) +
             "\" and goes on with the next file."));
   }
   if (inbound.unreadable.count > inbound.unreadable.listed.size()) {
     section.entries.push_back(
-        Problem("tic-unreadable", "",
+        Problem(FindingCode::TicUnreadable, "",
                 More(inbound.unreadable.count, inbound.unreadable.listed.size(), ".TIC files") +
                     " cannot be opened either."));
   }
@@ -169,7 +168,7 @@ ReportSection InboundSection(const SetupFacts& facts) {
       later.push_back("'Area " + Shown(area.tag) + "' on line " + std::to_string(area.line));
     }
     ReportEntry entry = Problem(
-        "tic-stop", file.name,
+        FindingCode::TicStop, file.name,
         Shown(file.name) + ": VELDRO stops reading it at line " + std::to_string(file.stopLine) +
             (blanks ? ", which holds only blanks," : ", where 'Area' has no tag,") +
             " and does not see " + Joined(later, ", ") + ".");
@@ -180,7 +179,7 @@ ReportSection InboundSection(const SetupFacts& facts) {
   }
   if (inbound.stopped.count > inbound.stopped.listed.size()) {
     section.entries.push_back(
-        Problem("tic-stop", "",
+        Problem(FindingCode::TicStop, "",
                 More(inbound.stopped.count, inbound.stopped.listed.size(), ".TIC files") +
                     " have an Area line that VELDRO does not reach."));
   }
@@ -213,7 +212,7 @@ ReportSection InboundSection(const SetupFacts& facts) {
   for (const InboundFacts::Missing& named : inbound.notBare.listed) {
     ReportEntry entry;
     entry.level = Level::Note;
-    entry.code = "file-name-with-path";
+    entry.code = FindingCode::FileNameWithPath;
     entry.subject = named.ticFile;
     entry.text = Shown(named.ticFile) + " names the file " + Shown(named.file) +
                  ", which is not a bare file name (a separator, a drive, \".\" or \"..\"): a "
@@ -223,7 +222,7 @@ ReportSection InboundSection(const SetupFacts& facts) {
   if (inbound.notBare.count > inbound.notBare.listed.size()) {
     ReportEntry entry;
     entry.level = Level::Note;
-    entry.code = "file-name-with-path";
+    entry.code = FindingCode::FileNameWithPath;
     entry.text = More(inbound.notBare.count, inbound.notBare.listed.size(), "File lines") +
                  " name a file that is not a bare file name.";
     section.entries.push_back(std::move(entry));

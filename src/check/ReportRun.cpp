@@ -36,7 +36,7 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
   if (lookup.error == ENOENT && !lookup.script.empty()) {
     const bool carriageReturn =
         !lookup.missingInterpreter.empty() && lookup.missingInterpreter.back() == '\r';
-    MakeProblem(entry, "script-interpreter-missing", run.settings.fileBaseProgram);
+    MakeProblem(entry, FindingCode::ScriptInterpreterMissing, run.settings.fileBaseProgram);
     // Each interpreter on the way that is a script in turn, as the start meets it.
     std::string chain;
     for (const std::string& between : lookup.scriptInterpreters) {
@@ -55,13 +55,13 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
     return entry;
   }
   if (lookup.error == ENOENT && !lookup.path.empty()) {
-    MakeProblem(entry, "interpreter-missing", run.settings.fileBaseProgram);
+    MakeProblem(entry, FindingCode::InterpreterMissing, run.settings.fileBaseProgram);
     entry.text = what + " is found as " + found +
                  ", but the command interpreter that runs it (COMSPEC, else cmd.exe along PATH) "
                  "is not." +
                  outcome;
   } else if (lookup.error == ENOENT) {
-    MakeProblem(entry, "program-not-found", run.settings.fileBaseProgram);
+    MakeProblem(entry, FindingCode::ProgramNotFound, run.settings.fileBaseProgram);
     entry.text = what + " is not found." + outcome;
     if (!run.nearestProgram.empty()) {
       entry.details.push_back("beside where it should be is " + Shown(run.nearestProgram) +
@@ -73,31 +73,31 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
       entry.fix = "give its full path with -f, or put its folder on PATH.";
     }
   } else if (lookup.error == EACCES && !run.programIsFile) {
-    MakeProblem(entry, "program-not-executable", run.settings.fileBaseProgram);
+    MakeProblem(entry, FindingCode::ProgramNotExecutable, run.settings.fileBaseProgram);
     entry.text = what + " is found as " + found +
                  ", but cannot be started: it is not a plain file." + outcome;
     entry.fix = "name the program itself with -f.";
   } else if (lookup.error == EACCES) {
-    MakeProblem(entry, "program-not-executable", run.settings.fileBaseProgram);
+    MakeProblem(entry, FindingCode::ProgramNotExecutable, run.settings.fileBaseProgram);
     entry.text = what + " is found as " + found +
                  ", but cannot be started: it is not a file this user may execute." + outcome;
     entry.fix = "make it executable (chmod +x " + found + "), or name another with -f.";
   } else if (lookup.error == ENOEXEC && lookup.elfHeader) {
-    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
+    MakeProblem(entry, FindingCode::ProgramNotStartable, run.settings.fileBaseProgram);
     entry.text = what + " is found as " + found +
                  ", which begins as an ELF program, but its header is not one this system can "
                  "start (cut short, or damaged): the start fails." +
                  outcome;
     entry.fix = "put the program there whole again, or name another with -f.";
   } else if (lookup.error == ELOOP) {
-    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
+    MakeProblem(entry, FindingCode::ProgramNotStartable, run.settings.fileBaseProgram);
     entry.text = what + " is found as " + found +
                  ", a script whose '#!' interpreter is a script in turn, and so on past the "
                  "five in a row the system follows: the start fails (" +
                  ErrorText(ELOOP) + ")." + outcome;
     entry.fix = "name a program that is not a script in one of the '#!' lines on the way.";
   } else {
-    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
+    MakeProblem(entry, FindingCode::ProgramNotStartable, run.settings.fileBaseProgram);
     entry.text = what + " is found as " + found +
                  ", but is neither a program nor a script with a '#!' first line: the start "
                  "fails." +
@@ -153,7 +153,7 @@ void CodePageEntry(const RunFacts& run, ReportSection& section) {
   const std::string read = std::to_string(run.batchCodePages->read);
   const std::string passed = std::to_string(run.batchCodePages->passed);
   ReportEntry entry = Problem(
-      "batch-code-page", word,
+      FindingCode::BatchCodePage, word,
       "batch mode: \"" + Shown(word) + "\" holds bytes above 127, which cmd.exe reads in the " +
           "OEM code page (GetOEMCP: " + read + ") and hands on to the file-base program in the " +
           "ANSI code page (GetACP: " + passed + "): the program gets other bytes than VELDRO " +
@@ -175,7 +175,7 @@ void FbSwitchEntry(const RunFacts& run, ReportSection& section) {
   const std::string& areaDat = run.settings.areaDatPath;
   if (!fb || run.command.empty() || (areaDat.front() != '-' && areaDat.front() != '/')) return;
   ReportEntry entry = Problem(
-      "fb-reads-switch", run.settings.fileBaseProgram,
+      FindingCode::FbReadsSwitch, run.settings.fileBaseProgram,
       "the file-base program " + Shown(run.settings.fileBaseProgram) +
           " is Maximus's fb, which reads a word that begins with '-' or '/' as a switch: "
           "the AREA.DAT path " +
@@ -208,9 +208,8 @@ ReportSection RunSection(const SetupFacts& facts) {
     ReportEntry entry =
         Info("spawn mode: VELDRO prints this line, then starts " + Shown(run.command.programPart) +
              " with the words after it and waits:");
-    entry.rows.push_back("  " +
-                         DisplayText(Said(message::SpawnCommand, run.command.programPart.c_str(),
-                                          run.command.argumentPart.c_str())));
+    entry.rows.push_back({DisplayText(Said(message::SpawnCommand, run.command.programPart.c_str(),
+                                           run.command.argumentPart.c_str()))});
     section.entries.push_back(std::move(entry));
   } else if (spawn) {
     section.entries.push_back(Info("spawn mode, nothing to do: VELDRO says \"" +
@@ -220,17 +219,17 @@ ReportSection RunSection(const SetupFacts& facts) {
     if (written) {
       ReportEntry entry =
           Info("batch mode: VELDRO writes this line to " + Shown(run.settings.batchFileName) + ":");
-      entry.rows.push_back("  " + DisplayText(*written));
+      entry.rows.push_back({DisplayText(*written)});
       section.entries.push_back(std::move(entry));
       CodePageEntry(run, section);
     } else {
       ReportEntry entry =
-          Problem("batch-line-unsafe", run.settings.batchFileName,
+          Problem(FindingCode::BatchLineUnsafe, run.settings.batchFileName,
                   "batch mode: a word of the command cannot be written safely for the command "
                   "interpreter (a \" or a control character), so VELDRO says \"" +
                       Shown(Said(message::BatchUnwritable, run.settings.batchFileName.c_str())) +
                       "\", leaves the file as it is and ends with exit code 1:");
-      entry.rows.push_back("  " + DisplayText(line));
+      entry.rows.push_back({DisplayText(line)});
       std::vector<std::string> bad;
       if (!BatchProgramWord(run.command.programPart)) bad.push_back(run.command.programPart);
       for (const std::string& word : run.command.words) {
@@ -251,7 +250,7 @@ ReportSection RunSection(const SetupFacts& facts) {
     for (const std::string& word : run.command.words) {
       if (InterpreterTakesWord(word)) continue;
       ReportEntry entry =
-          Problem("interpreter-word", word,
+          Problem(FindingCode::InterpreterWord, word,
                   "the file-base program runs through " + Shown(run.program.interpreter) +
                       ", which cannot be given the word \"" + Shown(word) +
                       "\" whole: VELDRO starts nothing, prints " + ReturnCodeSaid(EINVAL) +

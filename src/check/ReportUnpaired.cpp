@@ -105,7 +105,7 @@ void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, Report
     // Where names keep their case, the area of another directory is not
     // this echo's: the echo's own directory needs an area of its own.
     const RecordFacts& other = *caseOnly;
-    MakeProblem(entry, "case-only-other-directory", echo.tag);
+    MakeProblem(entry, FindingCode::CaseOnlyOtherDirectory, echo.tag);
     entry.details.push_back(
         "AREA.DAT's " + RecordName(other) + ", has the path " + Shown(other.storedPath) +
         ": the echo's directory in another letter case, but a different directory on disk, so "
@@ -120,7 +120,7 @@ void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, Report
   if (echo.nearMisses.empty()) {
     entry.details.push_back("no AREA.DAT path is near it.");
     if (echo.filesWaiting > 0) {
-      MakeProblem(entry, "pass-through", echo.tag);
+      MakeProblem(entry, FindingCode::PassThrough, echo.tag);
       entry.level = Level::Note;
       entry.details.push_back(
           "a pass-through echo, as a hub has them: its files wait in the inbound, and VELDRO "
@@ -136,7 +136,7 @@ void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, Report
     }
     return;
   }
-  MakeProblem(entry, "near-miss", echo.tag);
+  MakeProblem(entry, FindingCode::NearMiss, echo.tag);
   // The nearest record a fix makes pair; the nearest of all when none does.
   const NearMiss* shown = &echo.nearMisses.front();
   std::vector<std::string> fixes;

@@ -328,7 +328,7 @@ TEST_F(ReportOf, BatchWordAbove127WhereTheCodePagesDiffer) {
     const ReportEntry* found = nullptr;
     for (const ReportSection& section : report.sections) {
       for (const ReportEntry& entry : section.entries) {
-        if (entry.code == "batch-code-page") found = &entry;
+        if (entry.code == FindingCode::BatchCodePage) found = &entry;
       }
     }
     const std::string where = c.program + " " + c.name;
@@ -494,7 +494,7 @@ TEST_F(ReportOf, StopsAndTheirExitCodes) {
   EXPECT_EQ(report.stop, "TIC.CFG cannot be read");
   EXPECT_EQ(report.sections.size(), 2u);
 
-  EXPECT_EQ(report.stopCode, "tic-cfg-not-read");
+  EXPECT_EQ(report.stopCode, StopCode::TicCfgNotRead);
 
   facts = SetupFacts{};
   facts.arguments = ReadArguments({}, {});
@@ -502,7 +502,7 @@ TEST_F(ReportOf, StopsAndTheirExitCodes) {
   EXPECT_EQ(report.exitCode, 2);
   EXPECT_EQ(report.stop,
             "usage error: no arguments: VELDRO shows its usage text and does nothing else");
-  EXPECT_EQ(report.stopCode, "usage-error");
+  EXPECT_EQ(report.stopCode, StopCode::UsageError);
 
   // VELDRO refuses a switch and reads nothing further: the prediction is
   // whole, and its problem makes the exit code.
@@ -512,7 +512,7 @@ TEST_F(ReportOf, StopsAndTheirExitCodes) {
   EXPECT_EQ(report.exitCode, 1);
   EXPECT_EQ(report.problems, 2u);
   EXPECT_EQ(report.stop, "VELDRO's run ends at its switches: -a has no value");
-  EXPECT_EQ(report.stopCode, "run-ends-at-switches");
+  EXPECT_EQ(report.stopCode, StopCode::RunEndsAtSwitches);
   EXPECT_EQ(report.sections.size(), 1u);
 }
 

@@ -54,6 +54,9 @@ enum class FindingCode {
   LogRefused,
   LogUnwritable,
   LogFolderOpen,
+  // The last code: a new one goes after it, becomes Last, and has its word
+  // in FindingCodes.cpp.
+  Last = LogFolderOpen,
 };
 
 // Why the check could not go on.
@@ -62,6 +65,7 @@ enum class StopCode {
   RunEndsAtSwitches,
   TicCfgNotRead,
   AreaDatNotRead,
+  Last = AreaDatNotRead,
 };
 
 // The code as a word that stays: "near-miss".

@@ -272,6 +272,22 @@ std::string InputNamed(const RunFacts& run, const std::optional<FileIdentity>& l
   return "the log";
 }
 
+WrittenFileFacts GatherWrittenFile(const std::string& path) {
+  WrittenFileFacts file;
+  file.folder = DirectoryOf(path);
+  const std::string folder = FolderOrCurrent(file.folder);
+  file.folderOnDisk = InspectPath(folder);
+  file.folderWritable = MayWrite(folder);
+  file.folderOthers = WhoElseMayWrite(folder);
+  if (file.folderOnDisk.kind == PathKind::Directory) file.risks = FoldersOthersMayWrite(folder);
+  file.onDisk = InspectPath(path);
+  if (file.onDisk.kind != PathKind::Missing) {
+    file.writable = MayWrite(path);
+    file.others = WhoElseMayWrite(path);
+  }
+  return file;
+}
+
 void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   RunFacts& run = facts.run;
   const RunRecord& record = facts.predicted.record;
@@ -284,21 +300,9 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   }
   if (!run.settings.batchFileName.empty()) {
     const std::string& batch = run.settings.batchFileName;
-    run.batchFolder = DirectoryOf(batch);
     run.batchCodePages = BatchCodePagesThatDiffer();
-    const std::string folder = FolderOrCurrent(run.batchFolder);
-    run.batchFolderOnDisk = InspectPath(folder);
-    run.batchFolderWritable = MayWrite(folder);
-    if (run.batchFolderOnDisk.kind == PathKind::Directory) {
-      run.batchRisks = FoldersOthersMayWrite(folder);
-    }
-    run.batchFileOnDisk = InspectPath(batch);
-    run.batchFolderOthers = WhoElseMayWrite(folder);
-    if (run.batchFileOnDisk.kind != PathKind::Missing) {
-      run.batchFileWritable = MayWrite(batch);
-      run.batchFileOthers = WhoElseMayWrite(batch);
-      run.batchBar = WhatBarsReplacing(batch);
-    }
+    run.batchFile = GatherWrittenFile(batch);
+    if (run.batchFile.onDisk.kind != PathKind::Missing) run.batchBar = WhatBarsReplacing(batch);
     if (record.batch) {
       run.batchOutcome = *record.batch;
     } else {
@@ -318,16 +322,7 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
     }
   }
   if (run.logFileName) {
-    const std::string& log = *run.logFileName;
-    run.logOnDisk = InspectPath(log);
-    run.logWritable = run.logOnDisk.kind != PathKind::Missing && MayWrite(log);
-    if (run.logOnDisk.kind == PathKind::File) run.logFileOthers = WhoElseMayWrite(log);
-    run.logFolder = DirectoryOf(log);
-    const std::string folder = FolderOrCurrent(run.logFolder);
-    run.logFolderOnDisk = InspectPath(folder);
-    run.logFolderWritable = MayWrite(folder);
-    if (run.logFolderOnDisk.kind == PathKind::Directory)
-      run.logRisks = FoldersOthersMayWrite(folder);
+    run.logFile = GatherWrittenFile(*run.logFileName);
     run.logOpens = record.logOpened;
     run.logRefusal = record.logRefusal;
   }

@@ -289,8 +289,8 @@ TEST_F(ReportOf, CountIsTheNumberOfMarkedLines) {
   facts.run.program.error = ENOENT;
   facts.run.program.path.clear();
   facts.run.settings.batchFileName = "UP.BAT";
-  facts.run.batchFolderOnDisk.kind = PathKind::Directory;
-  facts.run.batchFolderWritable = true;
+  facts.run.batchFile.folderOnDisk.kind = PathKind::Directory;
+  facts.run.batchFile.folderWritable = true;
   const Report report = BuildReport(facts);
   const std::string text = RenderReport(report, false);
   std::size_t marked = 0;
@@ -453,8 +453,8 @@ TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
     facts.run.program = c.lookup;
     facts.run.nearestProgram = c.nearest;
     facts.run.settings.batchFileName = c.batch ? "UP.BAT" : "";
-    facts.run.batchFolderOnDisk.kind = PathKind::Directory;
-    facts.run.batchFolderWritable = true;
+    facts.run.batchFile.folderOnDisk.kind = PathKind::Directory;
+    facts.run.batchFile.folderWritable = true;
     const std::string run = Part("The run");
     const std::size_t start = run.find("the file-base program") - 2;
     const std::size_t end = run.find("\n  the batch file");

@@ -30,11 +30,11 @@ void AreaDatGatherer::Begin(const AreaTables& tables, std::size_t echoes) {
 }
 
 void AreaDatGatherer::Record(std::size_t number, std::span<const unsigned char> bytes, bool kept,
-                             PathLookups& lookups) {
+                             PathLookups& /*lookups*/) {
   // Every echo's: which of them pair with nothing is known only at the end.
   // No echo's directory is known on disk to it, so nothing is looked up
   // here; the near misses kept are looked at once they are named.
-  if (!finder_) finder_.emplace(dirs_, std::vector<PathFacts>(dirs_.size()), lookups);
+  if (!finder_) finder_.emplace(dirs_);
   ++records_;
   RecordFacts record = FactsOf(number, bytes);
   if (record.hasPath) {
@@ -110,15 +110,8 @@ void AreaDatGatherer::Finish(PairingResult& pairing, SetupFacts& facts) {
     // A named record of the echo's directory in another letter case that
     // is another directory on disk: the pairing leaves the two apart, and
     // the report names that record. Both paths are looked up by now.
-    echoes[q].caseOnly = finder_->CaseOnlyOf(q);
-    for (const RecordFacts& other : finder_->OtherCasesOf(q)) {
-      if (echoes[q].caseOnly) break;
-      const PathFacts onDisk = pairing.lookups.Of(other.path);
-      if (TwoDirectories(echoes[q].onDisk, onDisk)) {
-        echoes[q].caseOnly = other;
-        echoes[q].caseOnly->onDisk = onDisk;
-      }
-    }
+    echoes[q].caseOnly =
+        FirstOtherDirectory(finder_->OtherCasesOf(q), echoes[q].onDisk, pairing.lookups);
   }
 }
 

@@ -157,13 +157,11 @@ void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, Report
       break;
     case Nearness::Inside:
     case Nearness::Contains:
-      if (shown->sameOnDisk) break;
       entry.details.push_back(shown->closeness.nearness == Nearness::Inside
                                   ? "the echo's directory is inside that area's directory."
                                   : "that area's directory is inside the echo's directory.");
       break;
     case Nearness::Sibling:
-      if (shown->sameOnDisk) break;
       entry.details.push_back(
           (shown->closeness.lastPart ? "the same folder holds both; the last part differs: "
                                      : "one part on the way differs: ") +
@@ -172,18 +170,13 @@ void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, Report
     default:
       break;
   }
-  if (shown->sameOnDisk && shown->closeness.nearness != Nearness::Spelling) {
-    entry.details.push_back(
-        "on disk this is the same directory by another spelling, but VELDRO compares the "
-        "spellings, not the directories.");
-  }
   if (fixes.empty()) {
     entry.details.push_back(
         "no change of one path in TIC.CFG or AREA.DAT makes it pair with "
         "that area.");
     return;
   }
-  const bool guess = shown->closeness.nearness != Nearness::Spelling && !shown->sameOnDisk;
+  const bool guess = shown->closeness.nearness != Nearness::Spelling;
   if (shown->closeness.nearness == Nearness::Sibling && guess) {
     entry.fix = "if that is a typing error, " + Joined(fixes, ", or ") + ".";
   } else if (guess) {

@@ -106,9 +106,7 @@ class ReportOf : public ::testing::Test {
 // The near misses of one echo, as the finder keeps them from records offered in order.
 std::vector<std::string> NearestNames(const std::string& dir,
                                       const std::vector<std::string>& paths) {
-  PathFacts missing;
-  PathLookups lookups;
-  NearMissFinder finder({dir}, {missing}, lookups);
+  NearMissFinder finder({dir});
   for (std::size_t i = 0; i < paths.size(); ++i) {
     RecordFacts record;
     record.number = i;
@@ -156,20 +154,21 @@ TEST(NearMissFinder, RanksAndKeepsTheBestFew) {
 // Where names keep their case, only a record of another directory that is
 // there, spelled as the echo's in another letter case, is the one it is
 // kept apart from: not a link to the echo's own, nor a path not there.
-TEST(NearMissFinder, CaseOnlyRecordIsOfAnotherDirectory) {
+TEST(FirstOtherDirectory, CaseOnlyRecordIsOfAnotherDirectory) {
   const testing::ScratchDir dir;
   std::filesystem::create_directories(dir / "games");
   std::filesystem::create_directories(dir / "GAMES");
   std::filesystem::create_directory_symlink("games", dir / "Games");
   const auto found = [&dir](const std::string& path) {
     PathLookups lookups;
-    NearMissFinder finder({dir / "games"}, {InspectPath(dir / "games")}, lookups);
+    NearMissFinder finder({dir / "games"});
     RecordFacts record;
     record.name = "Area";
     record.path = dir / path;
     record.hasPath = true;
     finder.Offer(record);
-    return finder.CaseOnlyOf(0).has_value();
+    return FirstOtherDirectory(finder.OtherCasesOf(0), InspectPath(dir / "games"), lookups)
+        .has_value();
   };
   EXPECT_TRUE(found("GAMES"));
   EXPECT_FALSE(found("Games")) << "a link to the echo's own directory";
@@ -232,7 +231,7 @@ TEST_F(ReportOf, ThreeLevels) {
   NearMiss miss;
   miss.record = MakeRecord(0, "Games", "/bbs/files/games");
   miss.closeness = CompareSpellings(typo.dir, miss.record.path);
-  miss.rank = 3;
+  miss.rank = 2;
   typo.nearMisses.push_back(miss);
   typo.fixes.push_back({TriedFix::Where::TicCfg, 0, "/bbs/files/games", 0, "Games"});
   Unfed("Games", "/bbs/files/games");

@@ -164,7 +164,7 @@ ReportSection InboundSection(const SetupFacts& facts) {
   for (const TicFileFacts& file : inbound.stopped.listed) {
     const bool blanks = file.stopText.find_first_not_of(' ') == std::string::npos;
     std::vector<std::string> later;
-    for (const TicFileFacts::LaterArea& area : file.tagsAfterStop) {
+    for (const TicFileDetails::LaterArea& area : file.tagsAfterStop) {
       later.push_back("'Area " + Shown(area.tag) + "' on line " + std::to_string(area.line));
     }
     ReportEntry entry = Problem(

@@ -14,7 +14,6 @@
 #include "check/Inbound.h"
 #include "core/AreaTables.h"
 #include "core/Switches.h"
-#include "core/WriteGuard.h"
 #include "load/AreaPairing.h"
 #include "load/LoadConfiguration.h"
 #include "platform/FileSearch.h"
@@ -251,9 +250,7 @@ void GatherInbound(SetupFacts& facts, AreaTables& tables, InboundGatherer& gathe
 // one: the run's own list of them says.
 std::string InputNamed(const RunFacts& run, const std::optional<FileIdentity>& log) {
   const std::string& path = run.settings.batchFileName;
-  if (IsTicFileOfInbound(path, run.settings.incomingDirectory)) {
-    return "a .TIC file of the inbound";
-  }
+  if (BatchRefused(run.settings)) return "a .TIC file of the inbound";
   const std::optional<FileIdentity> batch = IdentityOf(path);
   for (const BatchInput& input : NamedBatchInputs(run.settings, log)) {
     if (!batch || input.identity != *batch) continue;
@@ -312,9 +309,9 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
           facts.predicted.logCreated ? run.logFileName : std::nullopt;
       const std::optional<FileIdentity> log =
           run.logFileName ? IdentityOf(*run.logFileName) : std::nullopt;
-      run.batchOutcome = IsTicFileOfInbound(batch, run.settings.incomingDirectory)
-                             ? ReplaceOutcome{ReplaceOutcome::Kind::IsAnInput}
-                             : PredictReplace(batch, BatchInputs(run.settings, log), createdLog);
+      const std::optional<ReplaceOutcome> refused = BatchRefused(run.settings);
+      run.batchOutcome =
+          refused ? *refused : PredictReplace(batch, BatchInputs(run.settings, log), createdLog);
     }
     if (run.batchOutcome.kind == ReplaceOutcome::Kind::IsAnInput) {
       run.batchIsInput =

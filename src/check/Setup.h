@@ -24,6 +24,7 @@
 #include "platform/BatchWord.h"
 #include "platform/Inspect.h"
 #include "platform/ProgramSearch.h"
+#include "scan/TicFileReader.h"
 #include "update/DispatchUpdate.h"
 
 namespace veldro {
@@ -98,11 +99,7 @@ struct TicFileFacts {
   int error = 0;     // could not be opened or read to its end: why
   int stopLine = 0;  // the line of the file VELDRO stopped at
   std::string stopText;
-  struct LaterArea {
-    std::string tag;
-    int line = 0;
-  };
-  std::vector<LaterArea> tagsAfterStop;  // Area lines VELDRO does not reach
+  std::vector<TicFileDetails::LaterArea> tagsAfterStop;  // Area lines VELDRO does not reach
 };
 
 // A tag the .TIC files name, and what VELDRO does with it.

@@ -20,45 +20,54 @@ namespace {
 // look-up found: the words after "is found as <file>", each failure's code,
 // and its fix.
 struct StartFailure {
+  const char* why = "";
+  const char* fix = nullptr;
   int error = 0;  // 0: any error the rows above do not take
   enum class When { Always, NotAFile, AFile, ElfHeader } when = When::Always;
   FindingCode code = FindingCode::ProgramNotStartable;
-  const char* why = "";
   bool namesError = false;  // the system's text for the error follows, in brackets
-  const char* fix = nullptr;
 };
 
 // None here: "make it executable", which names the file.
 constexpr const char* ChmodFix = nullptr;
 
+using When = StartFailure::When;
 constexpr StartFailure StartFailures[] = {
-    {ENOENT, StartFailure::When::Always, FindingCode::InterpreterMissing,
-     ", but the command interpreter that runs it (COMSPEC, else cmd.exe along PATH) is not", false,
-     ""},
-    {EACCES, StartFailure::When::NotAFile, FindingCode::ProgramNotExecutable,
-     ", but cannot be started: it is not a plain file", false, "name the program itself with -f."},
-    {EACCES, StartFailure::When::AFile, FindingCode::ProgramNotExecutable,
-     ", but cannot be started: it is not a file this user may execute", false, ChmodFix},
-    {ENOEXEC, StartFailure::When::ElfHeader, FindingCode::ProgramNotStartable,
-     ", which begins as an ELF program, but its header is not one this system can start (cut "
-     "short, or damaged): the start fails",
-     false, "put the program there whole again, or name another with -f."},
-    {ELOOP, StartFailure::When::Always, FindingCode::ProgramNotStartable,
-     ", a script whose '#!' interpreter is a script in turn, and so on past the five in a row the "
-     "system follows: the start fails",
-     true, "name a program that is not a script in one of the '#!' lines on the way."},
-    {0, StartFailure::When::Always, FindingCode::ProgramNotStartable,
-     ", but is neither a program nor a script with a '#!' first line: the start fails", false,
-     "begin the script with a line such as #!/bin/sh."},
+    {.why = ", but the command interpreter that runs it (COMSPEC, else cmd.exe along PATH) is not",
+     .fix = "",
+     .error = ENOENT,
+     .code = FindingCode::InterpreterMissing},
+    {.why = ", but cannot be started: it is not a plain file",
+     .fix = "name the program itself with -f.",
+     .error = EACCES,
+     .when = When::NotAFile,
+     .code = FindingCode::ProgramNotExecutable},
+    {.why = ", but cannot be started: it is not a file this user may execute",
+     .fix = ChmodFix,
+     .error = EACCES,
+     .when = When::AFile,
+     .code = FindingCode::ProgramNotExecutable},
+    {.why = ", which begins as an ELF program, but its header is not one this system can start "
+            "(cut short, or damaged): the start fails",
+     .fix = "put the program there whole again, or name another with -f.",
+     .error = ENOEXEC,
+     .when = When::ElfHeader},
+    {.why = ", a script whose '#!' interpreter is a script in turn, and so on past the five in a "
+            "row the system follows: the start fails",
+     .fix = "name a program that is not a script in one of the '#!' lines on the way.",
+     .error = ELOOP,
+     .namesError = true},
+    {.why = ", but is neither a program nor a script with a '#!' first line: the start fails",
+     .fix = "begin the script with a line such as #!/bin/sh."},
 };
 
 const StartFailure& FailureOf(const RunFacts& run) {
   const ProgramLookup& lookup = run.program;
   for (const StartFailure& failure : StartFailures) {
-    const bool when = failure.when == StartFailure::When::Always ||
-                      (failure.when == StartFailure::When::NotAFile && !run.programIsFile) ||
-                      (failure.when == StartFailure::When::AFile && run.programIsFile) ||
-                      (failure.when == StartFailure::When::ElfHeader && lookup.elfHeader);
+    const bool when = failure.when == When::Always ||
+                      (failure.when == When::NotAFile && !run.programIsFile) ||
+                      (failure.when == When::AFile && run.programIsFile) ||
+                      (failure.when == When::ElfHeader && lookup.elfHeader);
     if ((failure.error == lookup.error || failure.error == 0) && when) return failure;
   }
   return StartFailures[std::size(StartFailures) - 1];

@@ -118,6 +118,50 @@ std::string ChunkWithDirectory(const EchoFacts& echo, const std::string& dir) {
   return chunk;
 }
 
+// The near miss's record given the echo's directory, offered to the pairing
+// of that echo alone: only for the same directory written otherwise, and
+// only if no other echo pairs with it.
+void TryAreaDatFix(const SetupFacts& facts, EchoFacts& echo, const NearMiss& miss) {
+  const RecordFacts& record = miss.record;
+  const bool fed = facts.areaDat.Paired(record.number) != nullptr;
+  if (miss.rank != 0 || fed || echo.writtenDir.size() > AreaDatPathChars) return;
+  AreaTables one = TableOfOne(echo);
+  AreaPairing pairing(one, 1);
+  AreaDatRecord changed;
+  changed.name = record.name;
+  changed.path = WithoutTrailingSeparator(echo.writtenDir);
+  changed.hasPath = !echo.writtenDir.empty();
+  TriedFix areaFix;
+  areaFix.where = TriedFix::Where::AreaDat;
+  areaFix.record = record.number;
+  areaFix.path = echo.writtenDir;
+  if (!pairing.Offer(record.number, changed)) throw std::bad_alloc();
+  if (pairing.PairOf(0)) {
+    areaFix.pairsWith = record.number;
+    areaFix.pairsWithName = record.name;
+  }
+  echo.fixes.push_back(std::move(areaFix));
+}
+
+// The areas the tried TIC.CFG lines pair with, from the pairs in TIC.CFG
+// order: a record without a name never pairs, so each pair gives its echo
+// an area. `tried` holds each line's echo and its fix.
+void NameThePairs(const PairingResult& result, const AreaTables& tables,
+                  const std::vector<std::pair<std::size_t, std::size_t>>& tried,
+                  std::vector<EchoFacts>& echoes) {
+  std::size_t t = 0;
+  for (std::size_t n = 0; n < tried.size(); ++n) {
+    const auto [q, f] = tried[n];
+    if (!result.pairedRecord[n]) continue;
+    if (t < static_cast<std::size_t>(tables.areaCount) &&
+        tables.areaInfo[t]->tag == echoes[q].tag) {
+      echoes[q].fixes[f].pairsWith = result.pairedRecord[n];
+      echoes[q].fixes[f].pairsWithName = tables.areaInfo[t]->name;
+      ++t;
+    }
+  }
+}
+
 // Each near miss's fixes, tried with VELDRO's pairing: a TIC.CFG line with
 // the record's path is read as VELDRO reads the line and paired against the
 // whole AREA.DAT; a record with the echo's directory is offered to the
@@ -148,47 +192,13 @@ void TryFixes(SetupFacts& facts) {
         tried.emplace_back(q, echo.fixes.size());
       }
       echo.fixes.push_back(std::move(fix));
-
-      // The record given the echo's directory: only for the same directory
-      // written otherwise, and only if no other echo pairs with it.
-      const bool fed = facts.areaDat.Paired(record.number) != nullptr;
-      if (echo.nearMisses[round].rank != 0 || fed || echo.writtenDir.size() > AreaDatPathChars) {
-        continue;
-      }
-      AreaTables one = TableOfOne(echo);
-      AreaPairing pairing(one, 1);
-      AreaDatRecord changed;
-      changed.name = record.name;
-      changed.path = WithoutTrailingSeparator(echo.writtenDir);
-      changed.hasPath = !echo.writtenDir.empty();
-      TriedFix areaFix;
-      areaFix.where = TriedFix::Where::AreaDat;
-      areaFix.record = record.number;
-      areaFix.path = echo.writtenDir;
-      if (!pairing.Offer(record.number, changed)) throw std::bad_alloc();
-      if (pairing.PairOf(0)) {
-        areaFix.pairsWith = record.number;
-        areaFix.pairsWithName = record.name;
-      }
-      echo.fixes.push_back(std::move(areaFix));
+      TryAreaDatFix(facts, echo, echo.nearMisses[round]);
     }
     if (tried.empty()) continue;
     const PairingResult result = PairAreas(areaDatPath, tried.size(), tables);
     if (result.outcome == PairingResult::Outcome::OutOfMemory) throw std::bad_alloc();
     if (result.outcome != PairingResult::Outcome::Paired) return;
-    // The names, from the pairs in TIC.CFG order: a record without a name
-    // never pairs, so each pair gives its echo an area.
-    std::size_t t = 0;
-    for (std::size_t n = 0; n < tried.size(); ++n) {
-      const auto [q, f] = tried[n];
-      if (!result.pairedRecord[n]) continue;
-      if (t < static_cast<std::size_t>(tables.areaCount) &&
-          tables.areaInfo[t]->tag == echoes[q].tag) {
-        echoes[q].fixes[f].pairsWith = result.pairedRecord[n];
-        echoes[q].fixes[f].pairsWithName = tables.areaInfo[t]->name;
-        ++t;
-      }
-    }
+    NameThePairs(result, tables, tried, echoes);
   }
 }
 

@@ -94,7 +94,9 @@ void AddRow(Columns columns, const std::vector<std::string>& row, std::vector<st
       return;
     }
     case Columns::Pairing:
-      lines.push_back("  " + Padded(cell(0), TagWidth) + cell(1));
+      // The tag and the directory; a row of one cell stands under the directory.
+      lines.push_back("  " + (row.size() == 1 ? std::string(TagWidth, ' ') + cell(0)
+                                              : Padded(cell(0), TagWidth) + cell(1)));
       return;
   }
 }

@@ -37,7 +37,7 @@ enum class Columns {
   Argument,    // an argument as given, and how VELDRO reads it
   Setting,     // a setting's name, and its value
   InboundTag,  // a tag, how many .TIC files name it, and what VELDRO does with it
-  Pairing,     // an echo's tag and directory; then, under them, the area it pairs with
+  Pairing,     // an echo's tag and directory; then, of one cell, the area it pairs with
 };
 
 struct ReportEntry {

@@ -171,7 +171,7 @@ ReportSection PairingSection(const SetupFacts& facts) {
     entry.columns = Columns::Pairing;
     entry.rows.push_back({Shown(echo.tag), Shown(echo.writtenDir)});
     // The area it pairs with stands under the directory.
-    const auto area = [&entry](std::string text) { entry.rows.push_back({"", std::move(text)}); };
+    const auto area = [&entry](std::string text) { entry.rows.push_back({std::move(text)}); };
     const RecordFacts* record = echo.record ? facts.areaDat.Paired(*echo.record) : nullptr;
     if (record != nullptr) {
       if (record->name.empty()) {

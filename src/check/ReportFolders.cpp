@@ -10,9 +10,14 @@ namespace veldro::report {
 
 namespace {
 
-// The kit's own folder for the batch file and its other work.
+// The kit's own folders, as veldro-after-session(1) lays them out: one for
+// the batch file and its other work, one for the log.
 std::string KitWorkFolder() {
   return KitDefaultValues[KitDefaultWork];
+}
+
+std::string KitLogFolder() {
+  return DirectoryOf(KitDefaultValues[KitDefaultLog]);
 }
 
 // The batch file or the log, as the report tells of it: its facts, and the
@@ -59,8 +64,7 @@ ReportEntry RiskEntry(const FolderRisk& risk, const WrittenFile& file) {
         "may be written by every user (a shared folder, as /tmp is: its sticky bit keeps "
         "others from replacing a file, not from making it first)";
     fix = "keep " + kind + " in a folder of its own that only VELDRO's user may write, such as " +
-          KitWorkFolder() + " for the batch file and " +
-          DirectoryOf(KitDefaultValues[KitDefaultLog]) +
+          KitWorkFolder() + " for the batch file and " + KitLogFolder() +
           " for the log (see veldro-after-session(1)); leave " + folder + " as it is.";
   } else if (risk.others.everyone) {
     who = "may be written by every user";
@@ -98,7 +102,7 @@ std::string FileWriteFix(const std::string& path, const OthersWrite& owner, char
 }
 
 // The same for a folder that takes no new file: a folder of VELDRO's own,
-// as the README lays them out, rather than a change to a shared one.
+// as the kit lays them out, rather than a change to a shared one.
 std::string FolderWriteFix(const std::string& own, char option) {
   return std::string("give -") + option + " a path in a folder VELDRO's user may write, such as " +
          own + " (as root: mkdir -p " + own + " && chown " + OwnerWord() + " " + own + ").";
@@ -292,7 +296,7 @@ void LogEntry(const SetupFacts& facts, ReportSection& section) {
                          "the log " + Shown(log),
                          'l',
                          " does not exist",
-                         DirectoryOf(KitDefaultValues[KitDefaultLog]),
+                         KitLogFolder(),
                          FindingCode::LogUnwritable,
                          FindingCode::LogFolderOpen,
                          ": VELDRO says \"" + Shown(Said(message::LogOpenFailed, log.c_str())) +

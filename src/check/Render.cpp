@@ -6,21 +6,8 @@
 
 namespace veldro {
 
-std::string Count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
-
-std::string Joined(const std::vector<std::string>& parts, const char* between) {
-  std::string joined;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += between;
-    joined += parts[i];
-  }
-  return joined;
 }
 
 std::vector<std::string> WrapText(const std::string& text, std::size_t first, std::size_t rest,

@@ -19,6 +19,19 @@ std::string Shown(const std::string& value) {
   return shown + "[... cut: " + std::to_string(value.size()) + " characters in all]";
 }
 
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* between) {
+  std::string joined;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) joined += between;
+    joined += parts[i];
+  }
+  return joined;
+}
+
 Report BuildReport(const SetupFacts& facts) {
   Report report;
   report.facts = &facts;

@@ -73,6 +73,12 @@ struct Report {
 
 Report BuildReport(const SetupFacts& facts);
 
+// "3 echoes": a count and the word for it.
+std::string Count(std::size_t n, const char* one, const char* many);
+
+// The parts, `between` each two.
+std::string Joined(const std::vector<std::string>& parts, const char* between);
+
 // A value from outside as the report shows it: control bytes as \xHH, and
 // more than 200 characters cut, with a mark that gives the whole length.
 std::string Shown(const std::string& value);

@@ -1,5 +1,4 @@
 #include "check/Predict.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Messages.h"
 

@@ -1,5 +1,4 @@
 #include "base/Text.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
 #include "core/Messages.h"

@@ -1,6 +1,5 @@
 #include <optional>
 
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Messages.h"
 #include "platform/KitFiles.h"

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "base/Text.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "check/Spelling.h"
 #include "core/Limits.h"

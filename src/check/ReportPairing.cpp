@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "base/Text.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
 #include "load/PathLookups.h"

@@ -4,7 +4,6 @@
 
 #include "base/Text.h"
 #include "check/Predict.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Messages.h"
 #include "platform/BatchWord.h"

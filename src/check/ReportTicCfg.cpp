@@ -1,7 +1,6 @@
 #include <set>
 
 #include "base/Text.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
 #include "core/Messages.h"

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
 

@@ -30,11 +30,11 @@ void AreaDatGatherer::Begin(const AreaTables& tables, std::size_t echoes) {
 }
 
 void AreaDatGatherer::Record(std::size_t number, std::span<const unsigned char> bytes, bool kept,
-                             PathLookups& lookups) {
+                             PathLookups& /*lookups*/) {
   // Every echo's: which of them pair with nothing is known only at the end.
   // No echo's directory is known on disk to it, so nothing is looked up
   // here; the near misses kept are looked at once they are named.
-  if (!finder_) finder_.emplace(dirs_, std::vector<PathFacts>(dirs_.size()), lookups);
+  if (!finder_) finder_.emplace(dirs_);
   ++records_;
   RecordFacts record = FactsOf(number, bytes);
   if (record.hasPath) {
@@ -70,33 +70,8 @@ void AreaDatGatherer::Finish(PairingResult& pairing, SetupFacts& facts) {
   areaDat.records = records_;
   areaDat.withPath = withPath_;
   areaDat.read = pairing.outcome == PairingResult::Outcome::Paired;
-
-  // The fed records' paths ignoring case, each to its lowest record.
-  std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual> fedPaths;
-  const auto feed = [&](RecordFacts& record) {
-    if (fed.count(record.number) == 0 || areaDat.paired.count(record.number) != 0) return;
-    record.onDisk = pairing.lookups.Of(record.path);
-    const auto [at, added] = fedPaths.try_emplace(record.path, record.number);
-    if (!added && record.number < at->second) at->second = record.number;
-    areaDat.paired.emplace(record.number, record);
-  };
-  for (RecordFacts& record : retained_) feed(record);
-  for (RecordFacts& record : pairedOnDisk_) feed(record);
-
-  areaDat.unfedCount = records_ - fed.size();
-  for (RecordFacts& record : retained_) {
-    if (areaDat.unfed.size() >= MaxListed) break;
-    if (fed.count(record.number) != 0) continue;
-    if (record.hasPath) {
-      const auto same = fedPaths.find(record.path);
-      if (same != fedPaths.end() && same->second < record.number) {
-        record.shadowed = true;
-        record.sameAs = same->second;
-      }
-    }
-    areaDat.unfed.push_back(std::move(record));
-  }
-
+  const FedPaths fedPaths = KeepFed(fed, pairing.lookups, areaDat);
+  ListUnfed(fed, fedPaths, areaDat);
   if (!finder_ || pairing.outcome != PairingResult::Outcome::Paired ||
       facts.ticCfg.result.outcome != TicCfgResult::Outcome::Read) {
     return;
@@ -109,16 +84,45 @@ void AreaDatGatherer::Finish(PairingResult& pairing, SetupFacts& facts) {
     }
     // A named record of the echo's directory in another letter case that
     // is another directory on disk: the pairing leaves the two apart, and
-    // the report names that record. Both paths are looked up by now.
-    echoes[q].caseOnly = finder_->CaseOnlyOf(q);
-    for (const RecordFacts& other : finder_->OtherCasesOf(q)) {
-      if (echoes[q].caseOnly) break;
-      const PathFacts onDisk = pairing.lookups.Of(other.path);
-      if (TwoDirectories(echoes[q].onDisk, onDisk)) {
-        echoes[q].caseOnly = other;
-        echoes[q].caseOnly->onDisk = onDisk;
+    // the report names that record.
+    echoes[q].caseOnly =
+        FirstOtherDirectory(finder_->OtherCasesOf(q), echoes[q].onDisk, pairing.lookups);
+  }
+}
+
+// The records echoes pair with, each looked at on disk; and their paths
+// ignoring case, each to its lowest record.
+AreaDatGatherer::FedPaths AreaDatGatherer::KeepFed(const std::unordered_set<std::size_t>& fed,
+                                                   PathLookups& lookups, AreaDatFacts& areaDat) {
+  FedPaths fedPaths;
+  const auto feed = [&](RecordFacts& record) {
+    if (fed.count(record.number) == 0 || areaDat.paired.count(record.number) != 0) return;
+    record.onDisk = lookups.Of(record.path);
+    const auto [at, added] = fedPaths.try_emplace(record.path, record.number);
+    if (!added && record.number < at->second) at->second = record.number;
+    areaDat.paired.emplace(record.number, record);
+  };
+  for (RecordFacts& record : retained_) feed(record);
+  for (RecordFacts& record : pairedOnDisk_) feed(record);
+  return fedPaths;
+}
+
+// The first records no echo feeds, each marked where a lower record that
+// one does has its path.
+void AreaDatGatherer::ListUnfed(const std::unordered_set<std::size_t>& fed,
+                                const FedPaths& fedPaths, AreaDatFacts& areaDat) {
+  areaDat.unfedCount = records_ - fed.size();
+  for (RecordFacts& record : retained_) {
+    if (areaDat.unfed.size() >= MaxListed) break;
+    if (fed.count(record.number) != 0) continue;
+    if (record.hasPath) {
+      const auto same = fedPaths.find(record.path);
+      if (same != fedPaths.end() && same->second < record.number) {
+        record.shadowed = true;
+        record.sameAs = same->second;
       }
     }
+    areaDat.unfed.push_back(std::move(record));
   }
 }
 

@@ -8,8 +8,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "base/Text.h"
 #include "check/NearMiss.h"
 #include "check/Setup.h"
 #include "load/LoadConfiguration.h"
@@ -30,6 +33,12 @@ class AreaDatGatherer final : public AreaDatWatcher {
   void Finish(PairingResult& pairing, SetupFacts& facts);
 
  private:
+  using FedPaths = std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual>;
+  FedPaths KeepFed(const std::unordered_set<std::size_t>& fed, PathLookups& lookups,
+                   AreaDatFacts& areaDat);
+  void ListUnfed(const std::unordered_set<std::size_t>& fed, const FedPaths& fedPaths,
+                 AreaDatFacts& areaDat);
+
   std::size_t echoes_ = 0;
   std::vector<std::string> dirs_;
   std::optional<NearMissFinder> finder_;

@@ -114,9 +114,7 @@ void InboundGatherer::Look(const std::string& name) {
     file.name = name;
     file.stopLine = details.stopLine;
     file.stopText = details.stopText;
-    for (const TicFileDetails::LaterArea& later : details.tagsAfterStop) {
-      file.tagsAfterStop.push_back({later.tag, later.line});
-    }
+    file.tagsAfterStop = details.tagsAfterStop;
     inbound_.stopped.Add(std::move(file));
   } else if (!anyTag_) {
     inbound_.noArea.Add(name);

@@ -72,7 +72,8 @@ Json Arguments(const Report& report) {
     const ReportEntry& entry = section.entries[i];
     Json argument;
     argument["text"] = Text(read.arguments[i].text);
-    argument["problem"] = entry.level == Level::Problem ? Json(entry.code) : Json(nullptr);
+    argument["problem"] =
+        entry.level == Level::Problem ? Json(FindingWord(*entry.code)) : Json(nullptr);
     arguments.push_back(std::move(argument));
   }
   return arguments;
@@ -192,22 +193,17 @@ Json Run(const SetupFacts& facts) {
   return json;
 }
 
-// The whole of an entry but its fix, as one line of text.
+// The whole of an entry but its fix, as one line of text: its text, each
+// row's cells and its details, a blank apart.
 std::string EntryText(const ReportEntry& entry) {
   std::string text = entry.text;
-  const auto add = [&text](std::string_view part) {
-    const std::size_t start = part.find_first_not_of(' ');
-    if (start == std::string_view::npos) return;
+  const auto add = [&text](const std::string& part) {
+    if (part.empty()) return;
     if (!text.empty()) text += ' ';
-    text.append(part.substr(start));
+    text += part;
   };
-  // A row's columns are blanks for the eye: one is enough here.
-  for (const std::string& row : entry.rows) {
-    std::string single;
-    for (const char c : row) {
-      if (c != ' ' || single.empty() || single.back() != ' ') single += c;
-    }
-    add(single);
+  for (const std::vector<std::string>& row : entry.rows) {
+    for (const std::string& cell : row) add(cell);
   }
   for (const std::string& detail : entry.details) add(detail);
   return text;
@@ -220,7 +216,7 @@ Json Findings(const Report& report) {
       if (entry.level == Level::Information) continue;
       Json finding;
       finding["level"] = LevelName(entry.level);
-      finding["code"] = entry.code;
+      finding["code"] = FindingWord(*entry.code);
       finding["section"] = section.id;
       finding["subject"] = Text(entry.subject);
       finding["text"] = Text(EntryText(entry));
@@ -261,7 +257,7 @@ std::string RenderJson(const Report& report) {
   json["version"] = VersionText;
   json["exitCode"] = report.exitCode;
   json["stopped"] = report.stop.empty() ? Json(nullptr) : Text(report.stop);
-  json["stoppedCode"] = report.stopCode.empty() ? Json(nullptr) : Json(report.stopCode);
+  json["stoppedCode"] = report.stopCode ? Json(StopWord(*report.stopCode)) : Json(nullptr);
   json["problems"] = report.problems;
   json["notes"] = report.notes;
   json["arguments"] = Arguments(report);

@@ -36,17 +36,20 @@ std::string Joined(const std::vector<std::string>& parts, std::size_t count) {
   return key;
 }
 
+// The rank of a record that is no near miss.
+constexpr int NotNear = 3;
+
 int RankOf(const NearMiss& miss) {
-  if (miss.closeness.nearness == Nearness::Spelling) return 0;
-  if (miss.sameOnDisk) return 1;
   switch (miss.closeness.nearness) {
+    case Nearness::Spelling:
+      return 0;
     case Nearness::Inside:
     case Nearness::Contains:
-      return 2;
+      return 1;
     case Nearness::Sibling:
-      return 3;
+      return 2;
     default:
-      return 4;
+      return NotNear;
   }
 }
 
@@ -68,14 +71,8 @@ bool Nearer(const NearMiss& left, const NearMiss& right) {
 
 }  // namespace
 
-NearMissFinder::NearMissFinder(const std::vector<std::string>& dirs,
-                               const std::vector<PathFacts>& onDisk, PathLookups& lookups)
-    : dirs_(dirs),
-      onDisk_(onDisk),
-      lookups_(lookups),
-      kept_(dirs.size()),
-      caseOnly_(dirs.size()),
-      otherCases_(dirs.size()) {
+NearMissFinder::NearMissFinder(const std::vector<std::string>& dirs)
+    : dirs_(dirs), kept_(dirs.size()), otherCases_(dirs.size()) {
   for (std::size_t e = 0; e < dirs_.size(); ++e) {
     const std::vector<std::string> keys = Keys(dirs_[e]);
     byWhole_.emplace(Joined(keys, keys.size()), e);
@@ -84,9 +81,6 @@ NearMissFinder::NearMissFinder(const std::vector<std::string>& dirs,
       for (std::size_t at = 0; at < keys.size(); ++at) byOnePart_.emplace(KeyWithout(keys, at), e);
     }
     keys_.push_back(keys);
-    const PathFacts& facts = onDisk_[e];
-    if (facts.kind == PathKind::Directory && facts.known)
-      byIdentity_.emplace_back(facts.identity, e);
   }
 }
 
@@ -118,31 +112,14 @@ void NearMissFinder::Offer(const RecordFacts& record) {
       }
     }
   }
-  // The same directory on disk, looked up only when an echo's is there.
-  std::vector<std::size_t> sameOnDisk;
-  offeredOnDisk_.reset();
-  if (!byIdentity_.empty()) {
-    const PathFacts facts = lookups_.Of(record.path);
-    offeredOnDisk_ = facts;
-    if (facts.kind == PathKind::Directory && facts.known) {
-      for (const auto& [identity, echo] : byIdentity_) {
-        if (identity == facts.identity) sameOnDisk.push_back(echo);
-      }
-    }
-  }
-  considered_.insert(considered_.end(), sameOnDisk.begin(), sameOnDisk.end());
   std::sort(considered_.begin(), considered_.end());
   considered_.erase(std::unique(considered_.begin(), considered_.end()), considered_.end());
-  for (const std::size_t echo : considered_) {
-    Consider(echo, record,
-             std::find(sameOnDisk.begin(), sameOnDisk.end(), echo) != sameOnDisk.end());
-  }
+  for (const std::size_t echo : considered_) Consider(echo, record);
 }
 
-void NearMissFinder::Consider(std::size_t echo, const RecordFacts& record, bool sameOnDisk) {
+void NearMissFinder::Consider(std::size_t echo, const RecordFacts& record) {
   NearMiss miss;
   miss.closeness = CompareSpellings(dirs_[echo], record.path);
-  miss.sameOnDisk = sameOnDisk;
   if (miss.closeness.nearness == Nearness::Sibling) {
     const std::size_t longer =
         std::max(miss.closeness.echoLast.size(), miss.closeness.areaLast.size());
@@ -151,21 +128,15 @@ void NearMissFinder::Consider(std::size_t echo, const RecordFacts& record, bool 
     }
   }
   miss.rank = RankOf(miss);
-  // The pairing leaves these apart: the report names the record, but no
-  // change of either path is offered, as each would take one directory's
-  // files into the other's area. The record's path was looked up already,
-  // as the echo's directory is there.
+  // Where these are two directories, the pairing leaves them apart: the
+  // report names the record, but no change of either path is offered, as
+  // each would take one directory's files into the other's area.
   constexpr std::size_t MaxOtherCases = 4;
   if (miss.closeness.nearness == Nearness::Equal && !FileNamesIgnoreCase && !record.name.empty() &&
       otherCases_[echo].size() < MaxOtherCases) {
     otherCases_[echo].push_back(record);
   }
-  if (miss.closeness.nearness == Nearness::Equal && !FileNamesIgnoreCase && !caseOnly_[echo] &&
-      !record.name.empty() && offeredOnDisk_ && TwoDirectories(onDisk_[echo], *offeredOnDisk_)) {
-    caseOnly_[echo] = record;
-    caseOnly_[echo]->onDisk = *offeredOnDisk_;
-  }
-  if (miss.rank == 4) return;
+  if (miss.rank == NotNear) return;
   std::vector<NearMiss>& kept = kept_[echo];
   const auto at = std::find_if(kept.begin(), kept.end(),
                                [&miss](const NearMiss& other) { return Nearer(miss, other); });
@@ -173,6 +144,18 @@ void NearMissFinder::Consider(std::size_t echo, const RecordFacts& record, bool 
   miss.record = record;
   kept.insert(at, std::move(miss));
   if (kept.size() > NearMissesKept) kept.pop_back();
+}
+
+std::optional<RecordFacts> FirstOtherDirectory(const std::vector<RecordFacts>& otherCases,
+                                               const PathFacts& echoOnDisk, PathLookups& lookups) {
+  for (const RecordFacts& other : otherCases) {
+    const PathFacts onDisk = lookups.Of(other.path);
+    if (!TwoDirectories(echoOnDisk, onDisk)) continue;
+    RecordFacts found = other;
+    found.onDisk = onDisk;
+    return found;
+  }
+  return std::nullopt;
 }
 
 }  // namespace veldro

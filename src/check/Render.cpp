@@ -6,21 +6,8 @@
 
 namespace veldro {
 
-std::string Count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
-
-std::string Joined(const std::vector<std::string>& parts, const char* between) {
-  std::string joined;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += between;
-    joined += parts[i];
-  }
-  return joined;
 }
 
 std::vector<std::string> WrapText(const std::string& text, std::size_t first, std::size_t rest,
@@ -59,6 +46,66 @@ std::string Tally(std::size_t problems, std::size_t notes) {
   return tally;
 }
 
+namespace {
+
+// The width of the argument's column, and of the setting's name's.
+constexpr std::size_t ArgumentWidth = 19;
+// The tag's column; the count of files is set right in the next.
+constexpr std::size_t TagWidth = 10;
+constexpr std::size_t CountWidth = 5;
+
+// The cells of `row` as the lines that show them, set in under the text.
+void AddRow(Columns columns, const std::vector<std::string>& row, std::vector<std::string>& lines) {
+  const auto cell = [&row](std::size_t i) { return i < row.size() ? row[i] : std::string(); };
+  switch (columns) {
+    case Columns::Lines:
+      lines.push_back("    " + Joined(row, " "));
+      return;
+    case Columns::Argument:
+      // An argument too wide for its column has its reading on a line of its own.
+      if (cell(0).size() >= ArgumentWidth) {
+        lines.push_back("  " + cell(0));
+        lines.push_back("  " + std::string(ArgumentWidth, ' ') + cell(1));
+      } else {
+        lines.push_back("  " + Padded(cell(0), ArgumentWidth) + cell(1));
+      }
+      return;
+    case Columns::Setting:
+      lines.push_back("    " + Padded(cell(0), ArgumentWidth) + cell(1));
+      return;
+    case Columns::InboundTag: {
+      const std::string count = cell(1);
+      lines.push_back("  " + Padded(cell(0), TagWidth) +
+                      std::string(CountWidth - std::min(CountWidth, count.size()), ' ') + count +
+                      "  " + cell(2));
+      return;
+    }
+    case Columns::Pairing:
+      // The tag and the directory; a row of one cell stands under the directory.
+      lines.push_back("  " + (row.size() == 1 ? std::string(TagWidth, ' ') + cell(0)
+                                              : Padded(cell(0), TagWidth) + cell(1)));
+      return;
+  }
+}
+
+// Where an entry's details begin: under the last column of its rows.
+std::size_t DetailIndent(Columns columns) {
+  switch (columns) {
+    case Columns::Argument:
+      return 2 + ArgumentWidth;
+    case Columns::InboundTag:
+      return TagWidth + CountWidth + 4;
+    case Columns::Pairing:
+      return TagWidth + 2;
+    case Columns::Lines:
+    case Columns::Setting:
+      break;
+  }
+  return 4;
+}
+
+}  // namespace
+
 std::string RenderReport(const Report& report, bool quiet) {
   std::string out;
   if (!quiet)
@@ -83,11 +130,12 @@ std::string RenderReport(const Report& report, bool quiet) {
       if (!entry.text.empty()) {
         for (std::string& wrapped : WrapText(entry.text, 2, 4)) lines.push_back(std::move(wrapped));
       }
-      for (const std::string& row : entry.rows) lines.push_back("  " + row);
+      for (const std::vector<std::string>& row : entry.rows) AddRow(entry.columns, row, lines);
       std::vector<std::string> details = entry.details;
       if (!entry.fix.empty()) details.push_back("fix: " + entry.fix);
+      const std::size_t indent = DetailIndent(entry.columns);
       for (const std::string& detail : details) {
-        for (std::string& wrapped : WrapText(detail, entry.detailIndent, entry.detailIndent + 2)) {
+        for (std::string& wrapped : WrapText(detail, indent, indent + 2)) {
           lines.push_back(std::move(wrapped));
         }
       }

@@ -1,6 +1,6 @@
-// How the report is shown: words wrapped to the terminal's width, the
-// problems marked, and the few text helpers the sections share. What the
-// report says is decided apart from this, in Report.cpp and its sections.
+// How the report is shown: words wrapped to the terminal's width, rows set
+// in columns, the problems marked. What the report says is decided apart
+// from this, in Report.cpp and its sections.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +11,7 @@
 
 namespace veldro {
 
-std::string Count(std::size_t n, const char* one, const char* many);
 std::string Padded(const std::string& text, std::size_t width);
-std::string Joined(const std::vector<std::string>& parts, const char* between);
 
 // `text` broken at blanks into lines of at most `width` characters, the
 // first indented by `first`, the rest by `rest`; a longer word stays whole.

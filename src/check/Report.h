@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "check/FindingCodes.h"
 #include "check/Setup.h"
 
 namespace veldro {
@@ -29,16 +30,26 @@ struct FixChange {
   std::string tag = {};  // TIC.CFG: the tag to write, where the change is the tag's
 };
 
+// What the cells of an entry's rows are; the renderer sets each kind in
+// columns of its own, the JSON has the cells a blank apart.
+enum class Columns {
+  Lines,       // a text as VELDRO has it (a command line, a line of TIC.CFG): one row, whole
+  Argument,    // an argument as given, and how VELDRO reads it
+  Setting,     // a setting's name, and its value
+  InboundTag,  // a tag, how many .TIC files name it, and what VELDRO does with it
+  Pairing,     // an echo's tag and directory; then, of one cell, the area it pairs with
+};
+
 struct ReportEntry {
   Level level = Level::Information;
-  std::string code;                  // a note or problem: what kind, a word that stays
-  std::string subject;               // what it is about (a tag, a file, a path), as the data has it
-  std::vector<std::string> rows;     // laid out already, printed as they are
-  std::string text;                  // wrapped
-  std::vector<std::string> details;  // each wrapped, further in
-  std::string fix;                   // what to change, shown last as "fix: ..."
-  std::vector<FixChange> changes;    // the fix's changes, each one enough
-  std::size_t detailIndent = 4;
+  std::optional<FindingCode> code;  // a note or problem: what kind
+  std::string subject;              // what it is about (a tag, a file, a path), as the data has it
+  std::string text;                 // words, wrapped where shown
+  Columns columns = Columns::Lines;
+  std::vector<std::vector<std::string>> rows;  // each a row's cells, after the text
+  std::vector<std::string> details;            // words, each shown below the rows
+  std::string fix;                             // what to change, shown last as "fix: ..."
+  std::vector<FixChange> changes;              // the fix's changes, each one enough
 };
 
 struct ReportSection {
@@ -49,10 +60,8 @@ struct ReportSection {
 
 struct Report {
   std::vector<ReportSection> sections;
-  std::string stop;  // why the check could not go on; empty when it did
-  // The same as a word that stays: usage-error, run-ends-at-switches,
-  // tic-cfg-not-read, area-dat-not-read; empty when it went on.
-  std::string stopCode;
+  std::string stop;                  // why the check could not go on; empty when it did
+  std::optional<StopCode> stopCode;  // the same as a code; none when it went on
   std::size_t problems = 0;
   std::size_t notes = 0;
   // 0 no problem, 1 problems (a run that ends at its switches among them),
@@ -63,6 +72,12 @@ struct Report {
 };
 
 Report BuildReport(const SetupFacts& facts);
+
+// "3 echoes": a count and the word for it.
+std::string Count(std::size_t n, const char* one, const char* many);
+
+// The parts, `between` each two.
+std::string Joined(const std::vector<std::string>& parts, const char* between);
 
 // A value from outside as the report shows it: control bytes as \xHH, and
 // more than 200 characters cut, with a mark that gives the whole length.

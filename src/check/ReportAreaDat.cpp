@@ -1,5 +1,4 @@
 #include "check/Predict.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Messages.h"
 
@@ -10,9 +9,10 @@ ReportSection AreaDatSection(const SetupFacts& facts) {
   ReportSection section{"areaDat", "AREA.DAT: " + Shown(areaDat.path), {}};
   const bool veldroReadsIt = facts.ticCfg.result.outcome == Outcome::Read;
   if (ReadStalls(areaDat.onDisk)) {
-    section.entries.push_back(
-        Problem(areaDat.onDisk.other == OtherKind::Fifo ? "area-dat-waits" : "area-dat-device",
-                areaDat.path, StallText(areaDat.onDisk.other, "AREA.DAT")));
+    section.entries.push_back(Problem(areaDat.onDisk.other == OtherKind::Fifo
+                                          ? FindingCode::AreaDatWaits
+                                          : FindingCode::AreaDatDevice,
+                                      areaDat.path, StallText(areaDat.onDisk.other, "AREA.DAT")));
     section.entries.back().fix = "name AREA.DAT itself with -a.";
     return section;
   }
@@ -37,7 +37,7 @@ ReportSection AreaDatSection(const SetupFacts& facts) {
         why = "cannot be opened: " + ErrorText(areaDat.error);
         break;
     }
-    ReportEntry entry = Problem("area-dat-unreadable", areaDat.path,
+    ReportEntry entry = Problem(FindingCode::AreaDatUnreadable, areaDat.path,
                                 why + ". VELDRO says \"" + Said(message::AreaDatUnreadable) +
                                     "\" and ends with exit code 1.");
     if (!veldroReadsIt) {

@@ -1,5 +1,4 @@
 #include "base/Text.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
 #include "core/Messages.h"
@@ -50,7 +49,7 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
       return;
     case Trap::BarePath: {
       const bool afterLog = i > 0 && read.arguments[i - 1].trap == Trap::LogNameApart;
-      MakeProblem(entry, "bare-path", subject);
+      MakeProblem(entry, FindingCode::BarePath, subject);
       entry.details.push_back("'/' starts a switch, so this path is read as " + name +
                               " with the value " + Shown(argument.reading.value) +
                               ". A path cannot stand alone: write it right after the letter of "
@@ -59,30 +58,30 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
       return;
     }
     case Trap::LogNameApart:
-      MakeProblem(entry, "log-name-apart", subject);
+      MakeProblem(entry, FindingCode::LogNameApart, subject);
       entry.details.push_back(name + " alone logs to " + std::string(DefaultLogFileName) +
                               ", and the next argument is not taken as the log's name: to log "
                               "to " +
                               next + ", write " + name + next + ".");
       return;
     case Trap::ValueApart:
-      MakeProblem(entry, "value-apart", subject);
+      MakeProblem(entry, FindingCode::ValueApart, subject);
       entry.details.push_back(says +
                               " and ends with exit code 1: a value is written right after the "
                               "letter, so the next argument is not taken. Write " +
                               name + next + ".");
       return;
     case Trap::MissingValue:
-      MakeProblem(entry, "missing-value", subject);
+      MakeProblem(entry, FindingCode::MissingValue, subject);
       entry.details.push_back(says + " and ends with exit code 1.");
       return;
     case Trap::TooLong:
-      MakeProblem(entry, "value-too-long", subject);
+      MakeProblem(entry, FindingCode::ValueTooLong, subject);
       entry.details.push_back(says + " and ends with exit code 1: a value may hold at most " +
                               std::to_string(MaxValueChars) + " characters.");
       return;
     case Trap::QuoteSwallowed: {
-      MakeProblem(entry, "quote-swallowed", subject);
+      MakeProblem(entry, FindingCode::QuoteSwallowed, subject);
       const std::string& value = argument.reading.value;
       const std::size_t quote = value.find('"');
       const std::string before = value.substr(0, quote);
@@ -100,7 +99,7 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
       return;
     }
     case Trap::Unknown:
-      MakeProblem(entry, "unknown-switch", subject);
+      MakeProblem(entry, FindingCode::UnknownSwitch, subject);
       entry.details.push_back(
           (argument.reading.letter == '\0' ? "a switch character alone: VELDRO says \""
                                            : "VELDRO says \"") +
@@ -109,7 +108,7 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
           "1.");
       return;
     case Trap::LongOption:
-      MakeProblem(entry, "long-option", subject);
+      MakeProblem(entry, FindingCode::LongOption, subject);
       entry.details.push_back(
           "VELDRO's only long options are --help and --version: it reads the second '-' of any "
           "other as the letter, says \"" +
@@ -118,7 +117,7 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
           "(Given to veldro-check, --help, --json and --version are its own.)");
       return;
     case Trap::Help:
-      MakeProblem(entry, "usage-text", subject);
+      MakeProblem(entry, FindingCode::UsageText, subject);
       entry.details.push_back(
           "VELDRO shows its usage text here and ends with exit code 1; it reads no further "
           "argument and does nothing else.");
@@ -128,18 +127,17 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
 
 ReportEntry SettingsEntry(const RunFacts& run) {
   const RunSettings& settings = run.settings;
-  ReportEntry entry;
+  ReportEntry entry = Info("VELDRO's settings, defaults included:");
+  entry.columns = Columns::Setting;
   entry.rows = {
-      "VELDRO's settings, defaults included:",
-      "  TIC.CFG            " + Shown(settings.ticCfgPath),
-      "  AREA.DAT           " + Shown(settings.areaDatPath),
-      "  inbound            " + FolderName(settings.incomingDirectory),
-      "  file-base program  " + Shown(settings.fileBaseProgram),
-      "  mode               " + (settings.batchFileName.empty()
-                                     ? std::string("spawn: VELDRO starts the program (no -b)")
-                                     : "batch: VELDRO writes " + Shown(settings.batchFileName)),
-      "  log                " +
-          (run.logFileName ? Shown(*run.logFileName) : std::string("none (no -l)")),
+      {"TIC.CFG", Shown(settings.ticCfgPath)},
+      {"AREA.DAT", Shown(settings.areaDatPath)},
+      {"inbound", FolderName(settings.incomingDirectory)},
+      {"file-base program", Shown(settings.fileBaseProgram)},
+      {"mode", settings.batchFileName.empty()
+                   ? std::string("spawn: VELDRO starts the program (no -b)")
+                   : "batch: VELDRO writes " + Shown(settings.batchFileName)},
+      {"log", run.logFileName ? Shown(*run.logFileName) : std::string("none (no -l)")},
   };
   return entry;
 }
@@ -151,7 +149,7 @@ ReportSection ArgumentsSection(const SetupFacts& facts) {
   ReportSection section{"arguments", "Arguments, as VELDRO reads them", {}};
   if (read.arguments.empty()) {
     section.entries.push_back(
-        Problem("no-arguments", "",
+        Problem(FindingCode::NoArguments, "",
                 "none: given no argument, VELDRO shows its usage text and does nothing else. Give "
                 "veldro-check the switches VELDRO runs with (veldro-check --help tells more)."));
     return section;
@@ -159,14 +157,8 @@ ReportSection ArgumentsSection(const SetupFacts& facts) {
   for (std::size_t i = 0; i < read.arguments.size(); ++i) {
     const ArgumentReading& argument = read.arguments[i];
     ReportEntry entry;
-    const std::string reading = ReadingText(argument);
-    const std::string text = Shown(argument.text);
-    if (text.size() > 18) {
-      entry.rows = {text, std::string(19, ' ') + reading};
-    } else {
-      entry.rows = {Padded(text, 19) + reading};
-    }
-    entry.detailIndent = 21;
+    entry.columns = Columns::Argument;
+    entry.rows = {{Shown(argument.text), ReadingText(argument)}};
     DescribeTrap(read, i, entry);
     section.entries.push_back(std::move(entry));
   }

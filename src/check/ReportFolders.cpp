@@ -1,16 +1,55 @@
-#include "check/Render.h"
+#include <optional>
+
 #include "check/ReportParts.h"
 #include "core/Messages.h"
+#include "platform/KitFiles.h"
 #include "platform/Paths.h"
 
 namespace veldro::report {
 
 namespace {
 
+// The kit's own folders, as veldro-after-session(1) lays them out: one for
+// the batch file and its other work, one for the log.
+std::string KitWorkFolder() {
+  return KitDefaultValues[KitDefaultWork];
+}
+
+std::string KitLogFolder() {
+  return DirectoryOf(KitDefaultValues[KitDefaultLog]);
+}
+
+// The batch file or the log, as the report tells of it: its facts, and the
+// words and codes that differ between the two.
+struct WrittenFile {
+  const std::string& path;
+  const WrittenFileFacts& facts;
+  const char* what;           // "the batch file"
+  const char* folderWhat;     // "the batch folder"
+  std::string shown;          // the file as its own failures begin
+  char option;                // its switch
+  const char* notADirectory;  // what a folder that is not a directory is told
+  std::string ownFolder;      // a folder of VELDRO's own for it, as the kit lays them out
+  FindingCode unwritable;     // the run cannot write it
+  FindingCode folderOpen;     // a folder on the way that others may write
+  std::string fails;          // what VELDRO says and does when it cannot
+  std::string harm;           // what another user can do through an open folder
+};
+
+// Whether the run writes the file, as the run decides it: why not, the fix,
+// and the code where it is not the file's `unwritable`; or what is told
+// where it does.
+struct Verdict {
+  std::string why;
+  std::string fix;
+  std::optional<FindingCode> code;
+  std::string fine;
+};
+
 // A folder another user may write, as a problem: such a user can put a
 // file of their own where VELDRO's is, or change it.
-ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batch) {
-  const std::string kind = batch ? "the batch file" : "the log";
+ReportEntry RiskEntry(const FolderRisk& risk, const WrittenFile& file) {
+  const std::string kind = file.what;
   const std::string folder = Shown(risk.folder);
   std::string who;
   std::string fix;
@@ -23,10 +62,9 @@ ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batc
     who =
         "may be written by every user (a shared folder, as /tmp is: its sticky bit keeps "
         "others from replacing a file, not from making it first)";
-    fix = "keep " + kind +
-          " in a folder of its own that only VELDRO's user may write, such as /var/lib/veldro "
-          "for the batch file and /var/log/veldro for the log (see the README's layout); leave " +
-          folder + " as it is.";
+    fix = "keep " + kind + " in a folder of its own that only VELDRO's user may write, such as " +
+          KitWorkFolder() + " for the batch file and " + KitLogFolder() +
+          " for the log (see veldro-after-session(1)); leave " + folder + " as it is.";
   } else if (risk.others.everyone) {
     who = "may be written by every user";
     fix = "chmod o-w -- " + command + ", or keep " + kind +
@@ -36,12 +74,10 @@ ReportEntry RiskEntry(const FolderRisk& risk, const std::string& file, bool batc
     fix = "chmod g-w -- " + command + ", or keep " + kind +
           " in a folder only VELDRO's user may write.";
   }
-  const std::string harm =
-      batch ? " can put a command of their own into " + Shown(file) + " before the script runs it."
-            : " can put another file, or a link, in the log's place.";
-  ReportEntry entry = Problem(batch ? "batch-folder-open" : "log-folder-open", risk.folder,
-                              "the folder " + folder + " on the way to " + kind + " " + who + ": " +
-                                  (risk.others.otherOwner ? "that user" : "another user") + harm);
+  ReportEntry entry =
+      Problem(file.folderOpen, risk.folder,
+              "the folder " + folder + " on the way to " + kind + " " + who + ": " +
+                  (risk.others.otherOwner ? "that user" : "another user") + file.harm);
   entry.fix = std::move(fix);
   return entry;
 }
@@ -66,8 +102,8 @@ std::string FileWriteFix(const std::string& path, const OthersWrite& owner, char
 }
 
 // The same for a folder that takes no new file: a folder of VELDRO's own,
-// as the README lays them out, rather than a change to a shared one.
-std::string FolderWriteFix(const char* own, char option) {
+// as the kit lays them out, rather than a change to a shared one.
+std::string FolderWriteFix(const std::string& own, char option) {
   return std::string("give -") + option + " a path in a folder VELDRO's user may write, such as " +
          own + " (as root: mkdir -p -- " + own + " && chown " + OwnerWord() + " -- " + own + ").";
 }
@@ -76,7 +112,7 @@ std::string FolderWriteFix(const char* own, char option) {
 // lets it be.
 std::string BarText(const RunFacts& run, std::string& fix) {
   const std::string shown = Shown(run.settings.batchFileName);
-  const std::string folder = FolderName(run.batchFolder);
+  const std::string folder = FolderName(run.batchFile.folder);
   const std::string quoted = ShellWord(run.settings.batchFileName);
   switch (run.batchBar) {
     case ReplaceBar::Immutable:
@@ -86,7 +122,7 @@ std::string BarText(const RunFacts& run, std::string& fix) {
       fix = "chattr -a -- " + quoted + " (as root), or name another batch file with -b.";
       return shown + " is append-only (chattr +a): it may only grow, not be replaced";
     case ReplaceBar::FolderAppendOnly:
-      fix = "chattr -a -- " + ShellWord(FolderOrCurrent(run.batchFolder)) +
+      fix = "chattr -a -- " + ShellWord(FolderOrCurrent(run.batchFile.folder)) +
             " (as root), or keep the batch file in a folder of VELDRO's user's own.";
       return "the batch folder " + folder +
              " is append-only (chattr +a): no file in it may be "
@@ -95,95 +131,72 @@ std::string BarText(const RunFacts& run, std::string& fix) {
     case ReplaceBar::None:
       break;
   }
-  const std::string fileOwner = UserText(run.batchFileOthers.owner);
+  const std::string fileOwner = UserText(run.batchFile.others.owner);
   fix = "have " + fileOwner + " remove " + quoted + " (rm -- " + quoted +
         "), so that VELDRO makes its own, or keep the batch file in a folder "
         "of VELDRO's user's own.";
   return "the batch folder " + folder + " has its sticky bit, and it and " + shown +
-         " belong to other users (" + UserText(run.batchFolderOthers.owner) + ", " + fileOwner +
-         "): only they or root may replace the file";
+         " belong to other users (" + UserText(run.batchFile.folderOthers.owner) + ", " +
+         fileOwner + "): only they or root may replace the file";
 }
 
-void FolderRisks(const std::vector<FolderRisk>& risks, const std::string& file, bool batch,
-                 ReportSection& section) {
-  for (const FolderRisk& risk : risks) section.entries.push_back(RiskEntry(risk, file, batch));
+// Why the file cannot be written where the run's own decision leaves it
+// to the file and its folder, and the fix; empty when they let it be.
+std::string WhyUnwritable(const WrittenFile& file, std::string& fix) {
+  const WrittenFileFacts& facts = file.facts;
+  const std::string folder = file.folderWhat + (" " + FolderName(facts.folder));
+  if (facts.onDisk.kind != PathKind::Missing) {
+    if (facts.writable) return std::string();
+    fix = FileWriteFix(file.path, facts.others, file.option);
+    return file.shown + " cannot be written by this user";
+  }
+  if (facts.folderOnDisk.kind == PathKind::Missing) return folder + " does not exist";
+  if (facts.folderOnDisk.kind != PathKind::Directory) return folder + file.notADirectory;
+  if (facts.folderWritable) return std::string();
+  fix = FolderWriteFix(file.ownFolder, file.option);
+  return folder + " cannot be written by this user";
 }
 
-}  // namespace
-
-void BatchEntries(const RunFacts& run, ReportSection& section) {
-  const std::string& batch = run.settings.batchFileName;
-  const std::string shown = Shown(batch);
-  const std::string folder = FolderName(run.batchFolder);
-  const std::string fails = ": VELDRO says \"" +
-                            Shown(Said(message::BatchUnwritable, batch.c_str())) +
-                            "\" and ends with exit code 1.";
-  // The run's own replacement decides; the folder and the file say why.
-  std::string why;
-  std::string fix;
+// The batch file as the run's own replacement decides; the folder and the
+// file say why.
+Verdict BatchVerdict(const RunFacts& run, const WrittenFile& file) {
+  const bool missing = run.batchFile.onDisk.kind == PathKind::Missing;
+  Verdict verdict;
   switch (run.batchOutcome.kind) {
     case ReplaceOutcome::Kind::Replaced:
     case ReplaceOutcome::Kind::RewrittenInPlace:
+      verdict.fine = "the batch file " + file.shown + " can be written (VELDRO " +
+                     (missing ? "creates it)." : "replaces it).");
       break;
     case ReplaceOutcome::Kind::NotRegular:
-      why = run.batchFileOnDisk.kind == PathKind::Directory
-                ? shown + " is a directory"
-                : shown +
-                      " is not a plain file of its own (a link, FIFO or device), which VELDRO "
-                      "leaves alone";
+      verdict.why = run.batchFile.onDisk.kind == PathKind::Directory
+                        ? file.shown + " is a directory"
+                        : file.shown +
+                              " is not a plain file of its own (a link, FIFO or device), which "
+                              "VELDRO leaves alone";
       break;
     case ReplaceOutcome::Kind::IsAnInput:
-      why = shown + " is " + run.batchIsInput + ", which VELDRO never overwrites";
+      verdict.why = file.shown + " is " + run.batchIsInput + ", which VELDRO never overwrites";
       break;
     case ReplaceOutcome::Kind::Failed:
       if (run.batchBar != ReplaceBar::None && run.batchOutcome.error == EPERM) {
-        why = BarText(run, fix);
-      } else if (run.batchFolderOnDisk.kind == PathKind::Missing) {
-        why = "the batch folder " + folder + " does not exist";
-      } else if (run.batchFolderOnDisk.kind != PathKind::Directory) {
-        why = "the batch folder " + folder + " is not a directory";
-      } else if (run.batchFileOnDisk.kind != PathKind::Missing && !run.batchFileWritable) {
-        why = shown + " cannot be written by this user";
-        fix = FileWriteFix(batch, run.batchFileOthers, 'b');
-      } else if (run.batchFileOnDisk.kind == PathKind::Missing && !run.batchFolderWritable) {
-        why = "the batch folder " + folder + " cannot be written by this user";
-        fix = FolderWriteFix("/var/lib/veldro", 'b');
+        verdict.why = BarText(run, verdict.fix);
       } else {
-        why = shown + " cannot be written: " + ErrorText(run.batchOutcome.error);
+        verdict.why = WhyUnwritable(file, verdict.fix);
+        if (verdict.why.empty()) {
+          verdict.why = file.shown + " cannot be written: " + ErrorText(run.batchOutcome.error);
+        }
       }
       break;
   }
-  if (!why.empty()) {
-    ReportEntry entry = Problem("batch-unwritable", batch, why + fails);
-    entry.fix = std::move(fix);
-    section.entries.push_back(std::move(entry));
-  } else {
-    section.entries.push_back(
-        Info("the batch file " + shown + " can be written (VELDRO " +
-             (run.batchFileOnDisk.kind == PathKind::Missing ? "creates it)." : "replaces it).")));
-  }
-  FolderRisks(run.batchRisks, batch, true, section);
-  // Only a plain file is the batch file: VELDRO leaves anything else alone.
-  if (run.batchFileOnDisk.kind == PathKind::File &&
-      (run.batchFileOthers.everyone || run.batchFileOthers.group)) {
-    ReportEntry entry = Problem(
-        "batch-file-open", batch,
-        shown + " may be written by " +
-            (run.batchFileOthers.everyone ? "every user" : "the members of its group") +
-            ": another user can put a line of their own into it before the script runs it.");
-    entry.fix = std::string("chmod ") + (run.batchFileOthers.everyone ? "o-w -- " : "g-w -- ") +
-                ShellWord(batch) +
-                ", or keep the batch file in a folder only VELDRO's user may write.";
-    section.entries.push_back(std::move(entry));
-  }
+  return verdict;
 }
 
-void LogEntry(const SetupFacts& facts, ReportSection& section) {
-  const RunFacts& run = facts.run;
-  const std::string& log = *run.logFileName;
-  const std::string shown = Shown(log);
-  const std::string fails = ": VELDRO says \"" + Shown(Said(message::LogOpenFailed, log.c_str())) +
-                            "\" and ends with exit code 1 before it reads anything.";
+// The log as the run's own refusals decide, then as its folder and the
+// file let it be opened.
+Verdict LogVerdict(const RunFacts& run, const WrittenFile& file) {
+  const PathFacts& onDisk = run.logFile.onDisk;
+  Verdict verdict;
   const char* refused = nullptr;
   switch (run.logRefusal) {
     case LogRefusal::None:
@@ -204,44 +217,92 @@ void LogEntry(const SetupFacts& facts, ReportSection& section) {
       refused = " is the file-base program, which appending to it would change";
       break;
   }
-  if (refused != nullptr) {
-    section.entries.push_back(Problem("log-refused", log, "the log " + shown + refused + fails));
-  } else if (run.logOnDisk.kind == PathKind::Other && run.logOnDisk.other == OtherKind::Fifo) {
-    ReportEntry entry =
-        Problem("log-refused", log,
-                "the log " + shown +
-                    " is a FIFO: VELDRO opens its log without waiting, so a FIFO that no program "
-                    "reads fails the open" +
-                    fails);
-    entry.fix = "give -l a file.";
-    section.entries.push_back(std::move(entry));
-  } else if (run.logOnDisk.kind == PathKind::File) {
-    if (run.logWritable) {
-      section.entries.push_back(Info("the log " + shown + " can be appended to."));
+  if (refused != nullptr || (onDisk.kind == PathKind::Other && onDisk.other == OtherKind::Fifo)) {
+    verdict.code = FindingCode::LogRefused;
+    if (refused != nullptr) {
+      verdict.why = file.shown + refused;
     } else {
-      ReportEntry entry = Problem("log-unwritable", log,
-                                  "the log " + shown + " cannot be written by this user" + fails);
-      entry.fix = FileWriteFix(log, run.logFileOthers, 'l');
-      section.entries.push_back(std::move(entry));
+      verdict.why = file.shown +
+                    " is a FIFO: VELDRO opens its log without waiting, so a FIFO that no program "
+                    "reads fails the open";
+      verdict.fix = "give -l a file.";
     }
-  } else if (run.logOnDisk.kind == PathKind::Other && run.logOpens) {
-    section.entries.push_back(Info("the log " + shown + " is a device, which takes the lines."));
-  } else if (run.logOnDisk.kind != PathKind::Missing) {
-    section.entries.push_back(
-        Problem("log-unwritable", log, "the log " + shown + " is not a file" + fails));
-  } else if (run.logFolderOnDisk.kind != PathKind::Directory) {
-    section.entries.push_back(
-        Problem("log-unwritable", log,
-                "the log's folder " + FolderName(run.logFolder) + " does not exist" + fails));
-  } else if (!run.logFolderWritable) {
-    ReportEntry entry = Problem("log-unwritable", log,
-                                "the log's folder " + FolderName(run.logFolder) +
-                                    " cannot be written by this user" + fails);
-    entry.fix = FolderWriteFix("/var/log/veldro", 'l');
+  } else if (onDisk.kind == PathKind::Other && run.logOpens) {
+    verdict.fine = file.shown + " is a device, which takes the lines.";
+  } else if (onDisk.kind != PathKind::Missing && onDisk.kind != PathKind::File) {
+    verdict.why = file.shown + " is not a file";
+  } else {
+    verdict.why = WhyUnwritable(file, verdict.fix);
+    verdict.fine =
+        file.shown + (onDisk.kind == PathKind::File ? " can be appended to." : " can be created.");
+  }
+  return verdict;
+}
+
+// The one entry of the file, a problem or not, then the folders on the way
+// to it that others may write.
+void WrittenFileEntries(const WrittenFile& file, Verdict verdict, ReportSection& section) {
+  if (!verdict.why.empty()) {
+    ReportEntry entry =
+        Problem(verdict.code.value_or(file.unwritable), file.path, verdict.why + file.fails);
+    entry.fix = std::move(verdict.fix);
     section.entries.push_back(std::move(entry));
   } else {
-    section.entries.push_back(Info("the log " + shown + " can be created."));
+    section.entries.push_back(Info(std::move(verdict.fine)));
   }
-  FolderRisks(run.logRisks, log, false, section);
+  for (const FolderRisk& risk : file.facts.risks) section.entries.push_back(RiskEntry(risk, file));
+}
+
+}  // namespace
+
+void BatchEntries(const RunFacts& run, ReportSection& section) {
+  const std::string& batch = run.settings.batchFileName;
+  const std::string shown = Shown(batch);
+  const WrittenFile file{
+      batch,
+      run.batchFile,
+      "the batch file",
+      "the batch folder",
+      shown,
+      'b',
+      " is not a directory",
+      KitWorkFolder(),
+      FindingCode::BatchUnwritable,
+      FindingCode::BatchFolderOpen,
+      ": VELDRO says \"" + Shown(Said(message::BatchUnwritable, batch.c_str())) +
+          "\" and ends with exit code 1.",
+      " can put a command of their own into " + shown + " before the script runs it."};
+  WrittenFileEntries(file, BatchVerdict(run, file), section);
+  // Only a plain file is the batch file: VELDRO leaves anything else alone.
+  const OthersWrite& others = run.batchFile.others;
+  if (run.batchFile.onDisk.kind == PathKind::File && (others.everyone || others.group)) {
+    ReportEntry entry = Problem(
+        FindingCode::BatchFileOpen, batch,
+        shown + " may be written by " +
+            (others.everyone ? "every user" : "the members of its group") +
+            ": another user can put a line of their own into it before the script runs it.");
+    entry.fix = std::string("chmod ") + (others.everyone ? "o-w -- " : "g-w -- ") +
+                ShellWord(batch) +
+                ", or keep the batch file in a folder only VELDRO's user may write.";
+    section.entries.push_back(std::move(entry));
+  }
+}
+
+void LogEntry(const SetupFacts& facts, ReportSection& section) {
+  const std::string& log = *facts.run.logFileName;
+  const WrittenFile file{log,
+                         facts.run.logFile,
+                         "the log",
+                         "the log's folder",
+                         "the log " + Shown(log),
+                         'l',
+                         " does not exist",
+                         KitLogFolder(),
+                         FindingCode::LogUnwritable,
+                         FindingCode::LogFolderOpen,
+                         ": VELDRO says \"" + Shown(Said(message::LogOpenFailed, log.c_str())) +
+                             "\" and ends with exit code 1 before it reads anything.",
+                         " can put another file, or a link, in the log's place."};
+  WrittenFileEntries(file, LogVerdict(facts.run, file), section);
 }
 }  // namespace veldro::report

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "base/Text.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "check/Spelling.h"
 #include "core/Limits.h"
@@ -51,28 +51,26 @@ bool WithTag(const EchoFacts& echo, const std::string& tag, std::string& line) {
 
 ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
   ReportEntry entry;
-  entry.detailIndent = 19;
-  const std::string files = std::to_string(tag.files);
-  const std::string start = Padded(Shown(tag.tag), 10) +
-                            std::string(5 - std::min<std::size_t>(5, files.size()), ' ') + files +
-                            "  ";
+  entry.columns = Columns::InboundTag;
+  const auto row = [&entry, &tag](std::string does) {
+    entry.rows.push_back({Shown(tag.tag), std::to_string(tag.files), std::move(does)});
+  };
   const Outcome outcome = facts.ticCfg.result.outcome;
   // Where TIC.CFG or the pairing has the problem, it is counted there.
   if (tag.updates) {
-    entry.rows.push_back(start + "the area it updates: " + Shown(*tag.updates));
+    row("the area it updates: " + Shown(*tag.updates));
   } else if (outcome == Outcome::LineInError) {
-    entry.rows.push_back(start + "not updated: TIC.CFG line " +
-                         std::to_string(facts.ticCfg.result.stopPlace.line) + " is in error");
+    row("not updated: TIC.CFG line " + std::to_string(facts.ticCfg.result.stopPlace.line) +
+        " is in error");
   } else if (outcome == Outcome::TooManyAreas) {
-    entry.rows.push_back(start + "not updated: VELDRO ends at TIC.CFG's " +
-                         Ordinal(MaxTableEntries) + " AREA line");
+    row("not updated: VELDRO ends at TIC.CFG's " + Ordinal(MaxTableEntries) + " AREA line");
   } else if (const EchoFacts* echo = EchoWithTag(facts, tag.tag)) {
-    entry.rows.push_back(start + "not updated: the echo has no file area");
+    row("not updated: the echo has no file area");
     entry.details.push_back("no file area has its directory, " + Shown(echo->writtenDir) +
                             ": see Pairing.");
   } else {
-    MakeProblem(entry, "unknown-tag", tag.tag);
-    entry.rows.push_back(start + "not updated: the tag is not in TIC.CFG");
+    MakeProblem(entry, FindingCode::UnknownTag, tag.tag);
+    row("not updated: the tag is not in TIC.CFG");
     const std::string nearest = NearestTag(facts, tag.tag);
     if (!nearest.empty()) {
       entry.details.push_back("TIC.CFG has the echo " + Shown(nearest) +
@@ -101,6 +99,139 @@ ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
   return entry;
 }
 
+// Each entry of `list` as `made` makes it, into `into`; then, for the
+// entries past those it names, what `more` makes of "and 12 more <what>
+// (...)".
+template <typename Entry, typename Out, typename Made, typename MoreMade>
+void EachListed(const Listed<Entry>& list, const char* what, std::vector<Out>& into, Made made,
+                MoreMade more) {
+  for (const Entry& entry : list.listed) into.push_back(made(entry));
+  if (list.count > list.listed.size()) {
+    into.push_back(more(More(list.count, list.listed.size(), what)));
+  }
+}
+
+// The inbound as VELDRO's search finds it: a problem, or information that
+// there is nothing to read, when it finds no .TIC file; none when it does.
+std::optional<ReportEntry> Unsearched(const InboundFacts& inbound) {
+  const std::string noFiles =
+      "VELDRO says \"" + Said(message::NoFilesFound) + "\" and updates nothing.";
+  if (inbound.onDisk.kind == PathKind::Missing) {
+    return Problem(FindingCode::InboundMissing, inbound.directory,
+                   inbound.onDisk.error == ENOTDIR ? "is not a directory: " + noFiles
+                   : inbound.onDisk.error == ENOENT || inbound.onDisk.error == 0
+                       ? "does not exist: " + noFiles
+                       : "cannot be reached: " + ErrorText(inbound.onDisk.error) + ". " + noFiles);
+  }
+  if (inbound.onDisk.kind != PathKind::Directory) {
+    return Problem(FindingCode::InboundNotADirectory, inbound.directory,
+                   "is not a directory: " + noFiles);
+  }
+  // A folder that may be read but not searched is still listed: VELDRO
+  // finds its .TIC files and then cannot open them, as each says below.
+  if (!inbound.readable && !inbound.searched) {
+    return Problem(FindingCode::InboundUnreadable, inbound.directory,
+                   "cannot be read by this user: " + noFiles);
+  }
+  if (!inbound.searched) {
+    return Info("no .TIC files: VELDRO says \"" + Said(message::NoFilesFound) +
+                "\" and has nothing to do.");
+  }
+  return std::nullopt;
+}
+
+// The .TIC files VELDRO cannot open, and those it stops reading before an
+// Area line.
+void UnreadAndStopped(const InboundFacts& inbound, ReportSection& section) {
+  EachListed(
+      inbound.unreadable, ".TIC files", section.entries,
+      [&inbound](const TicFileFacts& file) {
+        return Problem(
+            FindingCode::TicUnreadable, file.name,
+            Shown(file.name) + " cannot be opened: " + ErrorText(file.error) + ". VELDRO says \"" +
+                Shown(Said(message::TicFileUnopened, (inbound.directory + file.name).c_str())) +
+                "\" and goes on with the next file.");
+      },
+      [](const std::string& more) {
+        return Problem(FindingCode::TicUnreadable, "", more + " cannot be opened either.");
+      });
+  EachListed(
+      inbound.stopped, ".TIC files", section.entries,
+      [](const TicFileFacts& file) {
+        const bool blanks = file.stopText.find_first_not_of(' ') == std::string::npos;
+        std::vector<std::string> later;
+        for (const TicFileDetails::LaterArea& area : file.tagsAfterStop) {
+          later.push_back("'Area " + Shown(area.tag) + "' on line " + std::to_string(area.line));
+        }
+        ReportEntry entry =
+            Problem(FindingCode::TicStop, file.name,
+                    Shown(file.name) + ": VELDRO stops reading it at line " +
+                        std::to_string(file.stopLine) +
+                        (blanks ? ", which holds only blanks," : ", where 'Area' has no tag,") +
+                        " and does not see " + Joined(later, ", ") + ".");
+        entry.details.push_back(
+            "VELDRO ends a .TIC file at a line of only blanks, or at an Area line without its "
+            "tag; whatever follows, it does not read.");
+        return entry;
+      },
+      [](const std::string& more) {
+        return Problem(FindingCode::TicStop, "",
+                       more + " have an Area line that VELDRO does not reach.");
+      });
+}
+
+// The .TIC files VELDRO passes over, and the files named by .TIC files that
+// are not where they should be yet: information.
+void PassedOverAndAwaited(const InboundFacts& inbound, ReportSection& section) {
+  const auto same = [](const std::string& more) { return more; };
+  ReportEntry noArea = Info(".TIC files with no Area line (VELDRO passes them over):");
+  EachListed(
+      inbound.noArea, "files", noArea.details, [](const std::string& name) { return Shown(name); },
+      same);
+  if (!noArea.details.empty()) section.entries.push_back(std::move(noArea));
+  ReportEntry notInArea = Info(
+      "files named by .TIC files that are not in their area's directory (information: the TIC "
+      "processor may not have moved them yet):");
+  EachListed(
+      inbound.notInArea, "files", notInArea.details,
+      [](const InboundFacts::Missing& missing) {
+        return Shown(missing.ticFile) + ": " + Shown(missing.file) + " is not in " +
+               Shown(missing.directory);
+      },
+      same);
+  if (!notInArea.details.empty()) {
+    notInArea.details.push_back(
+        "when TIC.CFG names another directory for the echo than the one the TIC processor "
+        "puts its files in, they never come: for htick, write TIC.CFG from its "
+        "configuration with mkticcfg.");
+    section.entries.push_back(std::move(notInArea));
+  }
+}
+
+// The TIC processor takes a File line's name from a remote node: one that
+// reaches out of the area's directory is worth knowing, and is not looked up.
+void NamesWithPaths(const InboundFacts& inbound, ReportSection& section) {
+  const auto note = [](std::string subject, std::string text) {
+    ReportEntry entry;
+    entry.level = Level::Note;
+    entry.code = FindingCode::FileNameWithPath;
+    entry.subject = std::move(subject);
+    entry.text = std::move(text);
+    return entry;
+  };
+  EachListed(
+      inbound.notBare, "File lines", section.entries,
+      [&note](const InboundFacts::Missing& named) {
+        return note(named.ticFile,
+                    Shown(named.ticFile) + " names the file " + Shown(named.file) +
+                        ", which is not a bare file name (a separator, a drive, \".\" or "
+                        "\"..\"): a remote node wrote it, and veldro-check does not look it up.");
+      },
+      [&note](const std::string& more) {
+        return note("", more + " name a file that is not a bare file name.");
+      });
+}
+
 }  // namespace
 
 ReportSection InboundSection(const SetupFacts& facts) {
@@ -109,127 +240,28 @@ ReportSection InboundSection(const SetupFacts& facts) {
                         "Inbound: " + FolderName(inbound.directory) + " (VELDRO searches " +
                             Shown(inbound.pattern) + ")",
                         {}};
-  const std::string noFiles =
-      "VELDRO says \"" + Said(message::NoFilesFound) + "\" and updates nothing.";
-  if (inbound.onDisk.kind == PathKind::Missing) {
-    section.entries.push_back(
-        Problem("inbound-missing", inbound.directory,
-                inbound.onDisk.error == ENOTDIR ? "is not a directory: " + noFiles
-                : inbound.onDisk.error == ENOENT || inbound.onDisk.error == 0
-                    ? "does not exist: " + noFiles
-                    : "cannot be reached: " + ErrorText(inbound.onDisk.error) + ". " + noFiles));
-    return section;
-  }
-  if (inbound.onDisk.kind != PathKind::Directory) {
-    section.entries.push_back(
-        Problem("inbound-not-a-directory", inbound.directory, "is not a directory: " + noFiles));
-    return section;
-  }
-  // A folder that may be read but not searched is still listed: VELDRO
-  // finds its .TIC files and then cannot open them, as each says below.
-  if (!inbound.readable && !inbound.searched) {
-    section.entries.push_back(Problem("inbound-unreadable", inbound.directory,
-                                      "cannot be read by this user: " + noFiles));
-    return section;
-  }
-  if (!inbound.searched) {
-    section.entries.push_back(Info("no .TIC files: VELDRO says \"" + Said(message::NoFilesFound) +
-                                   "\" and has nothing to do."));
+  if (std::optional<ReportEntry> unsearched = Unsearched(inbound)) {
+    section.entries.push_back(std::move(*unsearched));
     return section;
   }
   section.entries.push_back(Info(Count(inbound.ticFiles, ".TIC file", ".TIC files") + "."));
   if (!inbound.tags.empty()) {
     ReportEntry header;
-    header.rows.push_back("tag       files  what VELDRO does");
+    header.columns = Columns::InboundTag;
+    header.rows.push_back({"tag", "files", "what VELDRO does"});
     section.entries.push_back(std::move(header));
     for (const TagFacts& tag : inbound.tags) section.entries.push_back(TagEntry(facts, tag));
   }
   if (inbound.otherTagFiles > 0) {
     section.entries.push_back(
-        Problem("unknown-tag", "",
+        Problem(FindingCode::UnknownTag, "",
                 "and " + Count(inbound.otherTagFiles, ".TIC file names", ".TIC files name") +
                     " further tags that are not in TIC.CFG (veldro-check names at most " +
                     std::to_string(MaxListed) + " such tags)."));
   }
-  for (const TicFileFacts& file : inbound.unreadable.listed) {
-    section.entries.push_back(Problem(
-        "tic-unreadable", file.name,
-        Shown(file.name) + " cannot be opened: " + ErrorText(file.error) + ". VELDRO says \"" +
-            Shown(Said(message::TicFileUnopened, (inbound.directory + file.name).c_str())) +
-            "\" and goes on with the next file."));
-  }
-  if (inbound.unreadable.count > inbound.unreadable.listed.size()) {
-    section.entries.push_back(
-        Problem("tic-unreadable", "",
-                More(inbound.unreadable.count, inbound.unreadable.listed.size(), ".TIC files") +
-                    " cannot be opened either."));
-  }
-  for (const TicFileFacts& file : inbound.stopped.listed) {
-    const bool blanks = file.stopText.find_first_not_of(' ') == std::string::npos;
-    std::vector<std::string> later;
-    for (const TicFileFacts::LaterArea& area : file.tagsAfterStop) {
-      later.push_back("'Area " + Shown(area.tag) + "' on line " + std::to_string(area.line));
-    }
-    ReportEntry entry = Problem(
-        "tic-stop", file.name,
-        Shown(file.name) + ": VELDRO stops reading it at line " + std::to_string(file.stopLine) +
-            (blanks ? ", which holds only blanks," : ", where 'Area' has no tag,") +
-            " and does not see " + Joined(later, ", ") + ".");
-    entry.details.push_back(
-        "VELDRO ends a .TIC file at a line of only blanks, or at an Area line without its tag; "
-        "whatever follows, it does not read.");
-    section.entries.push_back(std::move(entry));
-  }
-  if (inbound.stopped.count > inbound.stopped.listed.size()) {
-    section.entries.push_back(
-        Problem("tic-stop", "",
-                More(inbound.stopped.count, inbound.stopped.listed.size(), ".TIC files") +
-                    " have an Area line that VELDRO does not reach."));
-  }
-  ReportEntry noArea = Info(".TIC files with no Area line (VELDRO passes them over):");
-  for (const std::string& name : inbound.noArea.listed) noArea.details.push_back(Shown(name));
-  if (inbound.noArea.count > inbound.noArea.listed.size()) {
-    noArea.details.push_back(More(inbound.noArea.count, inbound.noArea.listed.size(), "files"));
-  }
-  if (!noArea.details.empty()) section.entries.push_back(std::move(noArea));
-  ReportEntry notInArea = Info(
-      "files named by .TIC files that are not in their area's directory (information: the TIC "
-      "processor may not have moved them yet):");
-  for (const InboundFacts::Missing& missing : inbound.notInArea.listed) {
-    notInArea.details.push_back(Shown(missing.ticFile) + ": " + Shown(missing.file) +
-                                " is not in " + Shown(missing.directory));
-  }
-  if (inbound.notInArea.count > inbound.notInArea.listed.size()) {
-    notInArea.details.push_back(
-        More(inbound.notInArea.count, inbound.notInArea.listed.size(), "files"));
-  }
-  if (!notInArea.details.empty()) {
-    notInArea.details.push_back(
-        "when TIC.CFG names another directory for the echo than the one the TIC processor "
-        "puts its files in, they never come: for htick, write TIC.CFG from its "
-        "configuration with mkticcfg.");
-    section.entries.push_back(std::move(notInArea));
-  }
-  // The TIC processor takes a File line's name from a remote node: one that
-  // reaches out of the area's directory is worth knowing, and is not looked up.
-  for (const InboundFacts::Missing& named : inbound.notBare.listed) {
-    ReportEntry entry;
-    entry.level = Level::Note;
-    entry.code = "file-name-with-path";
-    entry.subject = named.ticFile;
-    entry.text = Shown(named.ticFile) + " names the file " + Shown(named.file) +
-                 ", which is not a bare file name (a separator, a drive, \".\" or \"..\"): a "
-                 "remote node wrote it, and veldro-check does not look it up.";
-    section.entries.push_back(std::move(entry));
-  }
-  if (inbound.notBare.count > inbound.notBare.listed.size()) {
-    ReportEntry entry;
-    entry.level = Level::Note;
-    entry.code = "file-name-with-path";
-    entry.text = More(inbound.notBare.count, inbound.notBare.listed.size(), "File lines") +
-                 " name a file that is not a bare file name.";
-    section.entries.push_back(std::move(entry));
-  }
+  UnreadAndStopped(inbound, section);
+  PassedOverAndAwaited(inbound, section);
+  NamesWithPaths(inbound, section);
   return section;
 }
 }  // namespace veldro::report

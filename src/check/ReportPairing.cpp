@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "base/Text.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
 #include "load/PathLookups.h"
@@ -27,7 +26,7 @@ void DescribeCaseOnly(const EchoFacts& echo, const RecordFacts& record, ReportEn
                             "keep their case";
   if (oursThere && theirsThere) return;
   if (oursThere) {
-    MakeProblem(entry, "case-only-pair", echo.tag);
+    MakeProblem(entry, FindingCode::CaseOnlyPair, echo.tag);
     entry.details.push_back(pairs + ", and " + path +
                             " does not exist: the file-base program looks for the files of " +
                             Shown(record.name) + " in a directory that is not there.");
@@ -41,7 +40,7 @@ void DescribeCaseOnly(const EchoFacts& echo, const RecordFacts& record, ReportEn
   } else if (theirsThere) {
     // The TIC processor hatches into the spelling TIC.CFG gives, which is
     // not there; the file-base program looks into the one that is.
-    MakeProblem(entry, "case-only-pair", echo.tag);
+    MakeProblem(entry, FindingCode::CaseOnlyPair, echo.tag);
     entry.details.push_back(pairs + ": only " + path + " exists, not " + dir +
                             ", so the echo's files do not land where the file-base program "
                             "looks for them.");
@@ -142,7 +141,7 @@ void MissingDirectories(const SetupFacts& facts, ReportSection& section) {
 void RelativeDirectory(const EchoFacts& echo, ReportEntry& entry) {
   if (!PathDependsOnCurrentFolder(echo.writtenDir)) return;
   entry.level = Level::Note;
-  entry.code = "relative-directory";
+  entry.code = FindingCode::RelativeDirectory;
   entry.subject = echo.tag;
   entry.details.push_back(
       "TIC.CFG writes the directory by the current folder: VELDRO finds it from the folder it "
@@ -168,17 +167,17 @@ ReportSection PairingSection(const SetupFacts& facts) {
   }
   for (const EchoFacts& echo : ticCfg.echoes) {
     ReportEntry entry;
-    entry.detailIndent = 12;
-    entry.rows.push_back(Padded(Shown(echo.tag), 10) + Shown(echo.writtenDir));
-    const std::string arrow(10, ' ');
+    entry.columns = Columns::Pairing;
+    entry.rows.push_back({Shown(echo.tag), Shown(echo.writtenDir)});
+    // The area it pairs with stands under the directory.
+    const auto area = [&entry](std::string text) { entry.rows.push_back({std::move(text)}); };
     const RecordFacts* record = echo.record ? facts.areaDat.Paired(*echo.record) : nullptr;
     if (record != nullptr) {
       if (record->name.empty()) {
-        entry.rows.push_back(arrow + "-> record " + std::to_string(record->number) +
-                             ", a file area without a name: VELDRO leaves the echo out");
+        area("-> record " + std::to_string(record->number) +
+             ", a file area without a name: VELDRO leaves the echo out");
       } else {
-        entry.rows.push_back(arrow + "-> " + Shown(record->name) + " (record " +
-                             std::to_string(record->number) + ")");
+        area("-> " + Shown(record->name) + " (record " + std::to_string(record->number) + ")");
       }
       const PairedBy how = HowPaired(echo, record);
       if (how == PairedBy::Spelling) {
@@ -196,7 +195,7 @@ ReportSection PairingSection(const SetupFacts& facts) {
         DescribeCaseOnly(echo, *record, entry);
       }
     } else {
-      entry.rows.push_back(arrow + "-> no file area");
+      area("-> no file area");
       DescribeUnpaired(echo, CaseOnlyRecord(facts, echo), entry);
     }
     section.entries.push_back(std::move(entry));

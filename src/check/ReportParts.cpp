@@ -48,10 +48,10 @@ ReportEntry Info(std::string text) {
 
 namespace {
 
-ReportEntry Finding(Level level, std::string code, std::string subject, std::string text) {
+ReportEntry Finding(Level level, FindingCode code, std::string subject, std::string text) {
   ReportEntry entry;
   entry.level = level;
-  entry.code = std::move(code);
+  entry.code = code;
   entry.subject = std::move(subject);
   entry.text = std::move(text);
   return entry;
@@ -59,13 +59,13 @@ ReportEntry Finding(Level level, std::string code, std::string subject, std::str
 
 }  // namespace
 
-ReportEntry Problem(std::string code, std::string subject, std::string text) {
-  return Finding(Level::Problem, std::move(code), std::move(subject), std::move(text));
+ReportEntry Problem(FindingCode code, std::string subject, std::string text) {
+  return Finding(Level::Problem, code, std::move(subject), std::move(text));
 }
 
-void MakeProblem(ReportEntry& entry, std::string code, std::string subject) {
+void MakeProblem(ReportEntry& entry, FindingCode code, std::string subject) {
   entry.level = Level::Problem;
-  entry.code = std::move(code);
+  entry.code = code;
   entry.subject = std::move(subject);
 }
 

@@ -30,8 +30,8 @@ std::string ErrorText(int error);
 std::string FolderName(const std::string& folder);
 
 ReportEntry Info(std::string text);
-ReportEntry Problem(std::string code, std::string subject, std::string text);
-void MakeProblem(ReportEntry& entry, std::string code, std::string subject);
+ReportEntry Problem(FindingCode code, std::string subject, std::string text);
+void MakeProblem(ReportEntry& entry, FindingCode code, std::string subject);
 
 std::string LineOf(const EchoFacts& echo);
 

@@ -4,7 +4,6 @@
 
 #include "base/Text.h"
 #include "check/Predict.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Messages.h"
 #include "platform/BatchWord.h"
@@ -15,6 +14,104 @@
 namespace veldro::report {
 
 namespace {
+
+// A program found but not started, by the start's error and what the
+// look-up found: the words after "is found as <file>", each failure's code,
+// and its fix.
+struct StartFailure {
+  const char* why = "";
+  const char* fix = nullptr;
+  int error = 0;  // 0: any error the rows above do not take
+  enum class When { Always, NotAFile, AFile, ElfHeader } when = When::Always;
+  FindingCode code = FindingCode::ProgramNotStartable;
+  bool namesError = false;  // the system's text for the error follows, in brackets
+};
+
+// None here: "make it executable", which names the file.
+constexpr const char* ChmodFix = nullptr;
+
+using When = StartFailure::When;
+constexpr StartFailure StartFailures[] = {
+    {.why = ", but the command interpreter that runs it (COMSPEC, else cmd.exe along PATH) is not",
+     .fix = "",
+     .error = ENOENT,
+     .code = FindingCode::InterpreterMissing},
+    {.why = ", but cannot be started: it is not a plain file",
+     .fix = "name the program itself with -f.",
+     .error = EACCES,
+     .when = When::NotAFile,
+     .code = FindingCode::ProgramNotExecutable},
+    {.why = ", but cannot be started: it is not a file this user may execute",
+     .fix = ChmodFix,
+     .error = EACCES,
+     .when = When::AFile,
+     .code = FindingCode::ProgramNotExecutable},
+    {.why = ", which begins as an ELF program, but its header is not one this system can start "
+            "(cut short, or damaged): the start fails",
+     .fix = "put the program there whole again, or name another with -f.",
+     .error = ENOEXEC,
+     .when = When::ElfHeader},
+    {.why = ", a script whose '#!' interpreter is a script in turn, and so on past the five in a "
+            "row the system follows: the start fails",
+     .fix = "name a program that is not a script in one of the '#!' lines on the way.",
+     .error = ELOOP,
+     .namesError = true},
+    {.why = ", but is neither a program nor a script with a '#!' first line: the start fails",
+     .fix = "begin the script with a line such as #!/bin/sh."},
+};
+
+const StartFailure& FailureOf(const RunFacts& run) {
+  const ProgramLookup& lookup = run.program;
+  for (const StartFailure& failure : StartFailures) {
+    const bool when = failure.when == When::Always ||
+                      (failure.when == When::NotAFile && !run.programIsFile) ||
+                      (failure.when == When::AFile && run.programIsFile) ||
+                      (failure.when == When::ElfHeader && lookup.elfHeader);
+    if ((failure.error == lookup.error || failure.error == 0) && when) return failure;
+  }
+  return StartFailures[std::size(StartFailures) - 1];
+}
+
+// A script found whose '#!' interpreter is not there.
+void InterpreterNotThere(const RunFacts& run, const std::string& what, const std::string& outcome,
+                         ReportEntry& entry) {
+  const ProgramLookup& lookup = run.program;
+  const bool carriageReturn =
+      !lookup.missingInterpreter.empty() && lookup.missingInterpreter.back() == '\r';
+  MakeProblem(entry, FindingCode::ScriptInterpreterMissing, run.settings.fileBaseProgram);
+  // Each interpreter on the way that is a script in turn, as the start meets it.
+  std::string chain;
+  for (const std::string& between : lookup.scriptInterpreters) {
+    chain += Shown(between) + ", itself a script whose '#!' line names ";
+  }
+  entry.text = what + " is found as " + Shown(lookup.script) +
+               ", a script whose '#!' line names the interpreter " + chain +
+               Shown(lookup.missingInterpreter) + ", which is not there" +
+               (carriageReturn ? ": the line ends in a carriage return (CR LF line ends), "
+                                 "and the start takes it as part of the name."
+                               : ".") +
+               outcome;
+  entry.fix = carriageReturn
+                  ? "give the script LF line ends (sed -i 's/\\r$//' -- " +
+                        ShellWord(run.scriptFile.empty() ? lookup.script : run.scriptFile) + ")."
+                  : "name an interpreter that is there in its first line.";
+}
+
+// A program that is not found at all.
+void ProgramNotThere(const RunFacts& run, const std::string& what, const std::string& outcome,
+                     ReportEntry& entry) {
+  MakeProblem(entry, FindingCode::ProgramNotFound, run.settings.fileBaseProgram);
+  entry.text = what + " is not found." + outcome;
+  if (!run.nearestProgram.empty()) {
+    entry.details.push_back("beside where it should be is " + Shown(run.nearestProgram) +
+                            ": a typing error in the name?");
+    entry.fix = "if that is the program, give -f" + Shown(run.nearestProgram) + ".";
+  } else if (run.settings.fileBaseProgram.find_first_of("/\\:") != std::string::npos) {
+    entry.fix = "give -f the path of the program as it is on disk.";
+  } else {
+    entry.fix = "give its full path with -f, or put its folder on PATH.";
+  }
+}
 
 ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
   const ProgramLookup& lookup = run.program;
@@ -31,81 +128,20 @@ ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
     entry.text = what + " is found as " + found +
                  (lookup.interpreter.empty() ? "" : ", run through " + Shown(lookup.interpreter)) +
                  ", and can be started.";
-    return entry;
-  }
-  if (lookup.error == ENOENT && !lookup.script.empty()) {
-    const bool carriageReturn =
-        !lookup.missingInterpreter.empty() && lookup.missingInterpreter.back() == '\r';
-    MakeProblem(entry, "script-interpreter-missing", run.settings.fileBaseProgram);
-    // Each interpreter on the way that is a script in turn, as the start meets it.
-    std::string chain;
-    for (const std::string& between : lookup.scriptInterpreters) {
-      chain += Shown(between) + ", itself a script whose '#!' line names ";
-    }
-    entry.text = what + " is found as " + Shown(lookup.script) +
-                 ", a script whose '#!' line names the interpreter " + chain +
-                 Shown(lookup.missingInterpreter) + ", which is not there" +
-                 (carriageReturn ? ": the line ends in a carriage return (CR LF line ends), "
-                                   "and the start takes it as part of the name."
-                                 : ".") +
-                 outcome;
-    entry.fix = carriageReturn
-                    ? "give the script LF line ends (sed -i 's/\\r$//' -- " +
-                          ShellWord(run.scriptFile.empty() ? lookup.script : run.scriptFile) + ")."
-                    : "name an interpreter that is there in its first line.";
-    return entry;
-  }
-  if (lookup.error == ENOENT && !lookup.path.empty()) {
-    MakeProblem(entry, "interpreter-missing", run.settings.fileBaseProgram);
-    entry.text = what + " is found as " + found +
-                 ", but the command interpreter that runs it (COMSPEC, else cmd.exe along PATH) "
-                 "is not." +
-                 outcome;
-  } else if (lookup.error == ENOENT) {
-    MakeProblem(entry, "program-not-found", run.settings.fileBaseProgram);
-    entry.text = what + " is not found." + outcome;
-    if (!run.nearestProgram.empty()) {
-      entry.details.push_back("beside where it should be is " + Shown(run.nearestProgram) +
-                              ": a typing error in the name?");
-      entry.fix = "if that is the program, give -f" + Shown(run.nearestProgram) + ".";
-    } else if (run.settings.fileBaseProgram.find_first_of("/\\:") != std::string::npos) {
-      entry.fix = "give -f the path of the program as it is on disk.";
-    } else {
-      entry.fix = "give its full path with -f, or put its folder on PATH.";
-    }
-  } else if (lookup.error == EACCES && !run.programIsFile) {
-    MakeProblem(entry, "program-not-executable", run.settings.fileBaseProgram);
-    entry.text = what + " is found as " + found +
-                 ", but cannot be started: it is not a plain file." + outcome;
-    entry.fix = "name the program itself with -f.";
-  } else if (lookup.error == EACCES) {
-    MakeProblem(entry, "program-not-executable", run.settings.fileBaseProgram);
-    entry.text = what + " is found as " + found +
-                 ", but cannot be started: it is not a file this user may execute." + outcome;
-    entry.fix = "make it executable (chmod +x -- " +
-                ShellWord(run.programFile.empty() ? lookup.path : run.programFile) +
-                "), or name another with -f.";
-  } else if (lookup.error == ENOEXEC && lookup.elfHeader) {
-    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
-    entry.text = what + " is found as " + found +
-                 ", which begins as an ELF program, but its header is not one this system can "
-                 "start (cut short, or damaged): the start fails." +
-                 outcome;
-    entry.fix = "put the program there whole again, or name another with -f.";
-  } else if (lookup.error == ELOOP) {
-    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
-    entry.text = what + " is found as " + found +
-                 ", a script whose '#!' interpreter is a script in turn, and so on past the "
-                 "five in a row the system follows: the start fails (" +
-                 ErrorText(ELOOP) + ")." + outcome;
-    entry.fix = "name a program that is not a script in one of the '#!' lines on the way.";
+  } else if (lookup.error == ENOENT && !lookup.script.empty()) {
+    InterpreterNotThere(run, what, outcome, entry);
+  } else if (lookup.error == ENOENT && lookup.path.empty()) {
+    ProgramNotThere(run, what, outcome, entry);
   } else {
-    MakeProblem(entry, "program-not-startable", run.settings.fileBaseProgram);
-    entry.text = what + " is found as " + found +
-                 ", but is neither a program nor a script with a '#!' first line: the start "
-                 "fails." +
-                 outcome;
-    entry.fix = "begin the script with a line such as #!/bin/sh.";
+    const StartFailure& failure = FailureOf(run);
+    MakeProblem(entry, failure.code, run.settings.fileBaseProgram);
+    entry.text = what + " is found as " + found + failure.why +
+                 (failure.namesError ? " (" + ErrorText(lookup.error) + ")." : ".") + outcome;
+    entry.fix = failure.fix != ChmodFix
+                    ? failure.fix
+                    : "make it executable (chmod +x -- " +
+                          ShellWord(run.programFile.empty() ? lookup.path : run.programFile) +
+                          "), or name another with -f.";
   }
   return entry;
 }
@@ -156,7 +192,7 @@ void CodePageEntry(const RunFacts& run, ReportSection& section) {
   const std::string read = std::to_string(run.batchCodePages->read);
   const std::string passed = std::to_string(run.batchCodePages->passed);
   ReportEntry entry = Problem(
-      "batch-code-page", word,
+      FindingCode::BatchCodePage, word,
       "batch mode: \"" + Shown(word) + "\" holds bytes above 127, which cmd.exe reads in the " +
           "OEM code page (GetOEMCP: " + read + ") and hands on to the file-base program in the " +
           "ANSI code page (GetACP: " + passed + "): the program gets other bytes than VELDRO " +
@@ -178,7 +214,7 @@ void FbSwitchEntry(const RunFacts& run, ReportSection& section) {
   const std::string& areaDat = run.settings.areaDatPath;
   if (!fb || run.command.empty() || (areaDat.front() != '-' && areaDat.front() != '/')) return;
   ReportEntry entry = Problem(
-      "fb-reads-switch", run.settings.fileBaseProgram,
+      FindingCode::FbReadsSwitch, run.settings.fileBaseProgram,
       "the file-base program " + Shown(run.settings.fileBaseProgram) +
           " is Maximus's fb, which reads a word that begins with '-' or '/' as a switch: "
           "the AREA.DAT path " +
@@ -192,17 +228,42 @@ void FbSwitchEntry(const RunFacts& run, ReportSection& section) {
   section.entries.push_back(std::move(entry));
 }
 
-ReportSection RunSection(const SetupFacts& facts) {
+namespace {
+
+// Batch mode's line, or why VELDRO cannot write it.
+void BatchLineEntries(const SetupFacts& facts, ReportSection& section) {
   const RunFacts& run = facts.run;
-  ReportSection section{"run", "The run VELDRO would make", {}};
-  const bool spawn = run.settings.batchFileName.empty();
-  const std::string line = run.command.programPart + " " + run.command.argumentPart;
-  const bool logWaits = facts.predicted.stall && facts.predicted.stall->where == Stall::Where::Log;
-  if (logWaits) {
-    section.entries.push_back(
-        Info("none for now: VELDRO waits at opening its log (see below). Once it opens, it goes on "
-             "as follows."));
+  const std::optional<std::string> written = BatchLine(run.command);
+  if (written) {
+    ReportEntry entry =
+        Info("batch mode: VELDRO writes this line to " + Shown(run.settings.batchFileName) + ":");
+    entry.rows.push_back({DisplayText(*written)});
+    section.entries.push_back(std::move(entry));
+    CodePageEntry(run, section);
+    return;
   }
+  const std::string line = run.command.programPart + " " + run.command.argumentPart;
+  ReportEntry entry =
+      Problem(FindingCode::BatchLineUnsafe, run.settings.batchFileName,
+              "batch mode: a word of the command cannot be written safely for the command "
+              "interpreter (a \" or a control character), so VELDRO says \"" +
+                  Shown(Said(message::BatchUnwritable, run.settings.batchFileName.c_str())) +
+                  "\", leaves the file as it is and ends with exit code 1:");
+  entry.rows.push_back({DisplayText(line)});
+  std::vector<std::string> bad;
+  if (!BatchProgramWord(run.command.programPart)) bad.push_back(run.command.programPart);
+  for (const std::string& word : run.command.words) {
+    if (!BatchWord(word)) bad.push_back(word);
+  }
+  entry.fix = RenameFix(facts, bad, "a \" or a control character") + ".";
+  section.entries.push_back(std::move(entry));
+}
+
+// What the run does with the command: the line it prints and starts, or
+// writes to the batch file.
+void CommandEntries(const SetupFacts& facts, ReportSection& section) {
+  const RunFacts& run = facts.run;
+  const bool spawn = run.settings.batchFileName.empty();
   if (facts.ticCfg.result.outcome == Outcome::TooManyAreas) {
     section.entries.push_back(Info("none: VELDRO ends at TIC.CFG line " +
                                    std::to_string(facts.ticCfg.result.stopPlace.line) +
@@ -211,61 +272,57 @@ ReportSection RunSection(const SetupFacts& facts) {
     ReportEntry entry =
         Info("spawn mode: VELDRO prints this line, then starts " + Shown(run.command.programPart) +
              " with the words after it and waits:");
-    entry.rows.push_back("  " +
-                         DisplayText(Said(message::SpawnCommand, run.command.programPart.c_str(),
-                                          run.command.argumentPart.c_str())));
+    entry.rows.push_back({DisplayText(Said(message::SpawnCommand, run.command.programPart.c_str(),
+                                           run.command.argumentPart.c_str()))});
     section.entries.push_back(std::move(entry));
   } else if (spawn) {
     section.entries.push_back(Info("spawn mode, nothing to do: VELDRO says \"" +
                                    Said(message::NothingToDo) + "\" and starts nothing."));
   } else if (!run.command.empty()) {
-    const std::optional<std::string> written = BatchLine(run.command);
-    if (written) {
-      ReportEntry entry =
-          Info("batch mode: VELDRO writes this line to " + Shown(run.settings.batchFileName) + ":");
-      entry.rows.push_back("  " + DisplayText(*written));
-      section.entries.push_back(std::move(entry));
-      CodePageEntry(run, section);
-    } else {
-      ReportEntry entry =
-          Problem("batch-line-unsafe", run.settings.batchFileName,
-                  "batch mode: a word of the command cannot be written safely for the command "
-                  "interpreter (a \" or a control character), so VELDRO says \"" +
-                      Shown(Said(message::BatchUnwritable, run.settings.batchFileName.c_str())) +
-                      "\", leaves the file as it is and ends with exit code 1:");
-      entry.rows.push_back("  " + DisplayText(line));
-      std::vector<std::string> bad;
-      if (!BatchProgramWord(run.command.programPart)) bad.push_back(run.command.programPart);
-      for (const std::string& word : run.command.words) {
-        if (!BatchWord(word)) bad.push_back(word);
-      }
-      entry.fix = RenameFix(facts, bad, "a \" or a control character") + ".";
-      section.entries.push_back(std::move(entry));
-    }
+    BatchLineEntries(facts, section);
   } else {
     section.entries.push_back(Info("batch mode, nothing to do: VELDRO writes " +
                                    Shown(run.settings.batchFileName) + " empty."));
   }
+}
+
+// A batch file run as the program reaches it through the command
+// interpreter, which cannot be given every word whole: the first such word.
+void InterpreterWordEntry(const SetupFacts& facts, ReportSection& section) {
+  const RunFacts& run = facts.run;
+  if (!run.settings.batchFileName.empty() || run.program.interpreter.empty()) return;
+  for (const std::string& word : run.command.words) {
+    if (InterpreterTakesWord(word)) continue;
+    ReportEntry entry =
+        Problem(FindingCode::InterpreterWord, word,
+                "the file-base program runs through " + Shown(run.program.interpreter) +
+                    ", which cannot be given the word \"" + Shown(word) +
+                    "\" whole: VELDRO starts nothing, prints " + ReturnCodeSaid(EINVAL) +
+                    ", and ends with exit code 1.");
+    entry.fix = "name a program that is not a .bat or .cmd file with -f, or " +
+                RenameFix(facts, {word}, "any of & | < > ^ % ! \" ( ) or a control character") +
+                ".";
+    section.entries.push_back(std::move(entry));
+    return;
+  }
+}
+
+}  // namespace
+
+ReportSection RunSection(const SetupFacts& facts) {
+  const RunFacts& run = facts.run;
+  ReportSection section{"run", "The run VELDRO would make", {}};
+  const bool spawn = run.settings.batchFileName.empty();
+  const bool logWaits = facts.predicted.stall && facts.predicted.stall->where == Stall::Where::Log;
+  if (logWaits) {
+    section.entries.push_back(
+        Info("none for now: VELDRO waits at opening its log (see below). Once it opens, it goes on "
+             "as follows."));
+  }
+  CommandEntries(facts, section);
   section.entries.push_back(ProgramEntry(run, spawn));
   FbSwitchEntry(run, section);
-  // A batch file run as the program reaches it through the command
-  // interpreter, which cannot be given every word whole.
-  if (spawn && !run.program.interpreter.empty()) {
-    for (const std::string& word : run.command.words) {
-      if (InterpreterTakesWord(word)) continue;
-      ReportEntry entry =
-          Problem("interpreter-word", word,
-                  "the file-base program runs through " + Shown(run.program.interpreter) +
-                      ", which cannot be given the word \"" + Shown(word) +
-                      "\" whole: VELDRO starts nothing, prints " + ReturnCodeSaid(EINVAL) +
-                      ", and ends with exit code 1.");
-      entry.fix = "name a program that is not a .bat or .cmd file with -f, or " +
-                  RenameFix(facts, {word}, "any of & | < > ^ % ! \" ( ) or a control character") +
-                  ".";
-      section.entries.push_back(std::move(entry));
-      break;
-    }
-  }
+  InterpreterWordEntry(facts, section);
   // What the prediction cannot know without acting, and takes for granted.
   std::vector<std::string> assumed;
   for (const Assumption assumption : facts.predicted.assumptions) {

@@ -1,7 +1,6 @@
 #include <set>
 
 #include "base/Text.h"
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
 #include "core/Messages.h"
@@ -35,7 +34,7 @@ void LineInError(const TicCfgResult& result, ReportSection& section) {
   const std::string piece =
       start < result.stopText.size() ? result.stopText.substr(start, TicCfgChunkChars) : "";
   ReportEntry entry = Problem(
-      "tic-cfg-line-in-error", line,
+      FindingCode::TicCfgLineInError, line,
       "line " + line + " is in error: " + WhyInError(piece) + ". VELDRO says \"" +
           Said(message::TicCfgLineInError, place.chunk) +
           "\", stops reading TIC.CFG there and does not read AREA.DAT: no echo pairs, and no "
@@ -61,7 +60,7 @@ void LineInError(const TicCfgResult& result, ReportSection& section) {
                             " as one line: the tag lies past them.");
   }
   // The line as it stands in the file, not broken at its blanks.
-  entry.rows.push_back("  the line: " + Shown(result.stopText));
+  entry.rows.push_back({"the line:", Shown(result.stopText)});
   if (place.piece > 1 || tagPastPiece) {
     entry.fix = "in TIC.CFG, make line " + line + " at most " + ChunkChars() +
                 " characters long, line end included.";
@@ -98,7 +97,7 @@ void DuplicateTags(const SetupFacts& facts, ReportSection& section) {
         if (marked.empty()) {
           marked = name;
         } else if (!name.empty() && name != marked) {
-          MakeProblem(entry, "duplicate-tag", echoes[q].tag);
+          MakeProblem(entry, FindingCode::DuplicateTag, echoes[q].tag);
           std::string never = "so " + Shown(name);
           never.append(" (").append(LineOf(echoes[r])).append(") is never updated for ");
           never.append(tag).append("; ").append(Shown(marked)).append(" is.");
@@ -116,9 +115,10 @@ ReportSection TicCfgSection(const SetupFacts& facts) {
   const TicCfgFacts& ticCfg = facts.ticCfg;
   ReportSection section{"ticCfg", "TIC.CFG: " + Shown(ticCfg.path), {}};
   if (!ticCfg.read) {
-    section.entries.push_back(
-        Problem(ticCfg.onDisk.other == OtherKind::Fifo ? "tic-cfg-waits" : "tic-cfg-device",
-                ticCfg.path, StallText(ticCfg.onDisk.other, "TIC.CFG")));
+    section.entries.push_back(Problem(ticCfg.onDisk.other == OtherKind::Fifo
+                                          ? FindingCode::TicCfgWaits
+                                          : FindingCode::TicCfgDevice,
+                                      ticCfg.path, StallText(ticCfg.onDisk.other, "TIC.CFG")));
     section.entries.back().fix = "name TIC.CFG itself with -t.";
     return section;
   }
@@ -126,7 +126,7 @@ ReportSection TicCfgSection(const SetupFacts& facts) {
   switch (ticCfg.result.outcome) {
     case Outcome::CannotOpen:
       section.entries.push_back(
-          Problem("tic-cfg-unreadable", ticCfg.path,
+          Problem(FindingCode::TicCfgUnreadable, ticCfg.path,
                   "cannot be opened: " + ErrorText(ticCfg.result.error) + ". VELDRO says \"" +
                       Shown(Said(message::TicCfgUnopened, ticCfg.path.c_str())) +
                       "\" and ends with exit code 255."));
@@ -149,7 +149,7 @@ ReportSection TicCfgSection(const SetupFacts& facts) {
       break;
     case Outcome::TooManyAreas: {
       ReportEntry entry = Problem(
-          "too-many-areas", std::to_string(ticCfg.result.stopPlace.line),
+          FindingCode::TooManyAreas, std::to_string(ticCfg.result.stopPlace.line),
           "line " + std::to_string(ticCfg.result.stopPlace.line) + " holds the " +
               Ordinal(MaxTableEntries) + " AREA line: VELDRO says \"" +
               Said(message::TooManyAreas) +

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "check/Render.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
 
@@ -98,45 +97,78 @@ const TriedFix* NewAreaFix(const EchoFacts& echo) {
   return nullptr;
 }
 
+// Where names keep their case, the area of another directory is not
+// this echo's: the echo's own directory needs an area of its own.
+void OtherDirectory(const EchoFacts& echo, const RecordFacts& other, ReportEntry& entry) {
+  MakeProblem(entry, FindingCode::CaseOnlyOtherDirectory, echo.tag);
+  entry.details.push_back(
+      "AREA.DAT's " + RecordName(other) + ", has the path " + Shown(other.storedPath) +
+      ": the echo's directory in another letter case, but a different directory on disk, so "
+      "VELDRO does not pair them and updates no file area for the echo.");
+  if (const TriedFix* fix = NewAreaFix(echo)) {
+    entry.fix = "give the echo's own directory a file area: give a file area the path " +
+                Shown(fix->path) + " in AREA.DAT, and leave " + Shown(other.name) + " as it is.";
+    entry.changes.push_back(ChangeOf(echo, *fix));
+  }
+}
+
+// No record is near: a pass-through echo where files wait, and what a new
+// area needs.
+void NothingNear(const EchoFacts& echo, ReportEntry& entry) {
+  entry.details.push_back("no AREA.DAT path is near it.");
+  if (echo.filesWaiting > 0) {
+    MakeProblem(entry, FindingCode::PassThrough, echo.tag);
+    entry.level = Level::Note;
+    entry.details.push_back(
+        "a pass-through echo, as a hub has them: its files wait in the inbound, and VELDRO "
+        "updates no file area for them.");
+  }
+  if (const TriedFix* fix = NewAreaFix(echo)) {
+    entry.fix = "to have VELDRO update a file area for it, give a file area the path " +
+                Shown(fix->path) + " in AREA.DAT.";
+    entry.changes.push_back(ChangeOf(echo, *fix));
+  } else {
+    entry.details.push_back("no AREA.DAT path can pair with it: AREA.DAT holds at most " +
+                            std::to_string(AreaDatPathChars) + " characters of a path.");
+  }
+}
+
+// How the near miss's path differs from the echo's directory.
+void HowNear(const Closeness& closeness, ReportEntry& entry) {
+  switch (closeness.nearness) {
+    case Nearness::Spelling:
+      entry.details.push_back("the same directory written another way: " +
+                              Joined(SpellingDifferences(closeness), "; ") + ".");
+      break;
+    case Nearness::Inside:
+    case Nearness::Contains:
+      entry.details.push_back(closeness.nearness == Nearness::Inside
+                                  ? "the echo's directory is inside that area's directory."
+                                  : "that area's directory is inside the echo's directory.");
+      break;
+    case Nearness::Sibling:
+      entry.details.push_back(
+          (closeness.lastPart ? "the same folder holds both; the last part differs: "
+                              : "one part on the way differs: ") +
+          Shown(closeness.echoLast) + " against " + Shown(closeness.areaLast) + ".");
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, ReportEntry& entry) {
   if (caseOnly != nullptr) {
-    // Where names keep their case, the area of another directory is not
-    // this echo's: the echo's own directory needs an area of its own.
-    const RecordFacts& other = *caseOnly;
-    MakeProblem(entry, "case-only-other-directory", echo.tag);
-    entry.details.push_back(
-        "AREA.DAT's " + RecordName(other) + ", has the path " + Shown(other.storedPath) +
-        ": the echo's directory in another letter case, but a different directory on disk, so "
-        "VELDRO does not pair them and updates no file area for the echo.");
-    if (const TriedFix* fix = NewAreaFix(echo)) {
-      entry.fix = "give the echo's own directory a file area: give a file area the path " +
-                  Shown(fix->path) + " in AREA.DAT, and leave " + Shown(other.name) + " as it is.";
-      entry.changes.push_back(ChangeOf(echo, *fix));
-    }
+    OtherDirectory(echo, *caseOnly, entry);
     return;
   }
   if (echo.nearMisses.empty()) {
-    entry.details.push_back("no AREA.DAT path is near it.");
-    if (echo.filesWaiting > 0) {
-      MakeProblem(entry, "pass-through", echo.tag);
-      entry.level = Level::Note;
-      entry.details.push_back(
-          "a pass-through echo, as a hub has them: its files wait in the inbound, and VELDRO "
-          "updates no file area for them.");
-    }
-    if (const TriedFix* fix = NewAreaFix(echo)) {
-      entry.fix = "to have VELDRO update a file area for it, give a file area the path " +
-                  Shown(fix->path) + " in AREA.DAT.";
-      entry.changes.push_back(ChangeOf(echo, *fix));
-    } else {
-      entry.details.push_back("no AREA.DAT path can pair with it: AREA.DAT holds at most " +
-                              std::to_string(AreaDatPathChars) + " characters of a path.");
-    }
+    NothingNear(echo, entry);
     return;
   }
-  MakeProblem(entry, "near-miss", echo.tag);
+  MakeProblem(entry, FindingCode::NearMiss, echo.tag);
   // The nearest record a fix makes pair; the nearest of all when none does.
   const NearMiss* shown = &echo.nearMisses.front();
   std::vector<std::string> fixes;
@@ -150,43 +182,17 @@ void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, Report
   const RecordFacts& record = shown->record;
   entry.details.push_back("nearest AREA.DAT path: " + Shown(record.storedPath) + " (" +
                           RecordName(record) + ")");
-  switch (shown->closeness.nearness) {
-    case Nearness::Spelling:
-      entry.details.push_back("the same directory written another way: " +
-                              Joined(SpellingDifferences(shown->closeness), "; ") + ".");
-      break;
-    case Nearness::Inside:
-    case Nearness::Contains:
-      if (shown->sameOnDisk) break;
-      entry.details.push_back(shown->closeness.nearness == Nearness::Inside
-                                  ? "the echo's directory is inside that area's directory."
-                                  : "that area's directory is inside the echo's directory.");
-      break;
-    case Nearness::Sibling:
-      if (shown->sameOnDisk) break;
-      entry.details.push_back(
-          (shown->closeness.lastPart ? "the same folder holds both; the last part differs: "
-                                     : "one part on the way differs: ") +
-          Shown(shown->closeness.echoLast) + " against " + Shown(shown->closeness.areaLast) + ".");
-      break;
-    default:
-      break;
-  }
-  if (shown->sameOnDisk && shown->closeness.nearness != Nearness::Spelling) {
-    entry.details.push_back(
-        "on disk this is the same directory by another spelling, but VELDRO compares the "
-        "spellings, not the directories.");
-  }
+  HowNear(shown->closeness, entry);
   if (fixes.empty()) {
     entry.details.push_back(
         "no change of one path in TIC.CFG or AREA.DAT makes it pair with "
         "that area.");
     return;
   }
-  const bool guess = shown->closeness.nearness != Nearness::Spelling && !shown->sameOnDisk;
-  if (shown->closeness.nearness == Nearness::Sibling && guess) {
+  const Nearness nearness = shown->closeness.nearness;
+  if (nearness == Nearness::Sibling) {
     entry.fix = "if that is a typing error, " + Joined(fixes, ", or ") + ".";
-  } else if (guess) {
+  } else if (nearness != Nearness::Spelling) {
     const TriedFix* added = NewAreaFix(echo);
     entry.fix = "if the echo's files belong in " + Shown(record.name) + ", " +
                 Joined(fixes, ", or ") +

@@ -14,7 +14,6 @@
 #include "check/Inbound.h"
 #include "core/AreaTables.h"
 #include "core/Switches.h"
-#include "core/WriteGuard.h"
 #include "load/AreaPairing.h"
 #include "load/LoadConfiguration.h"
 #include "platform/FileSearch.h"
@@ -119,6 +118,50 @@ std::string ChunkWithDirectory(const EchoFacts& echo, const std::string& dir) {
   return chunk;
 }
 
+// The near miss's record given the echo's directory, offered to the pairing
+// of that echo alone: only for the same directory written otherwise, and
+// only if no other echo pairs with it.
+void TryAreaDatFix(const SetupFacts& facts, EchoFacts& echo, const NearMiss& miss) {
+  const RecordFacts& record = miss.record;
+  const bool fed = facts.areaDat.Paired(record.number) != nullptr;
+  if (miss.rank != 0 || fed || echo.writtenDir.size() > AreaDatPathChars) return;
+  AreaTables one = TableOfOne(echo);
+  AreaPairing pairing(one, 1);
+  AreaDatRecord changed;
+  changed.name = record.name;
+  changed.path = WithoutTrailingSeparator(echo.writtenDir);
+  changed.hasPath = !echo.writtenDir.empty();
+  TriedFix areaFix;
+  areaFix.where = TriedFix::Where::AreaDat;
+  areaFix.record = record.number;
+  areaFix.path = echo.writtenDir;
+  if (!pairing.Offer(record.number, changed)) throw std::bad_alloc();
+  if (pairing.PairOf(0)) {
+    areaFix.pairsWith = record.number;
+    areaFix.pairsWithName = record.name;
+  }
+  echo.fixes.push_back(std::move(areaFix));
+}
+
+// The areas the tried TIC.CFG lines pair with, from the pairs in TIC.CFG
+// order: a record without a name never pairs, so each pair gives its echo
+// an area. `tried` holds each line's echo and its fix.
+void NameThePairs(const PairingResult& result, const AreaTables& tables,
+                  const std::vector<std::pair<std::size_t, std::size_t>>& tried,
+                  std::vector<EchoFacts>& echoes) {
+  std::size_t t = 0;
+  for (std::size_t n = 0; n < tried.size(); ++n) {
+    const auto [q, f] = tried[n];
+    if (!result.pairedRecord[n]) continue;
+    if (t < static_cast<std::size_t>(tables.areaCount) &&
+        tables.areaInfo[t]->tag == echoes[q].tag) {
+      echoes[q].fixes[f].pairsWith = result.pairedRecord[n];
+      echoes[q].fixes[f].pairsWithName = tables.areaInfo[t]->name;
+      ++t;
+    }
+  }
+}
+
 // Each near miss's fixes, tried with VELDRO's pairing: a TIC.CFG line with
 // the record's path is read as VELDRO reads the line and paired against the
 // whole AREA.DAT; a record with the echo's directory is offered to the
@@ -149,47 +192,13 @@ void TryFixes(SetupFacts& facts) {
         tried.emplace_back(q, echo.fixes.size());
       }
       echo.fixes.push_back(std::move(fix));
-
-      // The record given the echo's directory: only for the same directory
-      // written otherwise, and only if no other echo pairs with it.
-      const bool fed = facts.areaDat.Paired(record.number) != nullptr;
-      if (echo.nearMisses[round].rank != 0 || fed || echo.writtenDir.size() > AreaDatPathChars) {
-        continue;
-      }
-      AreaTables one = TableOfOne(echo);
-      AreaPairing pairing(one, 1);
-      AreaDatRecord changed;
-      changed.name = record.name;
-      changed.path = WithoutTrailingSeparator(echo.writtenDir);
-      changed.hasPath = !echo.writtenDir.empty();
-      TriedFix areaFix;
-      areaFix.where = TriedFix::Where::AreaDat;
-      areaFix.record = record.number;
-      areaFix.path = echo.writtenDir;
-      if (!pairing.Offer(record.number, changed)) throw std::bad_alloc();
-      if (pairing.PairOf(0)) {
-        areaFix.pairsWith = record.number;
-        areaFix.pairsWithName = record.name;
-      }
-      echo.fixes.push_back(std::move(areaFix));
+      TryAreaDatFix(facts, echo, echo.nearMisses[round]);
     }
     if (tried.empty()) continue;
     const PairingResult result = PairAreas(areaDatPath, tried.size(), tables);
     if (result.outcome == PairingResult::Outcome::OutOfMemory) throw std::bad_alloc();
     if (result.outcome != PairingResult::Outcome::Paired) return;
-    // The names, from the pairs in TIC.CFG order: a record without a name
-    // never pairs, so each pair gives its echo an area.
-    std::size_t t = 0;
-    for (std::size_t n = 0; n < tried.size(); ++n) {
-      const auto [q, f] = tried[n];
-      if (!result.pairedRecord[n]) continue;
-      if (t < static_cast<std::size_t>(tables.areaCount) &&
-          tables.areaInfo[t]->tag == echoes[q].tag) {
-        echoes[q].fixes[f].pairsWith = result.pairedRecord[n];
-        echoes[q].fixes[f].pairsWithName = tables.areaInfo[t]->name;
-        ++t;
-      }
-    }
+    NameThePairs(result, tables, tried, echoes);
   }
 }
 
@@ -262,9 +271,7 @@ std::string RealFile(const std::string& path) {
 // one: the run's own list of them says.
 std::string InputNamed(const RunFacts& run, const std::optional<FileIdentity>& log) {
   const std::string& path = run.settings.batchFileName;
-  if (IsTicFileOfInbound(path, run.settings.incomingDirectory)) {
-    return "a .TIC file of the inbound";
-  }
+  if (BatchRefused(run.settings)) return "a .TIC file of the inbound";
   const std::optional<FileIdentity> batch = IdentityOf(path);
   for (const BatchInput& input : NamedBatchInputs(run.settings, log)) {
     if (!batch || input.identity != *batch) continue;
@@ -283,6 +290,22 @@ std::string InputNamed(const RunFacts& run, const std::optional<FileIdentity>& l
   return "the log";
 }
 
+WrittenFileFacts GatherWrittenFile(const std::string& path) {
+  WrittenFileFacts file;
+  file.folder = DirectoryOf(path);
+  const std::string folder = FolderOrCurrent(file.folder);
+  file.folderOnDisk = InspectPath(folder);
+  file.folderWritable = MayWrite(folder);
+  file.folderOthers = WhoElseMayWrite(folder);
+  if (file.folderOnDisk.kind == PathKind::Directory) file.risks = FoldersOthersMayWrite(folder);
+  file.onDisk = InspectPath(path);
+  if (file.onDisk.kind != PathKind::Missing) {
+    file.writable = MayWrite(path);
+    file.others = WhoElseMayWrite(path);
+  }
+  return file;
+}
+
 void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   RunFacts& run = facts.run;
   const RunRecord& record = facts.predicted.record;
@@ -297,21 +320,9 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
   }
   if (!run.settings.batchFileName.empty()) {
     const std::string& batch = run.settings.batchFileName;
-    run.batchFolder = DirectoryOf(batch);
     run.batchCodePages = BatchCodePagesThatDiffer();
-    const std::string folder = FolderOrCurrent(run.batchFolder);
-    run.batchFolderOnDisk = InspectPath(folder);
-    run.batchFolderWritable = MayWrite(folder);
-    if (run.batchFolderOnDisk.kind == PathKind::Directory) {
-      run.batchRisks = FoldersOthersMayWrite(folder);
-    }
-    run.batchFileOnDisk = InspectPath(batch);
-    run.batchFolderOthers = WhoElseMayWrite(folder);
-    if (run.batchFileOnDisk.kind != PathKind::Missing) {
-      run.batchFileWritable = MayWrite(batch);
-      run.batchFileOthers = WhoElseMayWrite(batch);
-      run.batchBar = WhatBarsReplacing(batch);
-    }
+    run.batchFile = GatherWrittenFile(batch);
+    if (run.batchFile.onDisk.kind != PathKind::Missing) run.batchBar = WhatBarsReplacing(batch);
     if (record.batch) {
       run.batchOutcome = *record.batch;
     } else {
@@ -321,9 +332,9 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
           facts.predicted.logCreated ? run.logFileName : std::nullopt;
       const std::optional<FileIdentity> log =
           run.logFileName ? IdentityOf(*run.logFileName) : std::nullopt;
-      run.batchOutcome = IsTicFileOfInbound(batch, run.settings.incomingDirectory)
-                             ? ReplaceOutcome{ReplaceOutcome::Kind::IsAnInput}
-                             : PredictReplace(batch, BatchInputs(run.settings, log), createdLog);
+      const std::optional<ReplaceOutcome> refused = BatchRefused(run.settings);
+      run.batchOutcome =
+          refused ? *refused : PredictReplace(batch, BatchInputs(run.settings, log), createdLog);
     }
     if (run.batchOutcome.kind == ReplaceOutcome::Kind::IsAnInput) {
       run.batchIsInput =
@@ -331,16 +342,7 @@ void GatherRun(const AreaTables& tables, SetupFacts& facts) {
     }
   }
   if (run.logFileName) {
-    const std::string& log = *run.logFileName;
-    run.logOnDisk = InspectPath(log);
-    run.logWritable = run.logOnDisk.kind != PathKind::Missing && MayWrite(log);
-    if (run.logOnDisk.kind == PathKind::File) run.logFileOthers = WhoElseMayWrite(log);
-    run.logFolder = DirectoryOf(log);
-    const std::string folder = FolderOrCurrent(run.logFolder);
-    run.logFolderOnDisk = InspectPath(folder);
-    run.logFolderWritable = MayWrite(folder);
-    if (run.logFolderOnDisk.kind == PathKind::Directory)
-      run.logRisks = FoldersOthersMayWrite(folder);
+    run.logFile = GatherWrittenFile(*run.logFileName);
     run.logOpens = record.logOpened;
     run.logRefusal = record.logRefusal;
   }

@@ -24,6 +24,7 @@
 #include "platform/BatchWord.h"
 #include "platform/Inspect.h"
 #include "platform/ProgramSearch.h"
+#include "scan/TicFileReader.h"
 #include "update/DispatchUpdate.h"
 
 namespace veldro {
@@ -98,11 +99,7 @@ struct TicFileFacts {
   int error = 0;     // could not be opened or read to its end: why
   int stopLine = 0;  // the line of the file VELDRO stopped at
   std::string stopText;
-  struct LaterArea {
-    std::string tag;
-    int line = 0;
-  };
-  std::vector<LaterArea> tagsAfterStop;  // Area lines VELDRO does not reach
+  std::vector<TicFileDetails::LaterArea> tagsAfterStop;  // Area lines VELDRO does not reach
 };
 
 // A tag the .TIC files name, and what VELDRO does with it.
@@ -159,18 +156,26 @@ struct FolderRisk {
   std::string real = {};
 };
 
+// A file the run writes, the batch file or the log: it and its folder on
+// disk, and who else may write them.
+struct WrittenFileFacts {
+  std::string folder;  // DirectoryOf the file: empty for the current one
+  PathFacts folderOnDisk;
+  bool folderWritable = false;
+  OthersWrite folderOthers;
+  std::vector<FolderRisk> risks;  // the folders on the way that others may write
+  PathFacts onDisk;
+  bool writable = false;  // there, and this user may write it
+  OthersWrite others;     // there: who else may write it
+};
+
 struct RunFacts {
   RunSettings settings;  // with the defaults applied
   UpdateCommand command;
   ProgramLookup program;
   std::string nearestProgram;  // a program path that is not there: the nearest file beside it
   // Batch mode
-  std::string batchFolder;  // DirectoryOf the batch file: empty for the current one
-  PathFacts batchFolderOnDisk;
-  std::vector<FolderRisk> batchRisks;
-  PathFacts batchFileOnDisk;
-  OthersWrite batchFileOthers;
-  OthersWrite batchFolderOthers;
+  WrittenFileFacts batchFile;
   ReplaceBar batchBar = ReplaceBar::None;  // what keeps the batch file from being replaced
   // What the run's replacement of the batch file does, as the run decides it.
   ReplaceOutcome batchOutcome{ReplaceOutcome::Kind::Replaced};
@@ -178,22 +183,14 @@ struct RunFacts {
   std::optional<BatchCodePages> batchCodePages;  // where bytes above 127 arrive changed
   // -l
   std::optional<std::string> logFileName;
+  WrittenFileFacts logFile;
   LogRefusal logRefusal = LogRefusal::None;  // why the run refuses the log, as it decides
-  PathFacts logOnDisk;
-  OthersWrite logFileOthers;
-  std::string logFolder;
-  PathFacts logFolderOnDisk;
-  std::vector<FolderRisk> logRisks;
   // The files a fix of the program or its script changes: where what the
   // look-up found is a symbolic link, the file it leads to; else the same.
   std::string programFile;
   std::string scriptFile;
-  bool programIsFile = false;  // what the look-up found is a plain file
-  bool batchFolderWritable = false;
-  bool batchFileWritable = false;
-  bool logOpens = false;  // as the run would find it
-  bool logWritable = false;
-  bool logFolderWritable = false;
+  bool logOpens = false;                     // as the run would find it
+  bool programIsFile = false;                // what the look-up found is a plain file
 };
 
 struct SetupFacts {

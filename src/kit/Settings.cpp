@@ -10,6 +10,10 @@
 
 namespace veldro {
 
+static_assert(std::string_view(KitSettingNames[KitDefaultLog]) == "VELDRO_LOG" &&
+                  std::string_view(KitSettingNames[KitDefaultWork]) == "VELDRO_WORK",
+              "KitDefaultLog and KitDefaultWork name the kit's settings of that name");
+
 namespace {
 
 bool IsBlank(char c) {

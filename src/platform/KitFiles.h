@@ -97,6 +97,10 @@ class FolderWatch {
 // configuration file read when VELDRO_CONF names none.
 extern const char* const KitDefaultValues[13];
 extern const char KitDefaultConf[];
+// Where in that list the log's path and the work folder stand (VELDRO_LOG,
+// VELDRO_WORK): veldro-check names them as the folders of VELDRO's own.
+inline constexpr int KitDefaultLog = 6;
+inline constexpr int KitDefaultWork = 7;
 
 // The separator of a list of folders in one setting, as in PATH: ':' on
 // POSIX, ';' on Windows.

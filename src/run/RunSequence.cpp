@@ -264,9 +264,10 @@ class Run final : public ScanWatcher {
   bool WriteBatchFile(const UpdatePlan& plan) {
     const std::string& path = record_.settings.batchFileName;
     if (plan.batchText) {
+      const std::optional<ReplaceOutcome> refused = BatchRefused(record_.settings);
       const ReplaceOutcome& outcome = record_.batch.emplace(
-          IsTicFileOfInbound(path, record_.settings.incomingDirectory)
-              ? ReplaceOutcome{ReplaceOutcome::Kind::IsAnInput}
+          refused
+              ? *refused
               : effects_.WriteBatch(path, *plan.batchText,
                                     BatchInputs(record_.settings,
                                                 logOpen_ ? effects_.LogIdentity() : std::nullopt)));

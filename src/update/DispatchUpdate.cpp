@@ -78,6 +78,11 @@ std::vector<BatchInput> NamedBatchInputs(const RunSettings& settings,
   return inputs;
 }
 
+std::optional<ReplaceOutcome> BatchRefused(const RunSettings& settings) {
+  if (!IsTicFileOfInbound(settings.batchFileName, settings.incomingDirectory)) return std::nullopt;
+  return ReplaceOutcome{ReplaceOutcome::Kind::IsAnInput};
+}
+
 std::vector<FileIdentity> BatchInputs(const RunSettings& settings,
                                       const std::optional<FileIdentity>& log) {
   std::vector<FileIdentity> inputs;

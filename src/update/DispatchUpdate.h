@@ -9,6 +9,7 @@
 #include "core/AreaTables.h"
 #include "core/RunSettings.h"
 #include "platform/FileIdentity.h"
+#include "platform/ReplaceWhole.h"
 
 namespace veldro {
 
@@ -51,6 +52,11 @@ std::optional<std::string> BatchLine(const UpdateCommand& command);
 // would find it: the batch file is never one of them.
 std::vector<FileIdentity> BatchInputs(const RunSettings& settings,
                                       const std::optional<FileIdentity>& log);
+
+// What the batch file's write comes to before a replacement is tried: a
+// .TIC file of the inbound is one of the run's inputs (the scan reads it)
+// and is left alone. None: the replacement decides, given BatchInputs.
+std::optional<ReplaceOutcome> BatchRefused(const RunSettings& settings);
 
 // The same, each with what it is, for a report that says which one a path is.
 struct BatchInput {

@@ -230,7 +230,7 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
        "    own into spool/UPDATE.SH before the script runs it.\n"
        "    fix: keep the batch file in a folder of its own that only VELDRO's user may\n"
        "      write, such as /var/lib/veldro for the batch file and /var/log/veldro for\n"
-       "      the log (see the README's layout); leave spool as it is.\n"},
+       "      the log (see veldro-after-session(1)); leave spool as it is.\n"},
       {"every user", 0777,
        "! the folder spool on the way to the batch file may be written by every user:\n"
        "    another user can put a command of their own into spool/UPDATE.SH before the\n"

@@ -390,6 +390,20 @@ TEST_F(CheckVerdict, JsonGivesEachByteAsItsCharacter) {
   EXPECT_EQ(json["echoes"][0]["directory"], "/bbs/caf\u00e9\u00bf\u00ff");
 }
 
+// The JSON gives a quoted line as it stands, its run of blanks kept: the
+// columns of the text report are no part of it, and nothing is squeezed.
+TEST_F(CheckVerdict, JsonKeepsTheBlanksOfTheLineInError) {
+  Write("TIC.CFG", "AREA   /bbs/games\r\n");
+  WriteAreaDat({});
+  const Json json = CheckJson({"-bUPDATE.BAT"});
+  const std::vector<Json> found = Findings(json, "tic-cfg-line-in-error");
+  ASSERT_EQ(found.size(), 1u) << json.dump(2);
+  const std::string text = found[0]["text"];
+  const std::string end = ". the line: AREA   /bbs/games";
+  ASSERT_GE(text.size(), end.size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
+}
+
 // Of two siblings, the one fewest edits away is the near miss, in either order.
 TEST_F(CheckVerdict, NearestSiblingIsTheOneFewestEditsAway) {
   const std::string bbs = OffHost("/bbs/");

@@ -49,23 +49,43 @@ sed -n '/^\.\\" json-example-begin/,/^\.\\" json-example-end/p' "$source/docs/ve
   sed -e '1,2d' -e '$d' | sed -e '$d' -e 's/\\-/-/g' -e 's/\\e/\\/g' > "$scratch/example.json"
 [ -s "$scratch/example.json" ] || fail "no example between the markers in veldro-check.1"
 validate "$scratch/example.json" "veldro-check(1)'s example"
-# Every finding code the report's sections can give is in the schema's list,
-# and each one of the list has its entry in veldro-check(1).
+# The finding codes of the code's one table (src/check/FindingCodes.cpp) are the schema's
+# list, each one of the list has its entry in veldro-check(1), and the stop
+# codes of its StopWords are the schema's; each code is one the report's sections give.
 /usr/bin/python3 - "$source" <<'PYTHON' || fail "the finding codes of the code, the schema and the man page differ"
 import glob, json, re, sys
 source = sys.argv[1]
 schema = json.load(open(source + "/docs/veldro-check.schema.json"))
 listed = set(schema["properties"]["findings"]["items"]["properties"]["code"]["enum"])
 stops = set(c for c in schema["properties"]["stoppedCode"]["enum"] if c)
-used = set()
+table = open(source + "/src/check/FindingCodes.cpp").read()
+header = open(source + "/src/check/FindingCodes.h").read()
+def words(kind):
+    return dict(re.findall(r"Word<" + kind + r">\{" + kind + r'::(\w+), "([a-z-]+)"\}', table))
+def enumerators(kind):
+    body = re.search(r"enum class " + kind + r" \{(.*?)\};", header, re.S).group(1)
+    body = re.sub(r"//[^\n]*", "", body)
+    return set(re.findall(r"^\s*(\w+),", body, re.M)) - {"Last"}
+finding = words("FindingCode")
+stop = words("StopCode")
+used = set(finding.values())
+stopped = set(stop.values())
+# Each code of the table is one a section of the report gives.
+given = set()
 for name in glob.glob(source + "/src/check/Report*.cpp"):
-    used |= set(re.findall(r'"([a-z]+(?:-[a-z]+)+)"', open(name).read()))
+    given |= set(re.findall(r"FindingCode::(\w+)", open(name).read()))
+never = set(finding) - given
+unworded = (enumerators("FindingCode") - set(finding)) | (enumerators("StopCode") - set(stop))
 page = open(source + "/docs/veldro-check.1").read()
 section = page[page.index(".SH FINDING CODES"):page.index(".SH EXIT STATUS")]
 documented = set(c.replace("\\-", "-") for c in re.findall(r"^\.TP\n\.B (\S+)$", section, re.M))
 ok = True
-for what, codes in (("used in src/check but not in the schema", used - listed - stops),
-                    ("in the schema but never used", listed - used),
+for what, codes in (("in FindingCodes.cpp but not in the schema", used - listed),
+                    ("in the schema but not in FindingCodes.cpp", listed - used),
+                    ("in FindingCodes.cpp but given by no section of the report", never),
+                    ("of the enums but without a word in FindingCodes.cpp", unworded),
+                    ("stop codes in FindingCodes.cpp but not in the schema", stopped - stops),
+                    ("stop codes in the schema but not in FindingCodes.cpp", stops - stopped),
                     ("in the schema but not in the man page", listed - documented),
                     ("in the man page but not in the schema", documented - listed)):
     if codes:

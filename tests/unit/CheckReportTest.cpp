@@ -106,9 +106,7 @@ class ReportOf : public ::testing::Test {
 // The near misses of one echo, as the finder keeps them from records offered in order.
 std::vector<std::string> NearestNames(const std::string& dir,
                                       const std::vector<std::string>& paths) {
-  PathFacts missing;
-  PathLookups lookups;
-  NearMissFinder finder({dir}, {missing}, lookups);
+  NearMissFinder finder({dir});
   for (std::size_t i = 0; i < paths.size(); ++i) {
     RecordFacts record;
     record.number = i;
@@ -156,20 +154,21 @@ TEST(NearMissFinder, RanksAndKeepsTheBestFew) {
 // Where names keep their case, only a record of another directory that is
 // there, spelled as the echo's in another letter case, is the one it is
 // kept apart from: not a link to the echo's own, nor a path not there.
-TEST(NearMissFinder, CaseOnlyRecordIsOfAnotherDirectory) {
+TEST(FirstOtherDirectory, CaseOnlyRecordIsOfAnotherDirectory) {
   const testing::ScratchDir dir;
   std::filesystem::create_directories(dir / "games");
   std::filesystem::create_directories(dir / "GAMES");
   std::filesystem::create_directory_symlink("games", dir / "Games");
   const auto found = [&dir](const std::string& path) {
     PathLookups lookups;
-    NearMissFinder finder({dir / "games"}, {InspectPath(dir / "games")}, lookups);
+    NearMissFinder finder({dir / "games"});
     RecordFacts record;
     record.name = "Area";
     record.path = dir / path;
     record.hasPath = true;
     finder.Offer(record);
-    return finder.CaseOnlyOf(0).has_value();
+    return FirstOtherDirectory(finder.OtherCasesOf(0), InspectPath(dir / "games"), lookups)
+        .has_value();
   };
   EXPECT_TRUE(found("GAMES"));
   EXPECT_FALSE(found("Games")) << "a link to the echo's own directory";
@@ -232,7 +231,7 @@ TEST_F(ReportOf, ThreeLevels) {
   NearMiss miss;
   miss.record = MakeRecord(0, "Games", "/bbs/files/games");
   miss.closeness = CompareSpellings(typo.dir, miss.record.path);
-  miss.rank = 3;
+  miss.rank = 2;
   typo.nearMisses.push_back(miss);
   typo.fixes.push_back({TriedFix::Where::TicCfg, 0, "/bbs/files/games", 0, "Games"});
   Unfed("Games", "/bbs/files/games");
@@ -289,8 +288,8 @@ TEST_F(ReportOf, CountIsTheNumberOfMarkedLines) {
   facts.run.program.error = ENOENT;
   facts.run.program.path.clear();
   facts.run.settings.batchFileName = "UP.BAT";
-  facts.run.batchFolderOnDisk.kind = PathKind::Directory;
-  facts.run.batchFolderWritable = true;
+  facts.run.batchFile.folderOnDisk.kind = PathKind::Directory;
+  facts.run.batchFile.folderWritable = true;
   const Report report = BuildReport(facts);
   const std::string text = RenderReport(report, false);
   std::size_t marked = 0;
@@ -328,7 +327,7 @@ TEST_F(ReportOf, BatchWordAbove127WhereTheCodePagesDiffer) {
     const ReportEntry* found = nullptr;
     for (const ReportSection& section : report.sections) {
       for (const ReportEntry& entry : section.entries) {
-        if (entry.code == "batch-code-page") found = &entry;
+        if (entry.code == FindingCode::BatchCodePage) found = &entry;
       }
     }
     const std::string where = c.program + " " + c.name;
@@ -453,8 +452,8 @@ TEST_F(ReportOf, WhatIsSaidOfTheProgram) {
     facts.run.program = c.lookup;
     facts.run.nearestProgram = c.nearest;
     facts.run.settings.batchFileName = c.batch ? "UP.BAT" : "";
-    facts.run.batchFolderOnDisk.kind = PathKind::Directory;
-    facts.run.batchFolderWritable = true;
+    facts.run.batchFile.folderOnDisk.kind = PathKind::Directory;
+    facts.run.batchFile.folderWritable = true;
     const std::string run = Part("The run");
     const std::size_t start = run.find("the file-base program") - 2;
     const std::size_t end = run.find("\n  the batch file");
@@ -494,7 +493,7 @@ TEST_F(ReportOf, StopsAndTheirExitCodes) {
   EXPECT_EQ(report.stop, "TIC.CFG cannot be read");
   EXPECT_EQ(report.sections.size(), 2u);
 
-  EXPECT_EQ(report.stopCode, "tic-cfg-not-read");
+  EXPECT_EQ(report.stopCode, StopCode::TicCfgNotRead);
 
   facts = SetupFacts{};
   facts.arguments = ReadArguments({}, {});
@@ -502,7 +501,7 @@ TEST_F(ReportOf, StopsAndTheirExitCodes) {
   EXPECT_EQ(report.exitCode, 2);
   EXPECT_EQ(report.stop,
             "usage error: no arguments: VELDRO shows its usage text and does nothing else");
-  EXPECT_EQ(report.stopCode, "usage-error");
+  EXPECT_EQ(report.stopCode, StopCode::UsageError);
 
   // VELDRO refuses a switch and reads nothing further: the prediction is
   // whole, and its problem makes the exit code.
@@ -512,7 +511,7 @@ TEST_F(ReportOf, StopsAndTheirExitCodes) {
   EXPECT_EQ(report.exitCode, 1);
   EXPECT_EQ(report.problems, 2u);
   EXPECT_EQ(report.stop, "VELDRO's run ends at its switches: -a has no value");
-  EXPECT_EQ(report.stopCode, "run-ends-at-switches");
+  EXPECT_EQ(report.stopCode, StopCode::RunEndsAtSwitches);
   EXPECT_EQ(report.sections.size(), 1u);
 }
 

@@ -10,6 +10,27 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
+namespace {
+
+// Where the word at `at` ends: at the next blank, or, for a word that begins
+// with a quote as a fix's sh words do, at the first blank outside quotes, so
+// that a command pasted from the report never gets a line end in a path.
+std::size_t WordEnd(const std::string& text, std::size_t at) {
+  bool quoted = false;
+  for (std::size_t i = at; i < text.size(); ++i) {
+    if (text[i] == ' ' && !quoted) return i;
+    if (text[at] != '\'') continue;
+    if (text[i] == '\'') {
+      quoted = !quoted;
+    } else if (text[i] == '\\' && !quoted && i + 1 < text.size()) {
+      ++i;  // \' between two quoted parts is a quote of the path's own
+    }
+  }
+  return text.size();
+}
+
+}  // namespace
+
 std::vector<std::string> WrapText(const std::string& text, std::size_t first, std::size_t rest,
                                   std::size_t width) {
   // Broken only at a single blank: a run of blanks inside a quoted message
@@ -21,8 +42,7 @@ std::vector<std::string> WrapText(const std::string& text, std::size_t first, st
   while (at < text.size()) {
     const std::size_t blanks = text.find_first_not_of(' ', at);
     if (blanks == std::string::npos) break;
-    std::size_t end = text.find(' ', blanks);
-    if (end == std::string::npos) end = text.size();
+    const std::size_t end = WordEnd(text, blanks);
     const std::string_view gap(text.data() + at, blanks - at);
     const std::string_view word(text.data() + blanks, end - blanks);
     const bool lineEmpty = line.size() == (lines.empty() ? bare : rest);

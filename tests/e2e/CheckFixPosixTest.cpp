@@ -21,8 +21,9 @@ namespace veldro::testing {
 namespace {
 
 // The folder every case puts its files in: sh would run the `touch` of a
-// bare path, and chmod would read it as an option.
-const std::string Hostile = "-x y;touch PWNED;'q\"";
+// bare path, and chmod would read it as an option; its blanks come often
+// enough that a report which wrapped inside the path would break it.
+const std::string Hostile = "-x y;touch PWNED;'q\" a b c d e f g h i j k l m n o p q r s t u v w";
 
 ::mode_t ModeOf(const std::string& path) {
   struct stat info {};
@@ -325,6 +326,23 @@ TEST_P(CheckFixKinds, PastedAsRootDoesTheFixAndNoMore) {
     break;
   }
   ASSERT_FALSE(command.empty()) << r->out;
+  // The printed report breaks no quoted part of the command across lines:
+  // pasted from the screen, a line end there would be part of the path.
+  std::string part;
+  bool quoted = false;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    if (!quoted && command.compare(i, 2, "\\'") == 0) {
+      ++i;  // a quote of the path's own, between two quoted parts
+    } else if (command[i] == '\'') {
+      quoted = !quoted;
+      if (!quoted && part.find(' ') != std::string::npos) {
+        EXPECT_NE(r->out.find(part), std::string::npos) << part << "\n" << r->out;
+      }
+      part.clear();
+    } else if (quoted) {
+      part += command[i];
+    }
+  }
   const ProgramResult pasted =
       RunProgram("/bin/sh", {"-c", command}, InDirectory(dir.path().string()));
   EXPECT_EQ(pasted.exitCode, 0) << command << "\n" << pasted.err;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FidoConfig.h"
 #include "base/Text.h"
 #include "core/Limits.h"
+#include "fidoconfig/FidoConfig.h"
 #include "load/TicCfgReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "FidoConfig.h"
 #include "core/Limits.h"
+#include "fidoconfig/FidoConfig.h"
 
 namespace veldro::tools {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "AreaDatWriter.h"
 #include "MemorySource.h"
 #include "Platform.h"
 #include "Scratch.h"
+#include "areadat/AreaDatWriter.h"
 #include "base/ChunkReader.h"
 #include "load/AreaDatReader.h"
 #include "load/LoadConfiguration.h"

@@ -18,7 +18,7 @@
 #include <io.h>
 #endif
 
-#include "FidoConfig.h"
+#include "fidoconfig/FidoConfig.h"
 #include "platform/FileIdentity.h"
 #include "platform/Handles.h"
 #include "platform/ReplaceWhole.h"

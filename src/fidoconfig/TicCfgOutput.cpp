@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "FidoConfig.h"
 #include "base/ByteSource.h"
 #include "base/Text.h"
 #include "core/AreaTables.h"
 #include "core/Limits.h"
+#include "fidoconfig/FidoConfig.h"
 #include "load/AreaDatReader.h"
 #include "load/TicCfgReader.h"
 

@@ -1,4 +1,4 @@
-#include "FidoConfig.h"
+#include "fidoconfig/FidoConfig.h"
 
 #include <algorithm>
 #include <cctype>

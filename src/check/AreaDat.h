@@ -12,7 +12,7 @@
 
 #include "check/NearMiss.h"
 #include "check/Setup.h"
-#include "load/LoadConfiguration.h"
+#include "load/PairAreas.h"
 
 namespace veldro {
 

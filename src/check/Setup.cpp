@@ -16,7 +16,7 @@
 #include "core/Switches.h"
 #include "core/WriteGuard.h"
 #include "load/AreaPairing.h"
-#include "load/LoadConfiguration.h"
+#include "load/PairAreas.h"
 #include "platform/FileSearch.h"
 #include "platform/Paths.h"
 #include "platform/ReplaceWhole.h"

@@ -14,7 +14,7 @@
 #include "areadat/AreaDatWriter.h"
 #include "base/ChunkReader.h"
 #include "load/AreaDatReader.h"
-#include "load/LoadConfiguration.h"
+#include "load/PairAreas.h"
 #include "load/TicCfgReader.h"
 #include "scan/TicFileReader.h"
 

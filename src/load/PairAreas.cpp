@@ -1,4 +1,4 @@
-#include "load/LoadConfiguration.h"
+#include "load/PairAreas.h"
 
 #include <unordered_map>
 

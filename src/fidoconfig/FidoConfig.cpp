@@ -5,23 +5,12 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/HuskyBuild.h"
+#include "platform/Paths.h"
+
 namespace veldro::tools {
 
 namespace {
-
-#ifdef _WIN32
-constexpr char PathDelimiter = '\\';
-// Husky's Windows builds read '\\', one built with MinGW's defaults '/'.
-constexpr std::string_view PathDelimiters = "\\/";
-constexpr char SystemName[] = "WIN";
-// fidoconfig runs no commands on Windows: a backquote is a character there.
-constexpr bool RunsCommands = false;
-#else
-constexpr char PathDelimiter = '/';
-constexpr std::string_view PathDelimiters = "/";
-constexpr char SystemName[] = "UNIX";
-constexpr bool RunsCommands = true;
-#endif
 
 // How deep includes may nest.
 constexpr std::size_t MaxIncludeDepth = 64;
@@ -159,7 +148,7 @@ struct Stop {
 class Reader {
  public:
   explicit Reader(const FidoConfigSource& source) : source_(source) {
-    SetVariable("OS", SystemName);
+    SetVariable("OS", std::string(HuskyOsName));
     for (const char* special : {"[", "`", "\"", "'", "#"}) SetVariable(special, special);
     // The configuration as htick reads it.
     SetVariable("module", "htick");
@@ -268,7 +257,7 @@ class Reader {
         const std::size_t from = static_cast<std::size_t>(line.data() - lowered.data()) + 8;
         const std::string name(
             TrimmedEnd(TrimmedStart(std::string_view(*text).substr(from, end - from), IsBlank)));
-        if (IsAbsolute(name) && TestsModule(name, depth + 1)) return true;
+        if (!PathDependsOnCurrentFolder(name) && TestsModule(name, depth + 1)) return true;
       }
       at = end + 1;
     }
@@ -279,9 +268,9 @@ class Reader {
   // separator. Known only from an absolute name: htick never reads standard
   // input, and the folder of a relative name depends on where htick runs.
   void SetConfigDir(const std::string& name) {
-    const std::size_t cut = name.find_last_of(PathDelimiters);
-    if (name != "-" && IsAbsolute(name) && cut != std::string::npos) {
-      configDir_ = name.substr(0, cut + 1);
+    const auto cut = std::find_if(name.rbegin(), name.rend(), IsDirSeparator);
+    if (name != "-" && !PathDependsOnCurrentFolder(name) && cut != name.rend()) {
+      configDir_ = std::string(name.begin(), cut.base());
     }
   }
 
@@ -326,7 +315,7 @@ class Reader {
     if (expanded_) return std::string(text);
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (RunsCommands && text[i] == '`') {
+      if (HuskyRunsCommands && text[i] == '`') {
         const std::size_t close = text.find('`', i + 1);
         if (close != std::string_view::npos) {
           if (commandAt == std::string::npos) commandAt = out.size();
@@ -496,19 +485,10 @@ class Reader {
     SetVariable(name, std::string(value));
   }
 
-  static bool IsAbsolute(std::string_view path) {
-#ifdef _WIN32
-    return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
-           path.starts_with("\\\\") || path.starts_with("//");
-#else
-    return path.starts_with("/");
-#endif
-  }
-
   void ReadInclude(const std::string& line) {
     const std::string path(TrimmedEnd(TrimmedStart(std::string_view(line).substr(7), IsBlank)));
     if (path.empty()) Fail(ConfigError, "an include without a file");
-    if (!IsAbsolute(path)) {
+    if (PathDependsOnCurrentFolder(path)) {
       Fail(Unresolved, "the include of " + path +
                            ", a relative name that htick reads from the directory it runs in");
     }
@@ -583,7 +563,7 @@ class Reader {
   void ReadPassDir(const std::string& rest) {
     if (passDir_) Fail(ConfigError, "a second PassFileAreaDir");
     if (rest.empty()) Fail(ConfigError, "a PassFileAreaDir without a directory");
-    if (!IsAbsolute(rest)) {
+    if (PathDependsOnCurrentFolder(rest)) {
       Fail(ConfigError, "the relative PassFileAreaDir " + rest +
                             ", a directory htick reads relative to the folder it runs in");
     }
@@ -682,7 +662,9 @@ class Reader {
       if (!echo.passThrough) Fail(ConfigError, "the FileArea " + tag + " has no directory");
     } else if (SameIgnoringCase(words[2], "passthrough")) {
       echo.passThrough = true;
-    } else if (words[2].find_first_of(PathDelimiters) != std::string::npos) {
+    } else if (std::any_of(words[2].begin(), words[2].end(), IsDirSeparator)) {
+      // A directory, as a word with a separator: on Windows Husky's own
+      // builds write '\\', one built with MinGW's defaults '/'.
       echo.dir = words[2];
     } else if (!echo.passThrough) {
       Fail(ConfigError, "the FileArea " + tag + " has no directory");
@@ -694,17 +676,17 @@ class Reader {
     if (echo.passThrough) {
       // Its directory is PassFileAreaDir, wherever that stands.
       echo.dir.clear();
-    } else if (inGroup && PathDelimiters.find(echo.dir.back()) == std::string_view::npos) {
+    } else if (inGroup && !IsDirSeparator(echo.dir.back())) {
       // Measured: htick then writes each file beside the directory, as the
       // path with the file name glued to it. Such an echo (htick's own
       // autocreate writes them) costs only itself: the others are written.
       const std::string why =
           "it is in an AreaGroup, and for such an echo htick puts its "
           "files beside " +
-          echo.dir + ", not into it: end the path with '" + std::string(1, PathDelimiter) + "'";
+          echo.dir + ", not into it: end the path with '" + std::string(1, DirSeparator) + "'";
       leftOut_.push_back({std::move(echo), why});
       return;
-    } else if (!IsAbsolute(echo.dir)) {
+    } else if (PathDependsOnCurrentFolder(echo.dir)) {
       const std::string why = "its directory " + echo.dir +
                               " is relative, a directory htick reads relative to the folder it "
                               "runs in";

@@ -14,17 +14,12 @@
 #include "fidoconfig/FidoConfig.h"
 #include "load/AreaDatReader.h"
 #include "load/TicCfgReader.h"
+#include "platform/Paths.h"
+#include "platform/TextForm.h"
 
 namespace veldro::tools {
 
 namespace {
-
-// The line end the file gets on disk: ReplaceWhole writes text.
-#ifdef _WIN32
-constexpr std::size_t LineEndChars = 2;
-#else
-constexpr std::size_t LineEndChars = 1;
-#endif
 
 // How much of the configuration's name one header line holds.
 constexpr std::size_t HeaderNameChars = 100;
@@ -57,7 +52,8 @@ std::string Where(const FileEcho& echo) {
 std::string LineFault(const FileEcho& echo, const std::string& line) {
   std::string dir = echo.dir;
   StripTrailingSeparator(dir);
-  if (line.size() + LineEndChars > TicCfgChunkChars) {
+  // The line as the file holds it on disk: ReplaceWhole writes text.
+  if (InTextForm(line + "\n").size() > TicCfgChunkChars) {
     return "its AREA line has " + std::to_string(line.size()) +
            " characters; with its line end that is more than the " +
            std::to_string(TicCfgChunkChars) +
@@ -67,14 +63,12 @@ std::string LineFault(const FileEcho& echo, const std::string& line) {
     return "its directory " + echo.dir + " is longer than the " + std::to_string(AreaDatPathChars) +
            " characters an AREA.DAT file path holds, so no file area can pair with it";
   }
-#ifndef _WIN32
-  // VELDRO takes a trailing backslash for a separator; here it is a part
-  // of the directory's name.
-  if (!echo.dir.empty() && echo.dir.back() == '\\') {
+  // VELDRO takes a trailing backslash for a separator; where the platform
+  // does not, it is a part of the directory's name.
+  if (!echo.dir.empty() && echo.dir.back() == '\\' && !IsDirSeparator('\\')) {
     return "VELDRO would read its directory " + echo.dir + " as " + dir +
            ", for it removes a trailing backslash";
   }
-#endif
   const TicCfgLine read = ParseTicCfgLine(line + "\n");
   if (read.kind != TicCfgLine::Kind::Area || read.tag != Upper(echo.tag) || read.exactDir != dir) {
     return "VELDRO would read its AREA line \"" + line + "\" as the directory " + read.writtenDir +
@@ -137,11 +131,7 @@ Conversion WriteTicCfg(const std::string& name, Conversion read) {
   if (AllocateLoadTables(tables) != LoadTablesOutcome::Obtained) {
     return fail("out of memory");
   }
-  std::string onDisk;
-  for (const char c : text) {
-    if (c == '\n' && LineEndChars == 2) onDisk += '\r';
-    onDisk += c;
-  }
+  const std::string onDisk = InTextForm(text);
   TextSource source(onDisk);
   const TicCfgResult check = ReadTicCfgFrom(source, tables);
   bool same = check.outcome == TicCfgResult::Outcome::Read && check.echoes == written.size();

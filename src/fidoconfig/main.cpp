@@ -1,7 +1,6 @@
 // mkticcfg [-o OUTPUT | --check OUTPUT] [CONFIG | -]
 // Writes the TIC.CFG that VELDRO reads from htick's fidoconfig.
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,41 +13,36 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#endif
-
 #include "fidoconfig/FidoConfig.h"
 #include "platform/FileIdentity.h"
-#include "platform/Handles.h"
+#include "platform/HuskyBuild.h"
 #include "platform/ReplaceWhole.h"
+#include "platform/TextForm.h"
 
 namespace {
 
-// Where htick looks when neither a configuration nor $FIDOCONFIG is given:
-// the configuration folder fidoconfig is built with, and its file config.
-// A Windows htick has no such folder that all builds share.
-#ifdef _WIN32
-#define CONFIG_FALLBACK ".\n"
-#else
-#define DEFAULT_CONFIG "/etc/ftn/config"
-#define CONFIG_FALLBACK ", or else htick's default " DEFAULT_CONFIG ".\n"
-#endif
-
-constexpr char Usage[] =
-    "usage: mkticcfg [-o OUTPUT | --check OUTPUT] [CONFIG | -]\n"
-    "Writes a TIC.CFG for VELDRO from htick's fidoconfig: CONFIG, '-' for standard\n"
-    "input, or else $FIDOCONFIG" CONFIG_FALLBACK
-    "The TIC.CFG goes to standard output, or replaces OUTPUT whole; --check OUTPUT\n"
-    "only says whether OUTPUT would change, and prints nothing when it would not.\n"
-    "An echo htick would place where VELDRO would not read it is left out, named\n"
-    "in the TIC.CFG and on standard error, and the others are written.\n"
-    "Exit codes: 0 written (--check: up to date), 1 an error in the configuration\n"
-    "or OUTPUT not written (--check: OUTPUT would change), 2 a usage error,\n"
-    "3 written with echoes left out (--check: up to date, with echoes left out).\n";
+// The usage names where htick looks when neither a configuration nor
+// $FIDOCONFIG is given, where its build has such a place.
+std::string Usage() {
+  const std::string fallback =
+      veldro::HuskyDefaultConfig.empty()
+          ? std::string(".\n")
+          : ", or else htick's default " + std::string(veldro::HuskyDefaultConfig) + ".\n";
+  return "usage: mkticcfg [-o OUTPUT | --check OUTPUT] [CONFIG | -]\n"
+         "Writes a TIC.CFG for VELDRO from htick's fidoconfig: CONFIG, '-' for standard\n"
+         "input, or else $FIDOCONFIG" +
+         fallback +
+         "The TIC.CFG goes to standard output, or replaces OUTPUT whole; --check OUTPUT\n"
+         "only says whether OUTPUT would change, and prints nothing when it would not.\n"
+         "An echo htick would place where VELDRO would not read it is left out, named\n"
+         "in the TIC.CFG and on standard error, and the others are written.\n"
+         "Exit codes: 0 written (--check: up to date), 1 an error in the configuration\n"
+         "or OUTPUT not written (--check: OUTPUT would change), 2 a usage error,\n"
+         "3 written with echoes left out (--check: up to date, with echoes left out).\n";
+}
 
 int UsageError(const std::string& what) {
-  std::cerr << "mkticcfg: " << what << "\n" << Usage;
+  std::cerr << "mkticcfg: " << what << "\n" << Usage();
   return 2;
 }
 
@@ -59,20 +53,6 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   text << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return text.str();
-}
-
-// The text as the file holds it once written: ReplaceWhole writes text.
-std::string OnDisk(const std::string& text) {
-#ifdef _WIN32
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-#else
-  return text;
-#endif
 }
 
 }  // namespace
@@ -95,7 +75,7 @@ int Run(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
-      std::cout << Usage;
+      std::cout << Usage();
       return 0;
     }
     if (arg == "-o" || arg == "--check") {
@@ -113,11 +93,10 @@ int Run(int argc, char* argv[]) {
   if (!config) {
     const char* fromEnvironment = std::getenv("FIDOCONFIG");
     if (!fromEnvironment) {
-#ifdef _WIN32
-      return UsageError("name the configuration: FIDOCONFIG is not set");
-#else
-      config = DEFAULT_CONFIG;
-#endif
+      if (veldro::HuskyDefaultConfig.empty()) {
+        return UsageError("name the configuration: FIDOCONFIG is not set");
+      }
+      config = std::string(veldro::HuskyDefaultConfig);
     } else if (!*fromEnvironment) {
       return UsageError("FIDOCONFIG is set but empty: name the configuration");
     } else {
@@ -174,7 +153,8 @@ int Run(int argc, char* argv[]) {
   }
   if (check) {
     const std::optional<std::string> now = ReadWhole(*output);
-    if (now && *now == OnDisk(made.ticCfg)) return done();
+    // The TIC.CFG as the file holds it once written: ReplaceWhole writes text.
+    if (now && *now == veldro::InTextForm(made.ticCfg)) return done();
     std::cout << "mkticcfg: " << *output << " would change\n";
     return 1;
   }
@@ -184,12 +164,7 @@ int Run(int argc, char* argv[]) {
     if (const auto identity = veldro::IdentityOf(file)) inputs.push_back(*identity);
   }
   if (*config == "-") {
-#ifdef _WIN32
-    const std::intptr_t input = ::_get_osfhandle(0);
-#else
-    const std::intptr_t input = 0;
-#endif
-    if (const auto identity = veldro::IdentityOfHandle(input)) inputs.push_back(*identity);
+    if (const auto identity = veldro::IdentityOfStandardInput()) inputs.push_back(*identity);
   }
   const veldro::ReplaceOutcome written = veldro::ReplaceWhole(*output, made.ticCfg, inputs);
   if (written.Written()) return done();

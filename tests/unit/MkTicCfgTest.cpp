@@ -36,6 +36,8 @@ const std::map<std::string, std::string> IncludedFiles = {
     {"C:\\etc\\fido\\areas.inc", "FileArea CI [configdir]ci\n"},
     {"/etc/fido/top", "# the echoes\n  Include\t/etc/fido/modules \n"},
     {"/etc/fido/modules", "if [Module]==htick\nFileArea H /f/h\nelse\nFileArea O /f/o\nendif\n"},
+    {"//host/fido/areas", "FileArea UNC //host/f/unc/\n"},
+    {"\\\\host\\fido\\areas", "FileArea UNC \\\\host\\f\\unc\\\n"},
 };
 
 FidoConfigSource Source() {
@@ -259,6 +261,13 @@ const Shape Shapes[] = {
      "VELDRO would read its directory /f/a\\ as /f/a, for it removes a trailing backslash", false,
      true},
     {"CtrlZInATag", "FileArea A\x1a /f/a\n", "", "VELDRO would read its AREA line", false, true},
+    // Two slashes begin an absolute path here as one does, as the system reads it.
+    {"TwoSlashesAreAbsolute", "FileArea A //host/f/a/\n", "AREA //host/f/a/ A\n", "", false},
+    {"IncludeOfTwoSlashes", "include //host/fido/areas\n", "AREA //host/f/unc/ UNC\n", "", false},
+    {"PassDirOfTwoSlashes", "PassFileAreaDir //host/pass\nFileArea P passthrough\n",
+     "AREA //host/pass P\n", "", false},
+    {"BackslashSlashIsRelative", "FileArea A \\/host/f/a/\nFileArea B /f/b\n", "AREA /f/b B\n",
+     "its directory \\/host/f/a/ is relative", false, true},
 };
 #else
 // There a path is one with a backslash, and a backquote is a character.
@@ -284,6 +293,14 @@ const Shape Shapes[] = {
     {"OsIsWin", "if [OS]==WIN\nFileArea W C:\\w\nendif\n", "AREA C:\\w W\n", "", false},
     {"Include", "include C:\\etc\\fido\\areas\n", "AREA C:\\f\\inc INC\n", "", false},
     {"IncludeRelative", "include areas\n", "", "the include of areas", true},
+    // Two separators of either kind begin a UNC path, as Windows reads it.
+    {"UncPath", "FileArea A \\\\host\\f\\a\n", "AREA \\\\host\\f\\a A\n", "", false},
+    {"UncPathOfSlashes", "FileArea A //host/f/a/\n", "AREA //host/f/a/ A\n", "", false},
+    {"UncPathOfMixedSeparators", "FileArea A \\/host\\f\\a\n", "AREA \\/host\\f\\a A\n", "", false},
+    {"IncludeOfAUncPath", "include \\\\host\\fido\\areas\n", "AREA \\\\host\\f\\unc\\ UNC\n", "",
+     false},
+    {"UncPassDir", "PassFileAreaDir //host/pass\nFileArea P passthrough\n", "AREA //host/pass P\n",
+     "", false},
 };
 #endif
 
@@ -315,6 +332,8 @@ TEST(FidoConfig, ConfigdirIsTheFolderOfTheConfiguration) {
       // A configuration named with '/' as an htick built with MinGW's defaults reads it.
       {"C:/etc/fido/config", "FileArea A [configdir]a\n", "AREA C:/etc/fido/a A\n", ""},
 #endif
+      // Two slashes begin an absolute name on every system.
+      {"//host/fido/config", "FileArea A [configdir]a/\n", "AREA //host/fido/a/ A\n", ""},
       {"-", "FileArea A [configdir]files/a/\n", "", "-:1: [configdir], the configuration's folder"},
       {"etc/config", "include [configdir]areas.inc\n", "",
        "etc/config:1: [configdir], the configuration's folder"},

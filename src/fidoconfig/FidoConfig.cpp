@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/Text.h"
 #include "platform/HuskyBuild.h"
 #include "platform/Paths.h"
 
@@ -25,22 +26,15 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-char Lower(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
+// Case folded with the one table VELDRO reads tags and keywords by.
 std::string Lowered(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), Lower);
+  std::transform(out.begin(), out.end(), out.begin(), FoldCase);
   return out;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && Lowered(a) == Lowered(b);
-}
-
 bool StartsIgnoringCase(std::string_view text, std::string_view start) {
-  return text.size() >= start.size() && SameIgnoringCase(text.substr(0, start.size()), start);
+  return text.size() >= start.size() && EqualsIgnoringCase(text.substr(0, start.size()), start);
 }
 
 std::string_view TrimmedEnd(std::string_view text) {
@@ -82,7 +76,7 @@ bool Matches(std::string_view tag, std::string_view pattern, bool& known) {
     return false;
   }
   if (tag.empty()) return false;
-  if (pattern.front() != '?' && Lower(pattern.front()) != Lower(tag.front())) return false;
+  if (pattern.front() != '?' && FoldCase(pattern.front()) != FoldCase(tag.front())) return false;
   return Matches(tag.substr(1), pattern.substr(1), known);
 }
 
@@ -276,9 +270,9 @@ class Reader {
 
   // [configdir] as fidoconfig sets it, unless a set has replaced it.
   bool IsConfigDir(const std::string& name) const {
-    return SameIgnoringCase(name, "configdir") &&
+    return EqualsIgnoringCase(name, "configdir") &&
            std::none_of(variables_.begin(), variables_.end(),
-                        [](const auto& v) { return SameIgnoringCase(v.first, "configdir"); });
+                        [](const auto& v) { return EqualsIgnoringCase(v.first, "configdir"); });
   }
 
   // For a line whose meaning counts: a stop at a [configdir] not known.
@@ -293,7 +287,7 @@ class Reader {
   std::optional<std::string> Variable(const std::string& name) const {
     if (IsConfigDir(name)) return configDir_;
     for (const auto& [n, value] : variables_) {
-      if (SameIgnoringCase(n, name)) return value;
+      if (EqualsIgnoringCase(n, name)) return value;
     }
     std::optional<std::string> value = source_.getEnv ? source_.getEnv(name) : std::nullopt;
     if (value) fromEnvironment_ = name;
@@ -302,7 +296,7 @@ class Reader {
 
   // An empty value removes the variable, and the environment shows through.
   void SetVariable(const std::string& name, const std::string& value) {
-    std::erase_if(variables_, [&name](const auto& v) { return SameIgnoringCase(v.first, name); });
+    std::erase_if(variables_, [&name](const auto& v) { return EqualsIgnoringCase(v.first, name); });
     if (!value.empty()) variables_.emplace_back(name, value);
   }
 
@@ -401,7 +395,7 @@ class Reader {
     if (text[op] == '!') result = !result;
     const std::string_view left = TrimmedEnd(text.substr(0, op));
     const std::string_view right = TrimmedEnd(TrimmedStart(text.substr(op + 2)));
-    if (!SameIgnoringCase(left, right)) result = !result;
+    if (!EqualsIgnoringCase(left, right)) result = !result;
     return result;
   }
 
@@ -421,7 +415,7 @@ class Reader {
         const std::string_view name =
             expanded.size() > 6 ? TrimmedStart(std::string_view(expanded).substr(6)) : "";
         if (name.empty()) Fail(ConfigError, "an ifdef without a name");
-        value = Variable(std::string(name)).has_value() != (Lower(expanded[2]) == 'n');
+        value = Variable(std::string(name)).has_value() != (FoldCase(expanded[2]) == 'n');
       }
       ifs_.push_back({value, value, false});
       return;
@@ -554,7 +548,7 @@ class Reader {
     if (rest.empty() || StartsIgnoringCase(rest, "off")) return;
     const std::vector<std::string> words = Words(rest);
     if (std::any_of(words.begin(), words.end(),
-                    [](const std::string& w) { return SameIgnoringCase(w, "passthrough"); }) ||
+                    [](const std::string& w) { return EqualsIgnoringCase(w, "passthrough"); }) ||
         HasPassOption(words, 0)) {
       passThrough = true;
     }
@@ -576,7 +570,7 @@ class Reader {
     const std::string& patterns = split.second;
     if (patterns.empty()) Fail(ConfigError, "an AreaGroup without patterns");
     auto group = std::find_if(groups_.begin(), groups_.end(),
-                              [&name](const Group& g) { return SameIgnoringCase(g.name, name); });
+                              [&name](const Group& g) { return EqualsIgnoringCase(g.name, name); });
     if (group == groups_.end()) {
       groups_.push_back({name, {}, false, false});
       group = groups_.end() - 1;
@@ -592,7 +586,7 @@ class Reader {
     const std::string& options = split.second;
     if (options.empty()) Fail(ConfigError, "an AreaGroupDefaults without options");
     auto group = std::find_if(groups_.begin(), groups_.end(),
-                              [&name](const Group& g) { return SameIgnoringCase(g.name, name); });
+                              [&name](const Group& g) { return EqualsIgnoringCase(g.name, name); });
     if (group == groups_.end())
       Fail(ConfigError, "AreaGroupDefaults for " + name + ", which no AreaGroup defines");
     // A group's defaults start from EchoAreaDefaults as they stand now.
@@ -660,7 +654,7 @@ class Reader {
     std::size_t options = 3;
     if (words.size() < 3) {
       if (!echo.passThrough) Fail(ConfigError, "the FileArea " + tag + " has no directory");
-    } else if (SameIgnoringCase(words[2], "passthrough")) {
+    } else if (EqualsIgnoringCase(words[2], "passthrough")) {
       echo.passThrough = true;
     } else if (std::any_of(words[2].begin(), words[2].end(), IsDirSeparator)) {
       // A directory, as a word with a separator: on Windows Husky's own

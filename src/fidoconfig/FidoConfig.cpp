@@ -713,28 +713,21 @@ class Reader {
 
 }  // namespace
 
-Conversion ReadFileEchoes(const std::string& name, const std::string& text,
+EchoesRead ReadFileEchoes(const std::string& name, const std::string& text,
                           const FidoConfigSource& source) {
-  Conversion result;
+  EchoesRead result;
   Reader reader(source);
   try {
     reader.ReadText(name, text);
     reader.Finish();
   } catch (const Stop& stop) {
-    result.outcome = Conversion::Outcome::ConfigError;
+    result.outcome = EchoesRead::Outcome::ConfigError;
     result.error = stop.text;
   }
   result.filesRead = reader.FilesRead();
   result.echoes = reader.TakeEchoes();
   result.leftOut = reader.TakeLeftOut();
   return result;
-}
-
-Conversion ConvertFidoConfig(const std::string& name, const std::string& text,
-                             const FidoConfigSource& source) {
-  Conversion read = ReadFileEchoes(name, text, source);
-  if (read.outcome != Conversion::Outcome::Converted) return read;
-  return WriteTicCfg(name, std::move(read));
 }
 
 }  // namespace veldro::tools

@@ -77,60 +77,52 @@ std::string LineFault(const FileEcho& echo, const std::string& line) {
   return {};
 }
 
-}  // namespace
-
-Conversion WriteTicCfg(const std::string& name, Conversion read) {
-  const auto fail = [&read](std::string text) {
-    read.outcome = Conversion::Outcome::ConfigError;
-    read.error = std::move(text);
-    return read;
-  };
-  std::string text = "; TIC.CFG for VELDRO, made by mkticcfg from htick's configuration\n";
-  // The name on comment lines of its own, each short enough that VELDRO
-  // reads it as one line and counts the lines as the file has them.
-  const std::string shown = name == "-" ? std::string("(read from standard input)") : name;
-  for (std::size_t at = 0; at < shown.size(); at += HeaderNameChars) {
-    text += "; " + shown.substr(at, HeaderNameChars) + "\n";
+// `text` on comment lines of its own, each short enough that VELDRO reads
+// it as one line, counts the lines as the file has them, and reads no piece
+// of one as an AREA line.
+std::string CommentLines(const std::string& text) {
+  std::string lines;
+  for (std::size_t at = 0; at < text.size(); at += HeaderNameChars) {
+    lines += "; " + text.substr(at, HeaderNameChars) + "\n";
   }
-  text += "; Make it again after each change there: what is written here by hand is lost.\n";
-  std::vector<FileEcho> written;
-  std::string areas;
-  for (std::size_t i = 0; i < read.echoes.size(); ++i) {
-    const FileEcho& echo = read.echoes[i];
+  return lines;
+}
+
+// The AREA lines, into `areas`, of the echoes VELDRO reads as htick places
+// their files, which go to `written`; the others to made.leftOut, with why.
+// What stops the whole TIC.CFG is returned; "" when nothing does.
+std::string WriteAreaLines(TicCfgMade& made, std::vector<FileEcho>& written, std::string& areas) {
+  for (std::size_t i = 0; i < made.echoes.size(); ++i) {
+    const FileEcho& echo = made.echoes[i];
     if (written.size() == static_cast<std::size_t>(MaxAreaLines)) {
-      return fail(Where(echo) + ": more than " + std::to_string(MaxAreaLines) +
-                  " file echoes, and VELDRO ends its run at the " +
-                  std::to_string(MaxTableEntries) + "th AREA line");
+      return Where(echo) + ": more than " + std::to_string(MaxAreaLines) +
+             " file echoes, and VELDRO ends its run at the " + std::to_string(MaxTableEntries) +
+             "th AREA line";
     }
     for (std::size_t j = 0; j < i; ++j) {
-      if (Upper(read.echoes[j].tag) == Upper(echo.tag)) {
-        return fail(Where(echo) + ": a second echo of that tag (the first is at " +
-                    read.echoes[j].file + ":" + std::to_string(read.echoes[j].line) +
-                    "), which VELDRO cannot tell apart");
+      if (Upper(made.echoes[j].tag) == Upper(echo.tag)) {
+        return Where(echo) + ": a second echo of that tag (the first is at " + made.echoes[j].file +
+               ":" + std::to_string(made.echoes[j].line) + "), which VELDRO cannot tell apart";
       }
     }
     const std::string line = "AREA " + echo.dir + " " + echo.tag;
     if (std::string fault = LineFault(echo, line); !fault.empty()) {
-      read.leftOut.push_back({echo, std::move(fault)});
+      made.leftOut.push_back({echo, std::move(fault)});
       continue;
     }
     areas += line + "\n";
     written.push_back(echo);
   }
-  // Each echo left out on comment lines of its own, short enough that no
-  // piece of one is read as an AREA line.
-  for (const LeftOutEcho& left : read.leftOut) {
-    const std::string note = "left out: " + Where(left.echo) + ": " + left.why;
-    for (std::size_t at = 0; at < note.size(); at += HeaderNameChars) {
-      text += "; " + note.substr(at, HeaderNameChars) + "\n";
-    }
-  }
-  text += areas;
-  // The whole file once more, as VELDRO reads it.
+  return {};
+}
+
+// The whole file once more, as the disk holds it and VELDRO reads it: ""
+// when it reads the echoes `written`, in order, each on a line it reads
+// whole; else why not.
+std::string ReadBackFault(const std::string& name, const std::string& text,
+                          const std::vector<FileEcho>& written) {
   AreaTables tables;
-  if (AllocateLoadTables(tables) != LoadTablesOutcome::Obtained) {
-    return fail("out of memory");
-  }
+  if (AllocateLoadTables(tables) != LoadTablesOutcome::Obtained) return "out of memory";
   const std::string onDisk = InTextForm(text);
   TextSource source(onDisk);
   const TicCfgResult check = ReadTicCfgFrom(source, tables);
@@ -139,9 +131,52 @@ Conversion WriteTicCfg(const std::string& name, Conversion read) {
     same = tables.ticInfo[i]->tag == Upper(written[i].tag) &&
            check.places[i].lineLength <= TicCfgChunkChars;
   }
-  if (!same) return fail(name + ": VELDRO would not read the TIC.CFG made from it as meant");
-  read.ticCfg = std::move(text);
-  return read;
+  if (!same) return name + ": VELDRO would not read the TIC.CFG made from it as meant";
+  return {};
+}
+
+// What was read, before a TIC.CFG is made of it.
+TicCfgMade Carried(EchoesRead read) {
+  TicCfgMade made;
+  if (read.outcome != EchoesRead::Outcome::Read) made.outcome = TicCfgMade::Outcome::ConfigError;
+  made.error = std::move(read.error);
+  made.echoes = std::move(read.echoes);
+  made.filesRead = std::move(read.filesRead);
+  made.leftOut = std::move(read.leftOut);
+  return made;
+}
+
+}  // namespace
+
+TicCfgMade WriteTicCfg(const std::string& name, EchoesRead read) {
+  TicCfgMade made = Carried(std::move(read));
+  std::vector<FileEcho> written;
+  std::string areas;
+  std::string fault = WriteAreaLines(made, written, areas);
+  // The configuration's name in the header, and each echo left out.
+  std::string text = "; TIC.CFG for VELDRO, made by mkticcfg from htick's configuration\n" +
+                     CommentLines(name == "-" ? std::string("(read from standard input)") : name) +
+                     "; Make it again after each change there: what is written here by hand is "
+                     "lost.\n";
+  for (const LeftOutEcho& left : made.leftOut) {
+    text += CommentLines("left out: " + Where(left.echo) + ": " + left.why);
+  }
+  text += areas;
+  if (fault.empty()) fault = ReadBackFault(name, text, written);
+  if (!fault.empty()) {
+    made.outcome = TicCfgMade::Outcome::ConfigError;
+    made.error = std::move(fault);
+    return made;
+  }
+  made.ticCfg = std::move(text);
+  return made;
+}
+
+TicCfgMade ConvertFidoConfig(const std::string& name, const std::string& text,
+                             const FidoConfigSource& source) {
+  EchoesRead read = ReadFileEchoes(name, text, source);
+  if (read.outcome != EchoesRead::Outcome::Read) return Carried(std::move(read));
+  return WriteTicCfg(name, std::move(read));
 }
 
 }  // namespace veldro::tools

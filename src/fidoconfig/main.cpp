@@ -120,8 +120,8 @@ int Run(int argc, char* argv[]) {
     if (!value) return std::nullopt;
     return std::string(value);
   };
-  const veldro::tools::Conversion made = veldro::tools::ConvertFidoConfig(*config, *text, source);
-  if (made.outcome != veldro::tools::Conversion::Outcome::Converted) {
+  const veldro::tools::TicCfgMade made = veldro::tools::ConvertFidoConfig(*config, *text, source);
+  if (made.outcome != veldro::tools::TicCfgMade::Outcome::Made) {
     std::cerr << "mkticcfg: " << made.error << "\n";
     if (output) std::cerr << "mkticcfg: " << *output << " is not written\n";
     return 1;

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name == "ENV") return std::string("/f/env");
     return std::nullopt;
   };
-  const tools::Conversion made = tools::ConvertFidoConfig("config", text, source);
-  if (made.outcome != tools::Conversion::Outcome::Converted) {
+  const tools::TicCfgMade made = tools::ConvertFidoConfig("config", text, source);
+  if (made.outcome != tools::TicCfgMade::Outcome::Made) {
     if (made.error.empty() || !made.ticCfg.empty()) std::abort();
     return 0;
   }

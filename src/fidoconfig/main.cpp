@@ -55,23 +55,15 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   return text.str();
 }
 
-}  // namespace
-
-int Run(int argc, char* argv[]);
-
-int main(int argc, char* argv[]) {
-  try {
-    return Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::cerr << "mkticcfg: " << e.what() << "\n";
-    return 1;
-  }
-}
-
-int Run(int argc, char* argv[]) {
+struct Options {
   std::optional<std::string> config;
   std::optional<std::string> output;
-  bool check = false;
+  bool check = false;  // --check OUTPUT rather than -o OUTPUT
+};
+
+// The command line into `options`; the exit code when it ends the run
+// there: the help, or a usage error.
+std::optional<int> ReadArguments(int argc, char* argv[], Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -79,40 +71,40 @@ int Run(int argc, char* argv[]) {
       return 0;
     }
     if (arg == "-o" || arg == "--check") {
-      if (output) return UsageError("one -o or --check at most");
+      if (options.output) return UsageError("one -o or --check at most");
       if (i + 1 == argc) return UsageError(arg + " needs the TIC.CFG to write");
-      output = argv[++i];
-      check = arg == "--check";
+      options.output = argv[++i];
+      options.check = arg == "--check";
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("unknown option " + arg);
     } else {
-      if (config) return UsageError("one configuration at most");
-      config = arg;
+      if (options.config) return UsageError("one configuration at most");
+      options.config = arg;
     }
   }
-  if (!config) {
-    const char* fromEnvironment = std::getenv("FIDOCONFIG");
-    if (!fromEnvironment) {
-      if (veldro::HuskyDefaultConfig.empty()) {
-        return UsageError("name the configuration: FIDOCONFIG is not set");
-      }
-      config = std::string(veldro::HuskyDefaultConfig);
-    } else if (!*fromEnvironment) {
-      return UsageError("FIDOCONFIG is set but empty: name the configuration");
-    } else {
-      config = fromEnvironment;
+  return std::nullopt;
+}
+
+// The configuration the command line does not name, as htick finds it:
+// $FIDOCONFIG, or else its build's default. The exit code of a usage error
+// when there is none.
+std::optional<int> FindConfiguration(std::optional<std::string>& config) {
+  if (config) return std::nullopt;
+  const char* fromEnvironment = std::getenv("FIDOCONFIG");
+  if (!fromEnvironment) {
+    if (veldro::HuskyDefaultConfig.empty()) {
+      return UsageError("name the configuration: FIDOCONFIG is not set");
     }
-  }
-  std::optional<std::string> text;
-  if (*config == "-") {
-    text = std::string(std::istreambuf_iterator<char>(std::cin), {});
+    config = std::string(veldro::HuskyDefaultConfig);
+  } else if (!*fromEnvironment) {
+    return UsageError("FIDOCONFIG is set but empty: name the configuration");
   } else {
-    text = ReadWhole(*config);
+    config = fromEnvironment;
   }
-  if (!text) {
-    std::cerr << "mkticcfg: cannot read " << *config << ": " << std::strerror(errno) << "\n";
-    return 1;
-  }
+  return std::nullopt;
+}
+
+veldro::tools::FidoConfigSource SystemSource() {
   veldro::tools::FidoConfigSource source;
   source.readFile = ReadWhole;
   source.getEnv = [](const std::string& name) -> std::optional<std::string> {
@@ -120,55 +112,57 @@ int Run(int argc, char* argv[]) {
     if (!value) return std::nullopt;
     return std::string(value);
   };
-  const veldro::tools::TicCfgMade made = veldro::tools::ConvertFidoConfig(*config, *text, source);
-  if (made.outcome != veldro::tools::TicCfgMade::Outcome::Made) {
-    std::cerr << "mkticcfg: " << made.error << "\n";
-    if (output) std::cerr << "mkticcfg: " << *output << " is not written\n";
+  return source;
+}
+
+// Each echo left out, named for cron and the sysop; the exit code says so.
+int Done(const veldro::tools::TicCfgMade& made, bool check) {
+  // An echo whose directory came from the environment is named when the
+  // TIC.CFG is written, not by every quiet check cron makes.
+  for (const veldro::tools::FileEcho& echo : made.echoes) {
+    if (check || echo.environment.empty()) continue;
+    std::cerr << "mkticcfg: note: " << echo.file << ":" << echo.line << ": the echo " << echo.tag
+              << " takes its directory " << echo.dir << " from the environment variable "
+              << echo.environment << ", which cron and htick under binkd may see otherwise\n";
+  }
+  for (const veldro::tools::LeftOutEcho& left : made.leftOut) {
+    std::cerr << "mkticcfg: left out " << left.echo.file << ":" << left.echo.line << ": the echo "
+              << left.echo.tag << ": " << left.why << "\n";
+  }
+  return made.leftOut.empty() ? 0 : 3;
+}
+
+int WriteStandardOutput(const veldro::tools::TicCfgMade& made) {
+  std::cout << made.ticCfg << std::flush;
+  // A full disk shows only when the last of it is written out and closed.
+  if (!std::cout || std::fclose(stdout) != 0) {
+    std::cerr << "mkticcfg: cannot write standard output: " << std::strerror(errno) << "\n";
     return 1;
   }
-  // Each echo left out, named for cron and the sysop; the code says so.
-  const auto done = [&made, check]() {
-    // An echo whose directory came from the environment is named when the
-    // TIC.CFG is written, not by every quiet check cron makes.
-    for (const veldro::tools::FileEcho& echo : made.echoes) {
-      if (check || echo.environment.empty()) continue;
-      std::cerr << "mkticcfg: note: " << echo.file << ":" << echo.line << ": the echo " << echo.tag
-                << " takes its directory " << echo.dir << " from the environment variable "
-                << echo.environment << ", which cron and htick under binkd may see otherwise\n";
-    }
-    for (const veldro::tools::LeftOutEcho& left : made.leftOut) {
-      std::cerr << "mkticcfg: left out " << left.echo.file << ":" << left.echo.line << ": the echo "
-                << left.echo.tag << ": " << left.why << "\n";
-    }
-    return made.leftOut.empty() ? 0 : 3;
-  };
-  if (!output) {
-    std::cout << made.ticCfg << std::flush;
-    // A full disk shows only when the last of it is written out and closed.
-    if (!std::cout || std::fclose(stdout) != 0) {
-      std::cerr << "mkticcfg: cannot write standard output: " << std::strerror(errno) << "\n";
-      return 1;
-    }
-    return done();
-  }
-  if (check) {
-    const std::optional<std::string> now = ReadWhole(*output);
-    // The TIC.CFG as the file holds it once written: ReplaceWhole writes text.
-    if (now && *now == veldro::InTextForm(made.ticCfg)) return done();
-    std::cout << "mkticcfg: " << *output << " would change\n";
-    return 1;
-  }
+  return Done(made, false);
+}
+
+int CheckOutput(const std::string& output, const veldro::tools::TicCfgMade& made) {
+  const std::optional<std::string> now = ReadWhole(output);
+  // The TIC.CFG as the file holds it once written: ReplaceWhole writes text.
+  if (now && *now == veldro::InTextForm(made.ticCfg)) return Done(made, true);
+  std::cout << "mkticcfg: " << output << " would change\n";
+  return 1;
+}
+
+// OUTPUT replaced whole, unless it is a file of the configuration itself.
+int ReplaceOutput(const Options& options, const veldro::tools::TicCfgMade& made) {
   std::vector<veldro::FileIdentity> inputs;
   for (const std::string& file : made.filesRead) {
     if (file == "-") continue;
     if (const auto identity = veldro::IdentityOf(file)) inputs.push_back(*identity);
   }
-  if (*config == "-") {
+  if (*options.config == "-") {
     if (const auto identity = veldro::IdentityOfStandardInput()) inputs.push_back(*identity);
   }
-  const veldro::ReplaceOutcome written = veldro::ReplaceWhole(*output, made.ticCfg, inputs);
-  if (written.Written()) return done();
-  std::cerr << "mkticcfg: " << *output;
+  const veldro::ReplaceOutcome written = veldro::ReplaceWhole(*options.output, made.ticCfg, inputs);
+  if (written.Written()) return Done(made, false);
+  std::cerr << "mkticcfg: " << *options.output;
   switch (written.kind) {
     case veldro::ReplaceOutcome::Kind::IsAnInput:
       std::cerr << " is a file of the configuration itself: not written\n";
@@ -181,4 +175,38 @@ int Run(int argc, char* argv[]) {
       break;
   }
   return 1;
+}
+
+int Run(int argc, char* argv[]) {
+  Options options;
+  if (const std::optional<int> end = ReadArguments(argc, argv, options)) return *end;
+  if (const std::optional<int> end = FindConfiguration(options.config)) return *end;
+  const std::string& config = *options.config;
+  const std::optional<std::string> text =
+      config == "-" ? std::string(std::istreambuf_iterator<char>(std::cin), {}) : ReadWhole(config);
+  if (!text) {
+    std::cerr << "mkticcfg: cannot read " << config << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  const veldro::tools::TicCfgMade made =
+      veldro::tools::ConvertFidoConfig(config, *text, SystemSource());
+  if (made.outcome != veldro::tools::TicCfgMade::Outcome::Made) {
+    std::cerr << "mkticcfg: " << made.error << "\n";
+    if (options.output) std::cerr << "mkticcfg: " << *options.output << " is not written\n";
+    return 1;
+  }
+  if (!options.output) return WriteStandardOutput(made);
+  if (options.check) return CheckOutput(*options.output, made);
+  return ReplaceOutput(options, made);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "mkticcfg: " << e.what() << "\n";
+    return 1;
+  }
 }

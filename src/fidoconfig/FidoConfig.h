@@ -57,7 +57,7 @@ struct TicCfgMade {
   };
   Outcome outcome = Outcome::Made;
   std::string error;
-  std::vector<FileEcho> echoes;        // every echo read, those left out among them
+  std::vector<FileEcho> echoes;        // as read: those left out for their AREA line among them
   std::vector<std::string> filesRead;  // the configuration and every file it includes
   std::string ticCfg;                  // the TIC.CFG, "\n" line ends
   std::vector<LeftOutEcho> leftOut;  // echoes the TIC.CFG leaves out, in the configuration's order

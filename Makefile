@@ -114,7 +114,7 @@ package: DIST_GROUPS += $(if $(filter windows,$(PRESET)),,package)
 package: dist-build
 	cd $(DIST) && cpack
 
-# clang-tidy over the program, the tools and the tests (.clang-tidy): the
+# clang-tidy over the programs (all under src/) and the tests (.clang-tidy): the
 # files of the POSIX build with its compile database, then the Windows
 # halves and tests with the windows preset's, seen as mingw-w64 builds them:
 # its target, and the C++ headers of its thread model, which clang does not
@@ -123,12 +123,12 @@ TIDY := clang-tidy --quiet --warnings-as-errors='*'
 WINDOWS_ONLY := -e '_win32' -e 'WindowsTest'
 tidy: build
 	$(ENSURE) tidy windows
-	git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' 'bench/*.cpp' | grep -v $(WINDOWS_ONLY) | \
+	git ls-files 'src/*.cpp' 'tests/*.cpp' 'bench/*.cpp' | grep -v $(WINDOWS_ONLY) | \
 	  xargs -P $(JOBS) -n 1 $(TIDY) -p $(BUILD)
 	cmake --preset windows --log-level=WARNING -DVELDRO_WARNINGS_AS_ERRORS=$(WERROR)
 	cxx=$$(sed -n '1,/"command"/s/.*"command": "\([^ ]*\) .*/\1/p' build/windows/compile_commands.json); \
 	headers=$$($$cxx -E -x c++ -v /dev/null 2>&1 | sed -n '/^#include <\.\.\.>/,/^End/s|^ \(/.*/c++.*\)|--extra-arg=-isystem\1|p'); \
-	git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' | grep $(WINDOWS_ONLY) | \
+	git ls-files 'src/*.cpp' 'tests/*.cpp' | grep $(WINDOWS_ONLY) | \
 	  xargs -P $(JOBS) -n 1 $(TIDY) -p build/windows --extra-arg=--target=$$($$cxx -dumpmachine) $$headers
 
 # The C++ files git tracks, as the committed .clang-format lays them out:

@@ -34,7 +34,7 @@
 #include <string>
 #include <string_view>
 
-#include "AreaDatWriter.h"
+#include "areadat/AreaDatWriter.h"
 
 namespace {
 

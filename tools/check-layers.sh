@@ -11,6 +11,9 @@ rank() {
     core) echo 2 ;;
     load) echo 3 ;;
     scan | update) echo 4 ;;
+    # The converters beside VELDRO, each a program on the layers it reads
+    # and writes with: mkticcfg, mkareadat, veldro-fb-maximus.
+    fidoconfig | areadat | fbmaximus) echo 4 ;;
     run) echo 5 ;;
     check) echo 6 ;;
     kit) echo 7 ;;

@@ -6,7 +6,7 @@
 # package is looked up by its own name in dpkg's database, and the package
 # lists are updated only when something must be installed. --list prints the
 # groups' packages, one a line, and installs nothing. The programs the tests
-# call, and the group of each, are listed in test-commands.list beside this.
+# call, and the group of each, are listed in tests/install/test-commands.list.
 #   base     building VELDRO and mkareadat: make demo
 #   tests    the test suites, the man page, example and package checks: make test
 #   package  the .deb's Depends and stripped programs: make package

@@ -15,7 +15,7 @@
 #include "base/Text.h"
 #include "check/NearMiss.h"
 #include "check/Setup.h"
-#include "load/LoadConfiguration.h"
+#include "load/PairAreas.h"
 
 namespace veldro {
 

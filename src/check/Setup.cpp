@@ -15,7 +15,7 @@
 #include "core/AreaTables.h"
 #include "core/Switches.h"
 #include "load/AreaPairing.h"
-#include "load/LoadConfiguration.h"
+#include "load/PairAreas.h"
 #include "platform/FileSearch.h"
 #include "platform/Paths.h"
 #include "platform/ReplaceWhole.h"

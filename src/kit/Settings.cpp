@@ -53,81 +53,98 @@ class EnvFileParser {
   void Step(char c) {
     switch (state_) {
       case State::PreKey:
-        if (c == '#' || c == ';') {
-          state_ = State::Comment;
-        } else if (!IsBlank(c) && !IsLineEnd(c)) {
-          state_ = State::Key;
-          key_.assign(1, c);
-          keyLine_ = line_;
-        }
-        return;
       case State::Key:
-        if (IsLineEnd(c)) {
-          result_.errorLine = keyLine_;
-        } else if (c == '=') {
-          state_ = State::PreValue;
-          value_.clear();
-          keptBlanks_ = 0;
-        } else {
-          key_ += c;
-        }
-        return;
-      case State::PreValue:
-        if (IsLineEnd(c)) return Assign();
-        if (c == '\'') {
-          state_ = State::SingleQuoted;
-        } else if (c == '"') {
-          state_ = State::DoubleQuoted;
-        } else if (c == '\\') {
-          state_ = State::ValueEscape;
-        } else if (!IsBlank(c)) {
-          state_ = State::Value;
-          value_ += c;
-        }
-        return;
-      case State::Value:
-        if (IsLineEnd(c)) return Assign();
-        if (c == '\\') {
-          state_ = State::ValueEscape;
-          keptBlanks_ = 0;
-        } else {
-          value_ += c;
-          keptBlanks_ = IsBlank(c) ? keptBlanks_ + 1 : 0;
-        }
-        return;
-      case State::ValueEscape:
-        state_ = State::Value;
-        if (!IsLineEnd(c)) value_ += c;  // a backslash at a line's end continues it
-        return;
-      case State::SingleQuoted:
-        if (c == '\'') {
-          state_ = State::PreValue;
-        } else {
-          value_ += c;
-        }
-        return;
-      case State::DoubleQuoted:
-        if (c == '"') {
-          state_ = State::PreValue;
-        } else if (c == '\\') {
-          state_ = State::DoubleQuotedEscape;
-        } else {
-          value_ += c;
-        }
-        return;
-      case State::DoubleQuotedEscape:
-        state_ = State::DoubleQuoted;
-        if (c == '"' || c == '\\' || c == '`' || c == '$') {
-          value_ += c;
-        } else if (!IsLineEnd(c)) {
-          value_ += '\\';
-          value_ += c;
-        }
-        return;
       case State::Comment:
-        // A comment is its line, backslash or not, as systemd.exec(5) says.
-        if (IsLineEnd(c)) state_ = State::PreKey;
-        return;
+        return StepOutsideValue(c);
+      case State::PreValue:
+      case State::Value:
+      case State::ValueEscape:
+        return StepInValue(c);
+      case State::SingleQuoted:
+      case State::DoubleQuoted:
+      case State::DoubleQuotedEscape:
+        return StepInQuotes(c);
+    }
+  }
+
+  // Before a key, in it, or in a comment.
+  void StepOutsideValue(char c) {
+    if (state_ == State::PreKey) {
+      if (c == '#' || c == ';') {
+        state_ = State::Comment;
+      } else if (!IsBlank(c) && !IsLineEnd(c)) {
+        state_ = State::Key;
+        key_.assign(1, c);
+        keyLine_ = line_;
+      }
+    } else if (state_ == State::Key) {
+      if (IsLineEnd(c)) {
+        result_.errorLine = keyLine_;
+      } else if (c == '=') {
+        state_ = State::PreValue;
+        value_.clear();
+        keptBlanks_ = 0;
+      } else {
+        key_ += c;
+      }
+    } else if (IsLineEnd(c)) {
+      // A comment is its line, backslash or not, as systemd.exec(5) says.
+      state_ = State::PreKey;
+    }
+  }
+
+  // After the '=', in an unquoted value, or after a backslash there.
+  void StepInValue(char c) {
+    if (state_ == State::ValueEscape) {
+      state_ = State::Value;
+      if (!IsLineEnd(c)) value_ += c;  // a backslash at a line's end continues it
+      return;
+    }
+    if (IsLineEnd(c)) return Assign();
+    if (state_ == State::Value) {
+      if (c == '\\') {
+        state_ = State::ValueEscape;
+        keptBlanks_ = 0;
+      } else {
+        value_ += c;
+        keptBlanks_ = IsBlank(c) ? keptBlanks_ + 1 : 0;
+      }
+    } else if (c == '\'') {
+      state_ = State::SingleQuoted;
+    } else if (c == '"') {
+      state_ = State::DoubleQuoted;
+    } else if (c == '\\') {
+      state_ = State::ValueEscape;
+    } else if (!IsBlank(c)) {
+      state_ = State::Value;
+      value_ += c;
+    }
+  }
+
+  // Inside single or double quotes, or after a backslash inside double ones.
+  void StepInQuotes(char c) {
+    if (state_ == State::SingleQuoted) {
+      if (c == '\'') {
+        state_ = State::PreValue;
+      } else {
+        value_ += c;
+      }
+    } else if (state_ == State::DoubleQuoted) {
+      if (c == '"') {
+        state_ = State::PreValue;
+      } else if (c == '\\') {
+        state_ = State::DoubleQuotedEscape;
+      } else {
+        value_ += c;
+      }
+    } else {
+      state_ = State::DoubleQuoted;
+      if (c == '"' || c == '\\' || c == '`' || c == '$') {
+        value_ += c;
+      } else if (!IsLineEnd(c)) {
+        value_ += '\\';
+        value_ += c;
+      }
     }
   }
 

@@ -18,6 +18,10 @@ struct FileIdentity {
 // no such file or it cannot be told.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// The identity of the file standard input reads; none when it cannot be
+// told (a closed descriptor, a console).
+std::optional<FileIdentity> IdentityOfStandardInput();
+
 // Whether the last part of `path` is a symbolic link (Windows: a reparse
 // point, a link or junction), which is looked at itself, not followed.
 bool NamesALink(const std::string& path);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/FileIdentity.h"
+#include "platform/Handles.h"
 
 namespace veldro {
 
@@ -10,6 +11,10 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   return IdentityFromStat(info);
+}
+
+std::optional<FileIdentity> IdentityOfStandardInput() {
+  return IdentityOfHandle(0);
 }
 
 bool NamesALink(const std::string& path) {

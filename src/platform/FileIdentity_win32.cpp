@@ -1,3 +1,4 @@
+#include <io.h>
 #include <windows.h>
 
 #include "platform/FileIdentity.h"
@@ -16,6 +17,10 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   const std::optional<FileIdentity> identity = IdentityOfHandle(HeldHandle(file));
   ::CloseHandle(file);
   return identity;
+}
+
+std::optional<FileIdentity> IdentityOfStandardInput() {
+  return IdentityOfHandle(::_get_osfhandle(0));
 }
 
 bool NamesALink(const std::string& path) {

@@ -6,17 +6,12 @@
 
 #include "platform/Handles.h"
 #include "platform/LastError_win32.h"
+#include "platform/TextForm.h"
 
 namespace veldro {
 
 bool WriteAll(std::intptr_t handle, std::string_view text) {
-  // Windows text files end their lines in "\r\n".
-  std::string stored;
-  stored.reserve(text.size() + 16);
-  for (const char c : text) {
-    if (c == '\n') stored += '\r';
-    stored += c;
-  }
+  const std::string stored = InTextForm(text);
   std::string_view rest = stored;
   while (!rest.empty()) {
     const DWORD request = rest.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(rest.size());

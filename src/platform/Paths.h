@@ -6,6 +6,13 @@
 
 namespace veldro {
 
+// Whether `c` separates the parts of a path: '/' on POSIX; '\' or '/' on
+// Windows, which reads them alike.
+bool IsDirSeparator(char c);
+
+// The separator the platform writes: '/' on POSIX, '\' on Windows.
+extern const char DirSeparator;
+
 // Makes `directory` end in a separator so that a file name can follow it:
 // '/' on POSIX; '\' on Windows unless it already ends in '\' or '/'.
 void AppendDirSeparator(std::string& directory);

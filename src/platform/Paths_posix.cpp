@@ -3,9 +3,14 @@
 namespace veldro {
 
 const bool FileNamesIgnoreCase = false;
+const char DirSeparator = '/';
+
+bool IsDirSeparator(char c) {
+  return c == '/';
+}
 
 void AppendDirSeparator(std::string& directory) {
-  if (!directory.empty() && directory.back() != '/') directory += '/';
+  if (!directory.empty() && !IsDirSeparator(directory.back())) directory += DirSeparator;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -15,7 +20,7 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 bool PathDependsOnCurrentFolder(const std::string& path) {
-  return path.empty() || path.front() != '/';
+  return path.empty() || !IsDirSeparator(path.front());
 }
 
 }  // namespace veldro

@@ -3,9 +3,14 @@
 namespace veldro {
 
 const bool FileNamesIgnoreCase = true;
+const char DirSeparator = '\\';
+
+bool IsDirSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 void AppendDirSeparator(std::string& directory) {
-  if (!directory.empty() && directory.back() != '\\' && directory.back() != '/') directory += '\\';
+  if (!directory.empty() && !IsDirSeparator(directory.back())) directory += DirSeparator;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -17,9 +22,8 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 bool PathDependsOnCurrentFolder(const std::string& path) {
-  const auto separator = [](char c) { return c == '\\' || c == '/'; };
-  if (path.size() >= 3 && path[1] == ':' && separator(path[2])) return false;
-  return !(path.size() >= 2 && separator(path[0]) && separator(path[1]));
+  if (path.size() >= 3 && path[1] == ':' && IsDirSeparator(path[2])) return false;
+  return !(path.size() >= 2 && IsDirSeparator(path[0]) && IsDirSeparator(path[1]));
 }
 
 }  // namespace veldro

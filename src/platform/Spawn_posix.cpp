@@ -89,6 +89,59 @@ int Start(pid_t& child, const char* program, char* const argv[], const sigset_t&
 
 namespace {
 
+// Starts the program with the stops held back until its number is in
+// waitedFor, so that none is lost; 0, or why it could not start.
+int StartWithStopsPassedOn(pid_t& child, const char* path, char* const argv[], bool ownGroup) {
+  sigset_t stops, mask;
+  sigemptyset(&stops);
+  for (const int stop : StopSignals) sigaddset(&stops, stop);
+  ::sigprocmask(SIG_BLOCK, &stops, &mask);
+  CatchStops();
+  const int failure = Start(child, path, argv, mask, ownGroup);
+  if (failure == 0) waitedFor = ownGroup ? -child : child;
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  return failure;
+}
+
+// Waits for the program's end, and reaps it only once waitedFor is
+// cleared: until then its number stays taken. Its return code, or why
+// the wait failed, goes to `result`.
+void WaitForEnd(pid_t child, SpawnResult& result) {
+  siginfo_t ended{};
+  int waited = 0;
+  do {
+    waited = ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT);
+  } while (waited != 0 && errno == EINTR);
+  waitedFor = 0;
+  if (waited != 0) {
+    result.error = errno;
+    return;
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      result.error = errno;
+      return;
+    }
+  }
+  if (WIFEXITED(status)) {
+    result.rc = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.rc = WTERMSIG(status) * 256;
+  }
+}
+
+// After a stop, what the command line started is given a while to end,
+// then ended, so that no processor outlives the run and its lock.
+void EndGroupAfterStop(pid_t child) {
+  if (KeptStop() == 0) return;
+  const struct timespec pause { 0, 50'000'000 };
+  for (int waits = 0; ::kill(-child, 0) == 0; ++waits) {
+    if (waits == GroupGrace) ::kill(-child, SIGKILL);
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 // `ownGroup`: the program starts a process group of its own, and a stop
 // goes to the whole group, so that what a shell started for a command line
 // hears it too; after such a stop the wait lasts until the group is gone,
@@ -111,52 +164,15 @@ SpawnResult SpawnAndWaitFor(const std::string& program, const std::vector<std::s
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
 
-  // Stops wait until the program's number is known, so none is lost.
-  sigset_t stops, mask;
-  sigemptyset(&stops);
-  for (const int stop : StopSignals) sigaddset(&stops, stop);
-  ::sigprocmask(SIG_BLOCK, &stops, &mask);
-  CatchStops();
   pid_t child = 0;
-  const int failure = Start(child, lookup.path.c_str(), argv.data(), mask, ownGroup);
-  if (failure == 0) waitedFor = ownGroup ? -child : child;
-  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-  if (failure != 0) {
+  if (const int failure = StartWithStopsPassedOn(child, lookup.path.c_str(), argv.data(), ownGroup);
+      failure != 0) {
     result.error = failure;
     return result;
   }
-  // Wait without reaping: until waitedFor is cleared the number stays taken.
-  siginfo_t ended{};
-  int waited = 0;
-  do {
-    waited = ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT);
-  } while (waited != 0 && errno == EINTR);
-  waitedFor = 0;
-  if (waited != 0) {
-    result.error = errno;
-    return result;
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) {
-      result.error = errno;
-      return result;
-    }
-  }
-  if (WIFEXITED(status)) {
-    result.rc = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.rc = WTERMSIG(status) * 256;
-  }
-  // After a stop, what the command line started is given a while to end,
-  // then ended, so that no processor outlives the run and its lock.
-  if (ownGroup && KeptStop() != 0) {
-    const struct timespec pause { 0, 50'000'000 };
-    for (int waits = 0; ::kill(-child, 0) == 0; ++waits) {
-      if (waits == GroupGrace) ::kill(-child, SIGKILL);
-      ::nanosleep(&pause, nullptr);
-    }
-  }
+  WaitForEnd(child, result);
+  if (result.error != 0) return result;
+  if (ownGroup) EndGroupAfterStop(child);
   return result;
 }
 

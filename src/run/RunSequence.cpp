@@ -56,25 +56,27 @@ class Run final : public ScanWatcher {
   }
 
   void Unreadable(const std::string& path, int error) override {
-    if (listener_ != nullptr) listener_->Unreadable(path, error);
+    if (scanWatcher_ != nullptr) scanWatcher_->Unreadable(path, error);
     const std::string shown = DisplayText(path);
     Say(Stream::Err, message::TicFileUnopened, shown.c_str());
     Log(message::LogTicFileUnopened, shown.c_str());
   }
   void Tag(std::string_view tag, const AreaInfoEntry* area) override {
-    if (listener_ != nullptr) listener_->Tag(tag, area);
+    if (scanWatcher_ != nullptr) scanWatcher_->Tag(tag, area);
   }
   void Read(const std::string& name, const std::string& path,
             const TicFileResult& result) override {
-    if (listener_ != nullptr) listener_->Read(name, path, result);
+    if (scanWatcher_ != nullptr) scanWatcher_->Read(name, path, result);
   }
   std::size_t DetailsKept() const override {
-    return listener_ != nullptr ? listener_->DetailsKept() : 0;
+    return scanWatcher_ != nullptr ? scanWatcher_->DetailsKept() : 0;
   }
   void Details(const TicFileDetails& details) override {
-    if (listener_ != nullptr) listener_->Details(details);
+    if (scanWatcher_ != nullptr) scanWatcher_->Details(details);
   }
-  bool AsksWriters() const override { return listener_ != nullptr && listener_->AsksWriters(); }
+  bool AsksWriters() const override {
+    return scanWatcher_ != nullptr && scanWatcher_->AsksWriters();
+  }
 
  private:
   void Say(Stream stream, const char* format, ...) VELDRO_PRINTF_FORMAT(3, 4);
@@ -219,7 +221,7 @@ class Run final : public ScanWatcher {
     const std::string pattern = DisplayText(record_.settings.incomingDirectory + TicPattern);
     Log(message::LogSearching, pattern.c_str());
     Say(Stream::Err, message::Searching, pattern.c_str());
-    listener_ = effects_.ScanListener();
+    scanWatcher_ = effects_.ScanListener();
     const ScanResult& scan =
         record_.scan.emplace(ScanIncoming(record_.settings, record_.tables, *this));
     if (!scan.found) Say(Stream::Err, message::NoFilesFound);
@@ -288,7 +290,7 @@ class Run final : public ScanWatcher {
   RunOptions options_;
   bool logOpen_ = false;
   bool logFailed_ = false;  // a line did not reach the log whole
-  ScanWatcher* listener_ = nullptr;
+  ScanWatcher* scanWatcher_ = nullptr;
 };
 
 // C-variadic on purpose: the format attribute lets the compiler check each

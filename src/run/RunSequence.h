@@ -14,7 +14,7 @@
 #include "core/RunSettings.h"
 #include "core/Switches.h"
 #include "core/WriteGuard.h"
-#include "load/LoadConfiguration.h"
+#include "load/PairAreas.h"
 #include "load/TicCfgReader.h"
 #include "platform/FileIdentity.h"
 #include "platform/ReplaceWhole.h"

@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "AreaDatWriter.h"
 #include "RunProgram.h"
 #include "Scratch.h"
+#include "areadat/AreaDatWriter.h"
 
 namespace veldro::testing {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "FidoConfig.h"
 #include "RunProgram.h"
 #include "Scratch.h"
+#include "fidoconfig/FidoConfig.h"
 
 namespace veldro::testing {
 namespace {

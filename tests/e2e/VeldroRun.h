@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "AreaDatWriter.h"
 #include "Platform.h"
 #include "RunProgram.h"
 #include "Scratch.h"
+#include "areadat/AreaDatWriter.h"
 #include "core/Version.h"
 
 namespace veldro::testing {

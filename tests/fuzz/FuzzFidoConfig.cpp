@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FidoConfig.h"
 #include "base/Text.h"
 #include "core/Limits.h"
+#include "fidoconfig/FidoConfig.h"
 #include "load/TicCfgReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name == "ENV") return std::string("/f/env");
     return std::nullopt;
   };
-  const tools::Conversion made = tools::ConvertFidoConfig("config", text, source);
-  if (made.outcome != tools::Conversion::Outcome::Converted) {
+  const tools::TicCfgMade made = tools::ConvertFidoConfig("config", text, source);
+  if (made.outcome != tools::TicCfgMade::Outcome::Made) {
     if (made.error.empty() || !made.ticCfg.empty()) std::abort();
     return 0;
   }

@@ -2,9 +2,10 @@
 # check-commands.sh SOURCE_DIR [LIST FILE...]
 # Every program the tests call comes from a package that a group of
 # tools/ensure-packages.sh installs, or that every Debian has. LIST (by
-# default tools/test-commands.list) names each program, its package and the
-# group; the programs are found in FILE... (by default the tests' shell
-# scripts, the commands of the ctest entries and the C++ tests' scripts):
+# default test-commands.list beside this script) names each program, its
+# package and the group; the programs are found in FILE... (by default the
+# tests' shell scripts, the commands of the ctest entries and the C++
+# tests' scripts):
 #   - each program called in command position, or looked for with
 #     command -v, or named by an absolute path under a bin folder, must be
 #     in LIST; a listed program that no test calls, and whose caller is not
@@ -23,7 +24,7 @@ set -eu
 export LC_ALL=C
 source=$1
 shift
-list=${1:-$source/tools/test-commands.list}
+list=${1:-$source/tests/install/test-commands.list}
 [ $# -eq 0 ] || shift
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

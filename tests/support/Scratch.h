@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "AreaDatWriter.h"
+#include "areadat/AreaDatWriter.h"
 
 namespace veldro::testing {
 

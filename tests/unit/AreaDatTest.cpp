@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "AreaDatWriter.h"
 #include "Platform.h"
 #include "Scratch.h"
+#include "areadat/AreaDatWriter.h"
 #include "core/AreaTables.h"
 #include "load/AreaDatReader.h"
 #include "load/AreaPairing.h"

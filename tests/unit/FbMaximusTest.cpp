@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "FbMaximus.h"
 #include "core/Version.h"
+#include "fbmaximus/FbMaximus.h"
 
 namespace veldro::tools {
 namespace {

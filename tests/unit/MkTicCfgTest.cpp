@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "FidoConfig.h"
 #include "core/Limits.h"
+#include "fidoconfig/FidoConfig.h"
 
 namespace veldro::tools {
 namespace {
@@ -36,6 +36,8 @@ const std::map<std::string, std::string> IncludedFiles = {
     {"C:\\etc\\fido\\areas.inc", "FileArea CI [configdir]ci\n"},
     {"/etc/fido/top", "# the echoes\n  Include\t/etc/fido/modules \n"},
     {"/etc/fido/modules", "if [Module]==htick\nFileArea H /f/h\nelse\nFileArea O /f/o\nendif\n"},
+    {"//host/fido/areas", "FileArea UNC //host/f/unc/\n"},
+    {"\\\\host\\fido\\areas", "FileArea UNC \\\\host\\f\\unc\\\n"},
 };
 
 FidoConfigSource Source() {
@@ -259,6 +261,13 @@ const Shape Shapes[] = {
      "VELDRO would read its directory /f/a\\ as /f/a, for it removes a trailing backslash", false,
      true},
     {"CtrlZInATag", "FileArea A\x1a /f/a\n", "", "VELDRO would read its AREA line", false, true},
+    // Two slashes begin an absolute path here as one does, as the system reads it.
+    {"TwoSlashesAreAbsolute", "FileArea A //host/f/a/\n", "AREA //host/f/a/ A\n", "", false},
+    {"IncludeOfTwoSlashes", "include //host/fido/areas\n", "AREA //host/f/unc/ UNC\n", "", false},
+    {"PassDirOfTwoSlashes", "PassFileAreaDir //host/pass\nFileArea P passthrough\n",
+     "AREA //host/pass P\n", "", false},
+    {"BackslashSlashIsRelative", "FileArea A \\/host/f/a/\nFileArea B /f/b\n", "AREA /f/b B\n",
+     "its directory \\/host/f/a/ is relative", false, true},
 };
 #else
 // There a path is one with a backslash, and a backquote is a character.
@@ -284,6 +293,14 @@ const Shape Shapes[] = {
     {"OsIsWin", "if [OS]==WIN\nFileArea W C:\\w\nendif\n", "AREA C:\\w W\n", "", false},
     {"Include", "include C:\\etc\\fido\\areas\n", "AREA C:\\f\\inc INC\n", "", false},
     {"IncludeRelative", "include areas\n", "", "the include of areas", true},
+    // Two separators of either kind begin a UNC path, as Windows reads it.
+    {"UncPath", "FileArea A \\\\host\\f\\a\n", "AREA \\\\host\\f\\a A\n", "", false},
+    {"UncPathOfSlashes", "FileArea A //host/f/a/\n", "AREA //host/f/a/ A\n", "", false},
+    {"UncPathOfMixedSeparators", "FileArea A \\/host\\f\\a\n", "AREA \\/host\\f\\a A\n", "", false},
+    {"IncludeOfAUncPath", "include \\\\host\\fido\\areas\n", "AREA \\\\host\\f\\unc\\ UNC\n", "",
+     false},
+    {"UncPassDir", "PassFileAreaDir //host/pass\nFileArea P passthrough\n", "AREA //host/pass P\n",
+     "", false},
 };
 #endif
 
@@ -315,17 +332,19 @@ TEST(FidoConfig, ConfigdirIsTheFolderOfTheConfiguration) {
       // A configuration named with '/' as an htick built with MinGW's defaults reads it.
       {"C:/etc/fido/config", "FileArea A [configdir]a\n", "AREA C:/etc/fido/a A\n", ""},
 #endif
+      // Two slashes begin an absolute name on every system.
+      {"//host/fido/config", "FileArea A [configdir]a/\n", "AREA //host/fido/a/ A\n", ""},
       {"-", "FileArea A [configdir]files/a/\n", "", "-:1: [configdir], the configuration's folder"},
       {"etc/config", "include [configdir]areas.inc\n", "",
        "etc/config:1: [configdir], the configuration's folder"},
   };
   for (const auto& c : cases) {
-    const Conversion made = ConvertFidoConfig(c.name, c.config, Source());
+    const TicCfgMade made = ConvertFidoConfig(c.name, c.config, Source());
     if (c.error.empty()) {
-      ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << c.name << ": " << made.error;
+      ASSERT_EQ(made.outcome, TicCfgMade::Outcome::Made) << c.name << ": " << made.error;
       EXPECT_EQ(AreaLines(made.ticCfg), c.areas) << c.name;
     } else {
-      ASSERT_EQ(made.outcome, Conversion::Outcome::ConfigError) << c.name;
+      ASSERT_EQ(made.outcome, TicCfgMade::Outcome::ConfigError) << c.name;
       EXPECT_EQ(made.error.rfind(c.error, 0), 0U) << made.error;
       EXPECT_NE(made.error.find(ResolveAdvice), std::string::npos) << made.error;
     }
@@ -340,9 +359,9 @@ class FidoConfigShape : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(FidoConfigShape, ConvertsOrStopsAsMeant) {
   const Shape& shape = GetParam();
-  const Conversion made = ConvertFidoConfig("config", shape.config, Source());
+  const TicCfgMade made = ConvertFidoConfig("config", shape.config, Source());
   if (shape.error.empty() && !shape.areas.empty()) {
-    ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << made.error;
+    ASSERT_EQ(made.outcome, TicCfgMade::Outcome::Made) << made.error;
     EXPECT_EQ(AreaLines(made.ticCfg), shape.areas);
     EXPECT_EQ(
         made.ticCfg.rfind("; TIC.CFG for VELDRO, made by mkticcfg from htick's configuration\n"
@@ -350,16 +369,16 @@ TEST_P(FidoConfigShape, ConvertsOrStopsAsMeant) {
                           0),
         0U);
   } else if (shape.error.empty()) {
-    ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << made.error;
+    ASSERT_EQ(made.outcome, TicCfgMade::Outcome::Made) << made.error;
     EXPECT_EQ(AreaLines(made.ticCfg), "");
   } else if (shape.leftOut) {
-    ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << made.error;
+    ASSERT_EQ(made.outcome, TicCfgMade::Outcome::Made) << made.error;
     ASSERT_EQ(made.leftOut.size(), 1U);
     EXPECT_NE(made.leftOut[0].why.find(shape.error), std::string::npos) << made.leftOut[0].why;
     // The others are written all the same.
     EXPECT_EQ(AreaLines(made.ticCfg), shape.areas);
   } else {
-    ASSERT_EQ(made.outcome, Conversion::Outcome::ConfigError);
+    ASSERT_EQ(made.outcome, TicCfgMade::Outcome::ConfigError);
     EXPECT_NE(made.error.find(shape.error), std::string::npos) << made.error;
     EXPECT_EQ(made.error.find(ResolveAdvice) != std::string::npos, shape.advice) << made.error;
     EXPECT_EQ(made.ticCfg, "");
@@ -374,12 +393,12 @@ TEST(FidoConfig, AtMost499Echoes) {
   for (int i = 1; i <= MaxAreaLines; ++i) {
     config += "FileArea E" + std::to_string(i) + " " + SystemPath("/f/" + std::to_string(i)) + "\n";
   }
-  const Conversion full = ConvertFidoConfig("config", config, Source());
-  ASSERT_EQ(full.outcome, Conversion::Outcome::Converted) << full.error;
+  const TicCfgMade full = ConvertFidoConfig("config", config, Source());
+  ASSERT_EQ(full.outcome, TicCfgMade::Outcome::Made) << full.error;
   EXPECT_EQ(full.echoes.size(), static_cast<std::size_t>(MaxAreaLines));
   config += "FileArea LAST " + SystemPath("/f/last") + "\n";
-  const Conversion over = ConvertFidoConfig("config", config, Source());
-  ASSERT_EQ(over.outcome, Conversion::Outcome::ConfigError);
+  const TicCfgMade over = ConvertFidoConfig("config", config, Source());
+  ASSERT_EQ(over.outcome, TicCfgMade::Outcome::ConfigError);
   EXPECT_NE(over.error.find("config:500: the echo LAST: more than 499 file echoes"),
             std::string::npos)
       << over.error;
@@ -392,8 +411,8 @@ TEST(FidoConfig, IncludesNestAtMost64Deep) {
   source.readFile = [](const std::string& path) -> std::optional<std::string> {
     return "include " + path + "x\n";
   };
-  const Conversion made = ConvertFidoConfig("config", "include " + SystemPath("/x") + "\n", source);
-  ASSERT_EQ(made.outcome, Conversion::Outcome::ConfigError);
+  const TicCfgMade made = ConvertFidoConfig("config", "include " + SystemPath("/x") + "\n", source);
+  ASSERT_EQ(made.outcome, TicCfgMade::Outcome::ConfigError);
   EXPECT_NE(made.error.find(": the include of " + SystemPath("/x") + std::string(63, 'x') +
                             ", 64 files deep"),
             std::string::npos)
@@ -402,9 +421,9 @@ TEST(FidoConfig, IncludesNestAtMost64Deep) {
 
 TEST(FidoConfig, ALongNameTakesHeaderLinesVeldroReadsWhole) {
   const std::string name = SystemPath("/" + std::string(150, 'n'));
-  const Conversion made =
+  const TicCfgMade made =
       ConvertFidoConfig(name, "FileArea A " + SystemPath("/f/a") + "\n", Source());
-  ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << made.error;
+  ASSERT_EQ(made.outcome, TicCfgMade::Outcome::Made) << made.error;
   std::string joined;
   std::size_t at = 0;
   int lines = 0;
@@ -421,9 +440,9 @@ TEST(FidoConfig, ALongNameTakesHeaderLinesVeldroReadsWhole) {
 }
 
 TEST(FidoConfig, NamesEveryFileRead) {
-  const Conversion made =
+  const TicCfgMade made =
       ConvertFidoConfig("config", "include " + SystemPath("/etc/fido/areas") + "\n", Source());
-  ASSERT_EQ(made.outcome, Conversion::Outcome::Converted) << made.error;
+  ASSERT_EQ(made.outcome, TicCfgMade::Outcome::Made) << made.error;
   EXPECT_EQ(made.filesRead, (std::vector<std::string>{"config", SystemPath("/etc/fido/areas")}));
   ASSERT_EQ(made.echoes.size(), 1U);
   EXPECT_EQ(made.echoes[0].file, SystemPath("/etc/fido/areas"));

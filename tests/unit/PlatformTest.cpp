@@ -15,6 +15,8 @@
 #include "platform/BatchWord.h"
 #include "platform/FileSearch.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/TextForm.h"
 
 namespace veldro {
 namespace {
@@ -119,6 +121,36 @@ TEST(BatchProgramWord, QuotesWhatShWouldNotTakeForACommandsName) {
 
 // A directory without a match is an empty search; one that is missing or
 // is no directory is a search that failed, and says why.
+// A path names its place by the current folder unless the system reads it
+// as absolute: POSIX, one that begins with '/', "//host" too; Windows, a
+// drive and its separator, or two separators of either kind (a UNC path).
+TEST(PathDependsOnCurrentFolder, AsTheSystemReadsThePath) {
+  struct Case {
+    const char* path;
+    bool posix;
+    bool windows;
+  };
+  const Case cases[] = {
+      {"/bbs/files", false, true},      {"//host/files", false, false},
+      {"\\\\host\\files", true, false}, {"\\/host\\files", true, false},
+      {"/\\host/files", false, false},  {"C:\\bbs", true, false},
+      {"C:/bbs", true, false},          {"C:bbs", true, true},
+      {"bbs/files", true, true},        {"", true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathDependsOnCurrentFolder(c.path), veldro::testing::OnWindows ? c.windows : c.posix)
+        << c.path;
+  }
+}
+
+TEST(InTextForm, EachLineEndAsATextFileHoldsIt) {
+  const std::string end = veldro::testing::FileLineEnd;
+  EXPECT_EQ(InTextForm("AREA /f/a A\n\nAREA /f/b B\n"),
+            "AREA /f/a A" + end + end + "AREA /f/b B" + end);
+  EXPECT_EQ(InTextForm("no line end\r"), "no line end\r");
+  EXPECT_EQ(InTextForm(""), "");
+}
+
 TEST(FileSearch, TellsNoMatchFromADirectoryThatCannotBeRead) {
   veldro::testing::ScratchDir dir;
   std::filesystem::create_directories(dir.path() / "empty");

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "AreaDatWriter.h"
 #include "MemorySource.h"
 #include "Platform.h"
 #include "Scratch.h"
+#include "areadat/AreaDatWriter.h"
 #include "base/ChunkReader.h"
 #include "load/AreaDatReader.h"
-#include "load/LoadConfiguration.h"
+#include "load/PairAreas.h"
 #include "load/TicCfgReader.h"
 #include "scan/TicFileReader.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "AreaDatWriter.h"
 #include "Platform.h"
 #include "Scratch.h"
+#include "areadat/AreaDatWriter.h"
 #include "core/Version.h"
 #include "run/RunSequence.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "FbMaximus.h"
+#include "fbmaximus/FbMaximus.h"
 #include "platform/ProgramSearch.h"
 
 namespace {

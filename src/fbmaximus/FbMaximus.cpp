@@ -1,4 +1,4 @@
-#include "FbMaximus.h"
+#include "fbmaximus/FbMaximus.h"
 
 #include <cerrno>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AreaDatWriter.h"
+#include "areadat/AreaDatWriter.h"
 
 namespace {
 

@@ -35,14 +35,29 @@ struct LeftOutEcho {
   std::string why;
 };
 
-struct Conversion {
+// The file echoes of a configuration and the files it includes, as htick
+// sees them, or the line that stops the reading.
+struct EchoesRead {
   enum class Outcome {
-    Converted,
+    Read,
     ConfigError,  // `error` names the file, the line and what is wrong
   };
-  Outcome outcome = Outcome::Converted;
+  Outcome outcome = Outcome::Read;
   std::string error;
   std::vector<FileEcho> echoes;
+  std::vector<std::string> filesRead;  // the configuration and every file it includes
+  std::vector<LeftOutEcho> leftOut;    // echoes htick would misplace, in the configuration's order
+};
+
+// The TIC.CFG made from a configuration's echoes, or what stops it.
+struct TicCfgMade {
+  enum class Outcome {
+    Made,
+    ConfigError,  // `error` names the file, the line and what is wrong
+  };
+  Outcome outcome = Outcome::Made;
+  std::string error;
+  std::vector<FileEcho> echoes;        // as read: those left out for their AREA line among them
   std::vector<std::string> filesRead;  // the configuration and every file it includes
   std::string ticCfg;                  // the TIC.CFG, "\n" line ends
   std::vector<LeftOutEcho> leftOut;  // echoes the TIC.CFG leaves out, in the configuration's order
@@ -53,17 +68,17 @@ inline constexpr char ResolveAdvice[] = "run `tparser -Dmodule=htick -E CONFIG |
 
 // Reads `text`, the configuration named `name` (`-` for standard input),
 // with its includes, and makes the TIC.CFG, whose comment header names it.
-Conversion ConvertFidoConfig(const std::string& name, const std::string& text,
+TicCfgMade ConvertFidoConfig(const std::string& name, const std::string& text,
                              const FidoConfigSource& source);
 
 // Only the echoes, without the checks of what VELDRO reads.
-Conversion ReadFileEchoes(const std::string& name, const std::string& text,
+EchoesRead ReadFileEchoes(const std::string& name, const std::string& text,
                           const FidoConfigSource& source);
 
 // The TIC.CFG for the echoes `read` holds. An echo that VELDRO would read
 // otherwise than htick places its files is left out (`leftOut`, with why,
 // and a comment line in the TIC.CFG); what stops the whole TIC.CFG (too many
 // echoes, a tag twice) is an error.
-Conversion WriteTicCfg(const std::string& name, Conversion read);
+TicCfgMade WriteTicCfg(const std::string& name, EchoesRead read);
 
 }  // namespace veldro::tools

@@ -1,27 +1,17 @@
-#include "FidoConfig.h"
+#include "fidoconfig/FidoConfig.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <utility>
 
+#include "base/Text.h"
+#include "platform/HuskyBuild.h"
+#include "platform/Paths.h"
+
 namespace veldro::tools {
 
 namespace {
-
-#ifdef _WIN32
-constexpr char PathDelimiter = '\\';
-// Husky's Windows builds read '\\', one built with MinGW's defaults '/'.
-constexpr std::string_view PathDelimiters = "\\/";
-constexpr char SystemName[] = "WIN";
-// fidoconfig runs no commands on Windows: a backquote is a character there.
-constexpr bool RunsCommands = false;
-#else
-constexpr char PathDelimiter = '/';
-constexpr std::string_view PathDelimiters = "/";
-constexpr char SystemName[] = "UNIX";
-constexpr bool RunsCommands = true;
-#endif
 
 // How deep includes may nest.
 constexpr std::size_t MaxIncludeDepth = 64;
@@ -36,22 +26,15 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-char Lower(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
+// Case folded with the one table VELDRO reads tags and keywords by.
 std::string Lowered(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), Lower);
+  std::transform(out.begin(), out.end(), out.begin(), FoldCase);
   return out;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && Lowered(a) == Lowered(b);
-}
-
 bool StartsIgnoringCase(std::string_view text, std::string_view start) {
-  return text.size() >= start.size() && SameIgnoringCase(text.substr(0, start.size()), start);
+  return text.size() >= start.size() && EqualsIgnoringCase(text.substr(0, start.size()), start);
 }
 
 std::string_view TrimmedEnd(std::string_view text) {
@@ -93,7 +76,7 @@ bool Matches(std::string_view tag, std::string_view pattern, bool& known) {
     return false;
   }
   if (tag.empty()) return false;
-  if (pattern.front() != '?' && Lower(pattern.front()) != Lower(tag.front())) return false;
+  if (pattern.front() != '?' && FoldCase(pattern.front()) != FoldCase(tag.front())) return false;
   return Matches(tag.substr(1), pattern.substr(1), known);
 }
 
@@ -159,7 +142,7 @@ struct Stop {
 class Reader {
  public:
   explicit Reader(const FidoConfigSource& source) : source_(source) {
-    SetVariable("OS", SystemName);
+    SetVariable("OS", std::string(HuskyOsName));
     for (const char* special : {"[", "`", "\"", "'", "#"}) SetVariable(special, special);
     // The configuration as htick reads it.
     SetVariable("module", "htick");
@@ -268,7 +251,7 @@ class Reader {
         const std::size_t from = static_cast<std::size_t>(line.data() - lowered.data()) + 8;
         const std::string name(
             TrimmedEnd(TrimmedStart(std::string_view(*text).substr(from, end - from), IsBlank)));
-        if (IsAbsolute(name) && TestsModule(name, depth + 1)) return true;
+        if (!PathDependsOnCurrentFolder(name) && TestsModule(name, depth + 1)) return true;
       }
       at = end + 1;
     }
@@ -279,17 +262,17 @@ class Reader {
   // separator. Known only from an absolute name: htick never reads standard
   // input, and the folder of a relative name depends on where htick runs.
   void SetConfigDir(const std::string& name) {
-    const std::size_t cut = name.find_last_of(PathDelimiters);
-    if (name != "-" && IsAbsolute(name) && cut != std::string::npos) {
-      configDir_ = name.substr(0, cut + 1);
+    const auto cut = std::find_if(name.rbegin(), name.rend(), IsDirSeparator);
+    if (name != "-" && !PathDependsOnCurrentFolder(name) && cut != name.rend()) {
+      configDir_ = std::string(name.begin(), cut.base());
     }
   }
 
   // [configdir] as fidoconfig sets it, unless a set has replaced it.
   bool IsConfigDir(const std::string& name) const {
-    return SameIgnoringCase(name, "configdir") &&
+    return EqualsIgnoringCase(name, "configdir") &&
            std::none_of(variables_.begin(), variables_.end(),
-                        [](const auto& v) { return SameIgnoringCase(v.first, "configdir"); });
+                        [](const auto& v) { return EqualsIgnoringCase(v.first, "configdir"); });
   }
 
   // For a line whose meaning counts: a stop at a [configdir] not known.
@@ -304,7 +287,7 @@ class Reader {
   std::optional<std::string> Variable(const std::string& name) const {
     if (IsConfigDir(name)) return configDir_;
     for (const auto& [n, value] : variables_) {
-      if (SameIgnoringCase(n, name)) return value;
+      if (EqualsIgnoringCase(n, name)) return value;
     }
     std::optional<std::string> value = source_.getEnv ? source_.getEnv(name) : std::nullopt;
     if (value) fromEnvironment_ = name;
@@ -313,7 +296,7 @@ class Reader {
 
   // An empty value removes the variable, and the environment shows through.
   void SetVariable(const std::string& name, const std::string& value) {
-    std::erase_if(variables_, [&name](const auto& v) { return SameIgnoringCase(v.first, name); });
+    std::erase_if(variables_, [&name](const auto& v) { return EqualsIgnoringCase(v.first, name); });
     if (!value.empty()) variables_.emplace_back(name, value);
   }
 
@@ -326,7 +309,7 @@ class Reader {
     if (expanded_) return std::string(text);
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if (RunsCommands && text[i] == '`') {
+      if (HuskyRunsCommands && text[i] == '`') {
         const std::size_t close = text.find('`', i + 1);
         if (close != std::string_view::npos) {
           if (commandAt == std::string::npos) commandAt = out.size();
@@ -412,7 +395,7 @@ class Reader {
     if (text[op] == '!') result = !result;
     const std::string_view left = TrimmedEnd(text.substr(0, op));
     const std::string_view right = TrimmedEnd(TrimmedStart(text.substr(op + 2)));
-    if (!SameIgnoringCase(left, right)) result = !result;
+    if (!EqualsIgnoringCase(left, right)) result = !result;
     return result;
   }
 
@@ -432,7 +415,7 @@ class Reader {
         const std::string_view name =
             expanded.size() > 6 ? TrimmedStart(std::string_view(expanded).substr(6)) : "";
         if (name.empty()) Fail(ConfigError, "an ifdef without a name");
-        value = Variable(std::string(name)).has_value() != (Lower(expanded[2]) == 'n');
+        value = Variable(std::string(name)).has_value() != (FoldCase(expanded[2]) == 'n');
       }
       ifs_.push_back({value, value, false});
       return;
@@ -496,19 +479,10 @@ class Reader {
     SetVariable(name, std::string(value));
   }
 
-  static bool IsAbsolute(std::string_view path) {
-#ifdef _WIN32
-    return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
-           path.starts_with("\\\\") || path.starts_with("//");
-#else
-    return path.starts_with("/");
-#endif
-  }
-
   void ReadInclude(const std::string& line) {
     const std::string path(TrimmedEnd(TrimmedStart(std::string_view(line).substr(7), IsBlank)));
     if (path.empty()) Fail(ConfigError, "an include without a file");
-    if (!IsAbsolute(path)) {
+    if (PathDependsOnCurrentFolder(path)) {
       Fail(Unresolved, "the include of " + path +
                            ", a relative name that htick reads from the directory it runs in");
     }
@@ -574,7 +548,7 @@ class Reader {
     if (rest.empty() || StartsIgnoringCase(rest, "off")) return;
     const std::vector<std::string> words = Words(rest);
     if (std::any_of(words.begin(), words.end(),
-                    [](const std::string& w) { return SameIgnoringCase(w, "passthrough"); }) ||
+                    [](const std::string& w) { return EqualsIgnoringCase(w, "passthrough"); }) ||
         HasPassOption(words, 0)) {
       passThrough = true;
     }
@@ -583,7 +557,7 @@ class Reader {
   void ReadPassDir(const std::string& rest) {
     if (passDir_) Fail(ConfigError, "a second PassFileAreaDir");
     if (rest.empty()) Fail(ConfigError, "a PassFileAreaDir without a directory");
-    if (!IsAbsolute(rest)) {
+    if (PathDependsOnCurrentFolder(rest)) {
       Fail(ConfigError, "the relative PassFileAreaDir " + rest +
                             ", a directory htick reads relative to the folder it runs in");
     }
@@ -596,7 +570,7 @@ class Reader {
     const std::string& patterns = split.second;
     if (patterns.empty()) Fail(ConfigError, "an AreaGroup without patterns");
     auto group = std::find_if(groups_.begin(), groups_.end(),
-                              [&name](const Group& g) { return SameIgnoringCase(g.name, name); });
+                              [&name](const Group& g) { return EqualsIgnoringCase(g.name, name); });
     if (group == groups_.end()) {
       groups_.push_back({name, {}, false, false});
       group = groups_.end() - 1;
@@ -612,7 +586,7 @@ class Reader {
     const std::string& options = split.second;
     if (options.empty()) Fail(ConfigError, "an AreaGroupDefaults without options");
     auto group = std::find_if(groups_.begin(), groups_.end(),
-                              [&name](const Group& g) { return SameIgnoringCase(g.name, name); });
+                              [&name](const Group& g) { return EqualsIgnoringCase(g.name, name); });
     if (group == groups_.end())
       Fail(ConfigError, "AreaGroupDefaults for " + name + ", which no AreaGroup defines");
     // A group's defaults start from EchoAreaDefaults as they stand now.
@@ -680,9 +654,11 @@ class Reader {
     std::size_t options = 3;
     if (words.size() < 3) {
       if (!echo.passThrough) Fail(ConfigError, "the FileArea " + tag + " has no directory");
-    } else if (SameIgnoringCase(words[2], "passthrough")) {
+    } else if (EqualsIgnoringCase(words[2], "passthrough")) {
       echo.passThrough = true;
-    } else if (words[2].find_first_of(PathDelimiters) != std::string::npos) {
+    } else if (std::any_of(words[2].begin(), words[2].end(), IsDirSeparator)) {
+      // A directory, as a word with a separator: on Windows Husky's own
+      // builds write '\\', one built with MinGW's defaults '/'.
       echo.dir = words[2];
     } else if (!echo.passThrough) {
       Fail(ConfigError, "the FileArea " + tag + " has no directory");
@@ -694,17 +670,17 @@ class Reader {
     if (echo.passThrough) {
       // Its directory is PassFileAreaDir, wherever that stands.
       echo.dir.clear();
-    } else if (inGroup && PathDelimiters.find(echo.dir.back()) == std::string_view::npos) {
+    } else if (inGroup && !IsDirSeparator(echo.dir.back())) {
       // Measured: htick then writes each file beside the directory, as the
       // path with the file name glued to it. Such an echo (htick's own
       // autocreate writes them) costs only itself: the others are written.
       const std::string why =
           "it is in an AreaGroup, and for such an echo htick puts its "
           "files beside " +
-          echo.dir + ", not into it: end the path with '" + std::string(1, PathDelimiter) + "'";
+          echo.dir + ", not into it: end the path with '" + std::string(1, DirSeparator) + "'";
       leftOut_.push_back({std::move(echo), why});
       return;
-    } else if (!IsAbsolute(echo.dir)) {
+    } else if (PathDependsOnCurrentFolder(echo.dir)) {
       const std::string why = "its directory " + echo.dir +
                               " is relative, a directory htick reads relative to the folder it "
                               "runs in";
@@ -737,28 +713,21 @@ class Reader {
 
 }  // namespace
 
-Conversion ReadFileEchoes(const std::string& name, const std::string& text,
+EchoesRead ReadFileEchoes(const std::string& name, const std::string& text,
                           const FidoConfigSource& source) {
-  Conversion result;
+  EchoesRead result;
   Reader reader(source);
   try {
     reader.ReadText(name, text);
     reader.Finish();
   } catch (const Stop& stop) {
-    result.outcome = Conversion::Outcome::ConfigError;
+    result.outcome = EchoesRead::Outcome::ConfigError;
     result.error = stop.text;
   }
   result.filesRead = reader.FilesRead();
   result.echoes = reader.TakeEchoes();
   result.leftOut = reader.TakeLeftOut();
   return result;
-}
-
-Conversion ConvertFidoConfig(const std::string& name, const std::string& text,
-                             const FidoConfigSource& source) {
-  Conversion read = ReadFileEchoes(name, text, source);
-  if (read.outcome != Conversion::Outcome::Converted) return read;
-  return WriteTicCfg(name, std::move(read));
 }
 
 }  // namespace veldro::tools

@@ -1,4 +1,4 @@
-#include "AreaDatWriter.h"
+#include "areadat/AreaDatWriter.h"
 
 #include <algorithm>
 

@@ -742,7 +742,7 @@ const std::vector<SetupCase> SetupCases = {
      .parts = {{"", "no problems\n"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Each, CheckSetupCase, ::testing::ValuesIn(SetupCases),
+INSTANTIATE_TEST_SUITE_P(SetupsAndTheirReports, CheckSetupCase, ::testing::ValuesIn(SetupCases),
                          [](const ::testing::TestParamInfo<SetupCase>& row) {
                            return row.param.name;
                          });

@@ -214,7 +214,7 @@ TEST_P(FbMaximusDecision, StartsOrRefusesAsTheTableSays) {
   EXPECT_EQ(lookedUp, searched ? std::vector<std::string>{"fb"} : std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FbMaximusDecision, ::testing::ValuesIn(Decisions));
+INSTANTIATE_TEST_SUITE_P(ArgumentsAndFilesThere, FbMaximusDecision, ::testing::ValuesIn(Decisions));
 
 TEST(FbMaximusHelp, PrintsTheUsageAndWhatItDoes) {
   std::vector<std::string> lookedUp;

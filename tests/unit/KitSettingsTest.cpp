@@ -54,7 +54,7 @@ TEST_P(KitEnvFile, ReadsAsSystemdDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kit, KitEnvFile,
+    SettingsFileLines, KitEnvFile,
     ::testing::Values(
         EnvFileCase{"comments with # and ;, also after blanks",
                     "# A=1\n; B=2\n  # C=3\n\t; D=4\nE=5\n",

@@ -385,7 +385,7 @@ TEST_P(FidoConfigShape, ConvertsOrStopsAsMeant) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FidoConfigShape, ::testing::ValuesIn(Shapes),
+INSTANTIATE_TEST_SUITE_P(HtickConfigurations, FidoConfigShape, ::testing::ValuesIn(Shapes),
                          [](const auto& shape) { return std::string(shape.param.name); });
 
 TEST(FidoConfig, AtMost499Echoes) {

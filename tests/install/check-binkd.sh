@@ -1,5 +1,5 @@
 #!/bin/sh
-# check-binkd.sh KIT TICKSTANDIN MKAREADAT SOURCE_DIR PROCESSOR CASE [FLOW]
+# check-binkd.sh KIT TICKSTANDIN MKAREADAT SOURCE_DIR PROCESSOR CASE [FLOW [sandboxed]]
 # veldro-after-session (KIT) started by binkd, as examples/binkd.conf has it:
 # real binkd nodes on the loopback. Node B (binkd -s) ends its binkd.cfg with
 # the example's one exec line, which starts the kit after each session that
@@ -36,7 +36,8 @@
 # $root/var/spool/ftn/inb, $root/var/lib/veldro and so on. As root, where unshare
 # can make a mount namespace, B runs with $root read-only but the folders
 # that Debian's binkd.service and the drop-in binkd-dropin.conf let it write,
-# as ProtectSystem=strict has it; elsewhere B runs without that.
+# as ProtectSystem=strict has it; elsewhere B runs without that, and a case
+# run with the word sandboxed, which must run there, is skipped (77).
 set -eu
 export LC_ALL=C
 # binkd is in /usr/sbin, which a user's PATH may lack.
@@ -77,6 +78,7 @@ source=$4
 processor=$5
 case_name=$6
 flow_name=${7-}
+required=${8-}
 case $case_name in
   a | b | c | d | g) case $flow_name in toss | spool) ;; *) echo "case $case_name: no flow toss or spool: $flow_name" >&2; exit 2 ;; esac ;;
   e) flow_name=toss ;;
@@ -176,6 +178,12 @@ unit=/lib/systemd/system/binkd.service
 sandboxed=no
 if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
   sandboxed=yes
+fi
+if [ "$required" = sandboxed ] && [ "$sandboxed" = no ]; then
+  why="it needs root, for a mount namespace of its own"
+  [ "$(id -u)" -ne 0 ] || why="unshare cannot make a mount namespace here"
+  echo "SKIP: node B under the read-only root of binkd.service and the drop-in: $why"
+  exit 77
 fi
 
 # --- one half: node B with the processor $processor --------------------------

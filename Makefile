@@ -79,7 +79,8 @@ demo:
 
 # The bare-machine trial: the last commit cloned into a folder only its owner
 # may enter (a 0700 home, mktemp -d), and the README's make demo and make
-# test run there, as a new user would; CI's last step.
+# test run there, as a new user would; as root, then again as a user made
+# for it, who is not root; CI's last step.
 trial:
 	sh tools/trial.sh $(JOBS)
 

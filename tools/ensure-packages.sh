@@ -36,7 +36,7 @@ need() {
 for group in "$@"; do
   case $group in
     base) need cmake g++ make nlohmann-json3-dev ;;
-    tests) need libgtest-dev groff-base dpkg-dev logrotate file binutils binkd strace python3 python3-jsonschema systemd ;;
+    tests) need libgtest-dev groff-base dpkg-dev logrotate file binutils binkd strace python3 python3-jsonschema systemd shellcheck ;;
     lint) need lintian ;;
     tidy) need clang-tidy ;;
     format) need clang-format ;;

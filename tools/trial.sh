@@ -5,11 +5,11 @@
 # make demo and make test. Work that is not committed is not tried.
 #
 # As root the trial runs twice: as root, whose run installs the packages
-# the commands need, then as a user made for it, with a 0700 home of its
-# own below the trial's folder and a login's PATH, which has no /usr/sbin:
-# that user clones the commit and runs this script as itself. The user and
-# its home are removed at the end. HTICK_BIN and MAXIMUS_ROOT reach the
-# user's run where they are set.
+# the commands need, then as a user made for it, who clones the commit into
+# its 0700 home (below the trial's folder) and runs both commands there with
+# a login's PATH, which has no /usr/sbin. The user and its home are removed
+# at the end. HTICK_BIN and MAXIMUS_ROOT reach the user's run where they are
+# set. Any other user runs the trial once, as itself.
 set -eu
 jobs=${1-}
 top=$(git rev-parse --show-toplevel)
@@ -56,7 +56,13 @@ for name in HTICK_BIN MAXIMUS_ROOT; do
 done
 # shellcheck disable=SC2086
 runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/sh LANG=C.UTF-8 \
-  PATH=/usr/local/bin:/usr/bin:/bin TMPDIR="$home" $passed \
-  sh -c 'git clone --quiet "$1" "$HOME/veldro" && cd "$HOME/veldro" && sh tools/trial.sh "$2"' \
-  sh "$trial/veldro.bundle" "$jobs"
+  PATH=/usr/local/bin:/usr/bin:/bin $passed sh -c '
+    set -eu
+    git -c advice.detachedHead=false clone --quiet "$1" "$HOME/veldro"
+    cd "$HOME/veldro"
+    echo "trial: a clone of $(git log -1 --format="%h %s") in $HOME (mode $(stat -c %a "$HOME")), as $(id -un)"
+    make demo ${2:+JOBS=$2}
+    make test ${2:+JOBS=$2}
+    echo "trial: make demo and make test pass as $(id -un), who is not root, in a clean clone in its 0700 home"
+  ' sh "$trial/veldro.bundle" "$jobs"
 echo "trial: make demo and make test pass as root and as $user, a user who is not root"

@@ -186,7 +186,7 @@ if [ "$required" = sandboxed ] && [ "$sandboxed" = no ]; then
   exit 77
 fi
 
-# --- one half: node B with the processor $processor --------------------------
+# --- node B with the processor $processor ------------------------------------
 # setup_b: node B's layout, its kit, its processor, its file-base program,
 # below $scratch/$half; sets the paths the cases use.
 setup_b() {
@@ -784,7 +784,7 @@ EOF
   nothing_left "g, $f flow"
 }
 
-# The case from a fresh node B, with the processor of its half.
+# The case from a fresh node B, with its processor ($half names it).
 half=$processor
 setup_b
 flow "$flow_name"

@@ -27,8 +27,13 @@ build:
 	$(CONFIGURE) -DVELDRO_BUILD_TESTS=ON
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
+# After ctest, each test it skipped, by name, with the test's reason (an
+# htick, a Maximus, root...); the status is ctest's.
+RESULTS = $(CURDIR)/$(1)/Testing/results.xml
+SKIPPED = sh tools/skipped-tests.sh $(call RESULTS,$(1))
 test: build
-	ctest --preset $(PRESET) -j $(JOBS)
+	rm -f $(call RESULTS,$(BUILD))
+	ctest --preset $(PRESET) -j $(JOBS) --output-junit $(call RESULTS,$(BUILD)); status=$$?; $(call SKIPPED,$(BUILD)); exit $$status
 
 # VELDRO.exe and every test cross-compiled with mingw-w64 and run under
 # wine, in a wine prefix of its own inside the build folder.
@@ -52,7 +57,9 @@ test-windows:
 	mkdir -p build/windows/wineprefix
 	$(WINE_RUN) wineserver -p
 	$(WINE_RUN) wine wineboot -i >/dev/null 2>&1
-	$(WINE_RUN) ctest --preset windows -j $(JOBS); status=$$?; $(WINE_ENV) wineserver -k; exit $$status
+	rm -f $(call RESULTS,build/windows)
+	$(WINE_RUN) ctest --preset windows -j $(JOBS) --output-junit $(call RESULTS,build/windows); status=$$?; \
+	  $(WINE_ENV) wineserver -k; $(call SKIPPED,build/windows); exit $$status
 
 # VELDRO and mkareadat alone; a new build folder is set up without the test
 # suites (VELDRO_BUILD_TESTS=OFF), so the demo needs no GoogleTest. The demo
@@ -72,7 +79,8 @@ demo:
 
 # The bare-machine trial: the last commit cloned into a folder only its owner
 # may enter (a 0700 home, mktemp -d), and the README's make demo and make
-# test run there, as a new user would; CI's last step.
+# test run there, as a new user would; as root, then again as a user made
+# for it, who is not root; CI's last step.
 trial:
 	sh tools/trial.sh $(JOBS)
 

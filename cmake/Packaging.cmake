@@ -346,23 +346,13 @@ endif()
 endif()
 include(CPack)
 
-# The examples against the demo setup, and the install and the packages.
+# The install and the packages (tests/CMakeLists.txt checks the examples).
 if(VELDRO_BUILD_TESTS)
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     add_test(NAME Packaging.WindowsZip
              COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-windows-zip.sh ${PROJECT_BINARY_DIR}
                      ${PROJECT_SOURCE_DIR})
     set_tests_properties(Packaging.WindowsZip PROPERTIES ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
-  elseif(NOT WIN32)
-    # Before the kit is built the check finds no program there, and says so.
-    if(TARGET veldro-after-session)
-      set(kit_program $<TARGET_FILE:veldro-after-session>)
-    else()
-      set(kit_program ${PROJECT_BINARY_DIR}/veldro-after-session)
-    endif()
-    add_test(NAME Examples.SysopKit
-             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-examples.sh $<TARGET_FILE:VELDRO>
-                     $<TARGET_FILE:mkareadat> ${PROJECT_SOURCE_DIR} ${kit_program})
   endif()
   # The packages of a build with the sanitizers would need their runtimes.
   if(NOT WIN32 AND VELDRO_STATIC)

@@ -2,7 +2,8 @@
 # ensure-packages.sh GROUP...
 # ensure-packages.sh --list GROUP...
 # Installs the Debian packages that a group of make targets needs, when they
-# are missing: with apt-get as root, else it names them and fails. Each
+# are missing: with apt-get as root; any other user is told what to install
+# (and with which command) and the script fails, with nothing tried. Each
 # package is looked up by its own name in dpkg's database, and the package
 # lists are updated only when something must be installed. --list prints the
 # groups' packages, one a line, and installs nothing. The programs the tests
@@ -36,7 +37,7 @@ need() {
 for group in "$@"; do
   case $group in
     base) need cmake g++ make nlohmann-json3-dev ;;
-    tests) need libgtest-dev groff-base dpkg-dev logrotate file binutils binkd strace python3 python3-jsonschema ;;
+    tests) need libgtest-dev groff-base dpkg-dev logrotate file binutils binkd strace python3 python3-jsonschema systemd shellcheck ;;
     package) need dpkg-dev file binutils ;;
     lint) need lintian ;;
     tidy) need clang-tidy ;;
@@ -64,7 +65,13 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
       ;;
   esac
 else
+  # Only root installs: a user is told what to install, and nothing is tried.
   echo "missing packages:$missing" >&2
-  echo "install them as root with: apt-get install$missing" >&2
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "these are installed as root: apt-get install$missing (sudo apt-get install$missing where sudo is set up)," >&2
+    echo "then run the same make command again as this user" >&2
+  else
+    echo "no apt-get here: install them with this system's package tool" >&2
+  fi
   exit 1
 fi

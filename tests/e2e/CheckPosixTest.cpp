@@ -484,19 +484,23 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
             "! cannot be read by this user: VELDRO says \"No files found.\" and updates\n"
             "    nothing.\n");
   const std::string run = Part(r->out, "The run");
-  // The scratch folder was opened to every user for the run as another user.
+  // For the run as another user the scratch folder was opened to every user,
+  // which is a problem of its own; a user who is not root runs it as itself.
+  const bool opened = ::geteuid() == 0;
   EXPECT_EQ(run.substr(run.find("! ")),
             "! the log V.LOG cannot be written by this user: VELDRO says \"Error opening\n"
             "    logfile V.LOG\" and ends with exit code 1 before it reads anything.\n" +
                 Wrapped("fix: " + fix + ", or give -l a file VELDRO's user may write.", 4) +
-                Wrapped("the folder . on the way to the log may be written by every user: "
-                        "another user can put another file, or a link, in the log's place.",
-                        2)
-                    .replace(0, 2, "! ") +
-                Wrapped("fix: chmod o-w -- ., or keep the log in a folder only VELDRO's user may "
-                        "write.",
-                        4));
-  EXPECT_EQ(LastLine(r->out), "3 problems\n");
+                (opened ? Wrapped("the folder . on the way to the log may be written by every "
+                                  "user: another user can put another file, or a link, in the "
+                                  "log's place.",
+                                  2)
+                                  .replace(0, 2, "! ") +
+                              Wrapped("fix: chmod o-w -- ., or keep the log in a folder only "
+                                      "VELDRO's user may write.",
+                                      4)
+                        : std::string()));
+  EXPECT_EQ(LastLine(r->out), opened ? "3 problems\n" : "2 problems\n");
 
   // The fix, applied, makes the log one VELDRO's user may write.
   if (::geteuid() == 0) {
@@ -510,12 +514,14 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
   EXPECT_NE(after->out.find("the log V.LOG can be appended to."), std::string::npos) << after->out;
 }
 
-// A folder another user may write but not search (no x bit): no log can be
-// made in it. Only a user who is not root meets that.
+// A folder its user may write but not search (no x bit): no log can be
+// made in it. Only a user who is not root meets that: as root the run is
+// another user's, for whom the bits of others count, else the test's own,
+// the owner's.
 TEST_F(CheckPosix, LogFolderWithoutTheSearchBit) {
   OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
   MakeDir("logs");
-  ::chmod(Path("logs").c_str(), 0776);
+  ::chmod(Path("logs").c_str(), ::geteuid() == 0 ? 0776 : 0676);
   const std::optional<ProgramResult> r = CheckAsUser({"-iin", "-f/bin/sh", "-llogs/V.LOG"});
   ::chmod(Path("logs").c_str(), 0755);
   if (!r) GTEST_SKIP() << "root without setpriv writes into every folder";

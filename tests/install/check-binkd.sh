@@ -1,5 +1,5 @@
 #!/bin/sh
-# check-binkd.sh KIT TICKSTANDIN MKAREADAT SOURCE_DIR
+# check-binkd.sh KIT TICKSTANDIN MKAREADAT SOURCE_DIR PROCESSOR CASE [FLOW [sandboxed]]
 # veldro-after-session (KIT) started by binkd, as examples/binkd.conf has it:
 # real binkd nodes on the loopback. Node B (binkd -s) ends its binkd.cfg with
 # the example's one exec line, which starts the kit after each session that
@@ -9,24 +9,24 @@
 # call): A and C with a password, into B's inbound; N without one, into B's
 # separate non-secure inbound.
 #
-# The processor is the stand-in TICKSTANDIN, and then the real htick as well
+# PROCESSOR is stand-in, the stand-in TICKSTANDIN, or htick, the real htick
 # where HTICK_BIN (a folder that holds htick) or PATH has one; without it
-# that half is passed over, with a message naming HTICK_BIN. Each half runs
-# the same cases, each from a fresh node B:
-#   a. one session in each flow: the toss flow (VELDRO_TOSS alone) and the
-#      spool flow with the kit's toss (SaveTic * into VELDRO_SPOOL);
-#   b. in each flow, a file-base program that fails, then the next session:
-#      the first run's area is updated with the second's;
-#   c. in each flow, SIGTERM to the kit while the file-base program runs,
-#      then the next session: the stopped run's area is updated then;
-#   d. in each flow, a second session that brings a .TIC file while the
-#      first session's toss is slow: each area is updated once across the
-#      runs, or (toss flow only) the kit names the file it did not see;
+# the case is skipped (exit 77) with a message naming HTICK_BIN. CASE, in
+# the flow FLOW (toss: VELDRO_TOSS alone; spool: SaveTic * into
+# VELDRO_SPOOL, with the kit's toss), runs from a fresh node B of its own:
+#   a. one session;
+#   b. a file-base program that fails, then the next session: the first
+#      run's area is updated with the second's;
+#   c. SIGTERM to the kit while the file-base program runs, then the next
+#      session: the stopped run's area is updated then;
+#   d. a second session that brings a .TIC file while the first session's
+#      toss is slow: each area is updated once across the runs, or (toss
+#      flow only) the kit names the file it did not see;
 #   e. a session without a password, into the non-secure inbound, which
 #      VELDRO_INBOUND lists after a ':' (toss flow);
 #   f. one .TIC file name sent three times while the queue owes the
 #      earlier ones (spool flow, the file-base program failing twice);
-#   g. in each flow, a .TIC file whose file comes two sessions later.
+#   g. a .TIC file whose file comes two sessions later.
 # In every case each area that got a file is updated exactly once, and the
 # file-base program's calls, the kit's lines, binkd's exit codes of the kit
 # and what is left in the inbounds, the spool and the work folder are
@@ -34,32 +34,39 @@
 #
 # Node B's side keeps the examples' layout below a folder of its own, $root:
 # $root/var/spool/ftn/inb, $root/var/lib/veldro and so on. As root, where unshare
-# can make a mount namespace, B runs with every mount read-only but the
-# folders that Debian's binkd.service and the drop-in binkd-dropin.conf let
-# it write, as ProtectSystem=strict has it; elsewhere B runs without that.
+# can make a mount namespace, B runs with $root read-only but the folders
+# that Debian's binkd.service and the drop-in binkd-dropin.conf let it write,
+# as ProtectSystem=strict has it; elsewhere B runs without that, and a case
+# run with the word sandboxed, which must run there, is skipped (77).
 set -eu
 export LC_ALL=C
+# binkd is in /usr/sbin, which a user's PATH may lack.
+PATH=$PATH:/usr/sbin:/sbin
+export PATH
 # The usual umask, whatever ctest got: the kit refuses a work folder or a
 # spool that others may write.
 umask 022
-# check-binkd.sh --sandbox WRITABLE COMMAND...: COMMAND, in the mount
-# namespace that unshare made for it, with each folder listed in the file
-# WRITABLE bound onto itself and every other mount but /proc, /sys and /dev
-# remounted read-only. The probe proves that the rest cannot be written.
+# check-binkd.sh --sandbox ROOT WRITABLE COMMAND...: COMMAND, in the mount
+# namespace that unshare made for it, with ROOT (node B's image of /) bound
+# onto itself read-only and each folder listed in the file WRITABLE bound
+# onto itself writable, as ProtectSystem=strict with ReadWritePaths= has it
+# for that layout. Only the mounts made here are changed, none of the
+# machine's. The probe proves that the rest of ROOT cannot be written.
 if [ "${1-}" = --sandbox ]; then
-  writable=$2
-  shift 2
+  root=$2
+  writable=$3
+  shift 3
+  mount --bind "$root" "$root"
+  mount -o remount,bind,ro "$root"
   # A folder that is not there is passed over, as systemd does with a "-".
+  # Its bind takes the read-only flag of the one above it at first.
   while read -r folder; do
     [ -d "$folder" ] || continue
     mount --bind "$folder" "$folder"
+    mount -o remount,bind,rw "$folder"
   done < "$writable"
-  awk '{ print $5 }' /proc/self/mountinfo | while read -r mount; do
-    case $mount in /proc | /proc/* | /sys | /sys/* | /dev | /dev/*) continue ;; esac
-    grep -qxF "$mount" "$writable" || mount -o remount,bind,ro "$mount"
-  done
-  if (: > "$(dirname "$writable")/probe") 2>/dev/null; then
-    echo "the sandbox left the scratch folder writable" >&2
+  if (: > "$root/probe") 2>/dev/null; then
+    echo "the sandbox left node B's root writable" >&2
     exit 1
   fi
   exec "$@"
@@ -68,6 +75,17 @@ kit=$1
 tickstandin=$2
 mkareadat=$3
 source=$4
+processor=$5
+case_name=$6
+flow_name=${7-}
+required=${8-}
+case $case_name in
+  a | b | c | d | g) case $flow_name in toss | spool) ;; *) echo "case $case_name: no flow toss or spool: $flow_name" >&2; exit 2 ;; esac ;;
+  e) flow_name=toss ;;
+  f) flow_name=spool ;;
+  *) echo "no case $case_name: a to g" >&2; exit 2 ;;
+esac
+case $processor in stand-in | htick) ;; *) echo "no processor $processor: stand-in or htick" >&2; exit 2 ;; esac
 examples=$source/examples
 installed_kit=/usr/bin/veldro-after-session
 scratch=$(mktemp -d)
@@ -95,8 +113,8 @@ fail() {
   printf 'FAIL: %s: %s\n' "${half-}" "$*" >&2
   exit 1
 }
-# A case whose outcome is wrong is counted, and the next case goes on:
-# each starts from empty inbounds, spool and queue.
+# A check whose outcome is wrong is counted, and the case goes on with the
+# next check.
 mismatches=0
 mismatch() {
   printf 'FAIL: %s: %s\n' "$half" "$*" >&2
@@ -121,6 +139,12 @@ else
     [ -x "$folder/htick" ] && { htick=$folder/htick; break; }
   done
   IFS=$saved_ifs
+fi
+if [ "$processor" = htick ] && [ -z "$htick" ]; then
+  where="HTICK_BIN is not set, and no folder of PATH holds htick"
+  [ -z "${HTICK_BIN-}" ] || where="HTICK_BIN=$HTICK_BIN holds no htick"
+  echo "SKIP: no real htick: $where (set HTICK_BIN to a folder that holds htick and tparser)"
+  exit 77
 fi
 # ReadWritePaths= of a unit file, one folder a line.
 writable_paths() { sed -n 's/^ReadWritePaths=//p' "$1" | tr ' ' '\n' | sed -e '/^$/d' -e 's|/$||'; }
@@ -155,8 +179,14 @@ sandboxed=no
 if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
   sandboxed=yes
 fi
+if [ "$required" = sandboxed ] && [ "$sandboxed" = no ]; then
+  why="it needs root, for a mount namespace of its own"
+  [ "$(id -u)" -ne 0 ] || why="unshare cannot make a mount namespace here"
+  echo "SKIP: node B under the read-only root of binkd.service and the drop-in: $why"
+  exit 77
+fi
 
-# --- one half: node B with the processor $processor --------------------------
+# --- node B with the processor $processor ------------------------------------
 # setup_b: node B's layout, its kit, its processor, its file-base program,
 # below $scratch/$half; sets the paths the cases use.
 setup_b() {
@@ -331,7 +361,7 @@ run_b() {
     b_config "$port" > "$base/b.cfg"
     rm -f "$b_log"
     if [ "$sandboxed" = yes ]; then
-      start_b unshare --mount --propagation private sh "$0" --sandbox "$base/writable" binkd -s -q "$base/b.cfg"
+      start_b unshare --mount --propagation private sh "$0" --sandbox "$root" "$base/writable" binkd -s -q "$base/b.cfg"
     else
       start_b binkd -s -q "$base/b.cfg"
     fi
@@ -467,15 +497,17 @@ placed() {
 }
 
 # --- the cases --------------------------------------------------------------
-cases() {
-  # a. one session in each flow: each area that got a file once, Games two.
-  for f in toss spool; do
-    flow $f
-    tic a1-$f.zip GAMES A1$f.TIC
-    tic a2-$f.zip UTILS A2$f.TIC
-    tic a3-$f.zip GAMES A3$f.TIC
-    session A a1-$f.zip A1$f.TIC a2-$f.zip A2$f.TIC a3-$f.zip A3$f.TIC
-    check "a, $f flow" <<EOF
+# Each case_X FLOW starts with empty inbounds, spool and queue.
+
+# a. one session: each area that got a file once, Games two.
+case_a() {
+  f=$1
+  flow $f
+  tic a1-$f.zip GAMES A1$f.TIC
+  tic a2-$f.zip UTILS A2$f.TIC
+  tic a3-$f.zip GAMES A3$f.TIC
+  session A a1-$f.zip A1$f.TIC a2-$f.zip A2$f.TIC a3-$f.zip A3$f.TIC
+  check "a, $f flow" <<EOF
 calls:
 $areadat Games Utilities
 lines:
@@ -483,19 +515,20 @@ veldro-after-session: $f flow; .TIC files read: 3; areas updated: Games, Utiliti
 codes:
 0
 EOF
-    placed games a1-$f.zip a3-$f.zip
-    placed util a2-$f.zip
-    nothing_left "a, $f flow"
-  done
+  placed games a1-$f.zip a3-$f.zip
+  placed util a2-$f.zip
+  nothing_left "a, $f flow"
+}
 
-  # b. the file-base program fails (exit 3): the queue keeps the entry, and
-  # the next session's run updates its area with the new one.
-  for f in toss spool; do
-    flow $f
-    echo 3 > "$ctl/fbp-exit"
-    tic b1-$f.zip GAMES B1$f.TIC
-    session A b1-$f.zip B1$f.TIC
-    check "b, $f flow: the failed file-base program" <<EOF
+# b. the file-base program fails (exit 3): the queue keeps the entry, and
+# the next session's run updates its area with the new one.
+case_b() {
+  f=$1
+  flow $f
+  echo 3 > "$ctl/fbp-exit"
+  tic b1-$f.zip GAMES B1$f.TIC
+  session A b1-$f.zip B1$f.TIC
+  check "b, $f flow: the failed file-base program" <<EOF
 calls:
 $areadat Games
 lines:
@@ -505,13 +538,13 @@ veldro-after-session: $f flow; .TIC files read: 1; areas updated: none; paired w
 codes:
 768
 EOF
-    queued "b, $f flow: the queue after the failure" <<EOF
+  queued "b, $f flow: the queue after the failure" <<EOF
 B1$f.TIC
 EOF
-    echo 0 > "$ctl/fbp-exit"
-    tic b2-$f.zip UTILS B2$f.TIC
-    session A b2-$f.zip B2$f.TIC
-    check "b, $f flow: the next session" <<EOF
+  echo 0 > "$ctl/fbp-exit"
+  tic b2-$f.zip UTILS B2$f.TIC
+  session A b2-$f.zip B2$f.TIC
+  check "b, $f flow: the next session" <<EOF
 calls:
 $areadat Games Utilities
 lines:
@@ -519,23 +552,24 @@ veldro-after-session: $f flow; .TIC files read: 2 (1 owed from earlier runs); ar
 codes:
 0
 EOF
-    nothing_left "b, $f flow"
-  done
+  nothing_left "b, $f flow"
+}
 
-  # c. SIGTERM to the kit while the file-base program runs, after the
-  # toss: the kit passes it on, keeps the entry and ends by the stop; the
-  # next session's run updates the stopped run's area.
-  for f in toss spool; do
-    flow $f
-    : > "$ctl/fbp-slow"
-    rm -f "$ctl/fbp-parent"
-    tic c1-$f.zip TEXTS C1$f.TIC
-    deliver A c1-$f.zip C1$f.TIC
-    wait_for "start of the slow file-base program" 30 test -e "$ctl/fbp-parent"
-    rm "$ctl/fbp-slow"
-    kill -TERM "$(cat "$ctl/fbp-parent")"
-    wait_for "end of session $sessions on node B" 60 ended_sessions
-    check "c, $f flow: the stopped run" <<EOF
+# c. SIGTERM to the kit while the file-base program runs, after the
+# toss: the kit passes it on, keeps the entry and ends by the stop; the
+# next session's run updates the stopped run's area.
+case_c() {
+  f=$1
+  flow $f
+  : > "$ctl/fbp-slow"
+  rm -f "$ctl/fbp-parent"
+  tic c1-$f.zip TEXTS C1$f.TIC
+  deliver A c1-$f.zip C1$f.TIC
+  wait_for "start of the slow file-base program" 30 test -e "$ctl/fbp-parent"
+  rm "$ctl/fbp-slow"
+  kill -TERM "$(cat "$ctl/fbp-parent")"
+  wait_for "end of session $sessions on node B" 60 ended_sessions
+  check "c, $f flow: the stopped run" <<EOF
 calls:
 $areadat Texts
 lines:
@@ -546,10 +580,10 @@ veldro-after-session: $f flow; .TIC files read: 1; areas updated: none; paired w
 codes:
 36608
 EOF
-    placed text c1-$f.zip
-    tic c2-$f.zip GAMES C2$f.TIC
-    session A c2-$f.zip C2$f.TIC
-    check "c, $f flow: the next session" <<EOF
+  placed text c1-$f.zip
+  tic c2-$f.zip GAMES C2$f.TIC
+  session A c2-$f.zip C2$f.TIC
+  check "c, $f flow: the next session" <<EOF
 calls:
 $areadat Games Texts
 lines:
@@ -557,33 +591,34 @@ veldro-after-session: $f flow; .TIC files read: 2 (1 owed from earlier runs); ar
 codes:
 0
 EOF
-    nothing_left "c, $f flow"
-  done
+  nothing_left "c, $f flow"
+}
 
-  # d. node C's session brings a .TIC file while the toss of node A's
-  # session is slow. The second run waits for the first's lock. The file
-  # is tossed by the first toss or by the second; either way each area is
-  # updated once across the two runs. In the toss flow the kit may also
-  # have missed the file (the processor tossed it before the kit could
-  # take it in), and then it says so and exits with 1: it is never silent.
-  # FAULT: toss flow: binkd puts a received file in place with link() and
-  # unlink() of its .dt name, which the kit's watch (IN_CLOSE_WRITE and
-  # IN_MOVED_TO only) never sees; the toss tosses node C's file, and the
-  # first run says nothing of it, exits with 0, and Utilities is never
-  # updated.
-  for f in spool toss; do
-    flow $f slow
-    rm -f "$ctl/toss-started" "$ctl/toss-go"
-    tic d1-$f.zip GAMES D1$f.TIC
-    tic d2-$f.zip UTILS D2$f.TIC
-    deliver A d1-$f.zip D1$f.TIC
-    wait_for "start of the slow toss" 30 test -e "$ctl/toss-started"
-    deliver C d2-$f.zip D2$f.TIC
-    : > "$ctl/toss-go"
-    wait_for "end of sessions $((sessions - 1)) and $sessions on node B" 60 ended_sessions
-    outcome "$base/outcome"
-    # Tossed by the first toss and seen by the kit.
-    cat > "$base/both" <<EOF
+# d. node C's session brings a .TIC file while the toss of node A's
+# session is slow. The second run waits for the first's lock. The file
+# is tossed by the first toss or by the second; either way each area is
+# updated once across the two runs. In the toss flow the kit may also
+# have missed the file (the processor tossed it before the kit could
+# take it in), and then it says so and exits with 1: it is never silent.
+# FAULT: toss flow: binkd puts a received file in place with link() and
+# unlink() of its .dt name, which the kit's watch (IN_CLOSE_WRITE and
+# IN_MOVED_TO only) never sees; the toss tosses node C's file, and the
+# first run says nothing of it, exits with 0, and Utilities is never
+# updated.
+case_d() {
+  f=$1
+  flow $f slow
+  rm -f "$ctl/toss-started" "$ctl/toss-go"
+  tic d1-$f.zip GAMES D1$f.TIC
+  tic d2-$f.zip UTILS D2$f.TIC
+  deliver A d1-$f.zip D1$f.TIC
+  wait_for "start of the slow toss" 30 test -e "$ctl/toss-started"
+  deliver C d2-$f.zip D2$f.TIC
+  : > "$ctl/toss-go"
+  wait_for "end of sessions $((sessions - 1)) and $sessions on node B" 60 ended_sessions
+  outcome "$base/outcome"
+  # Tossed by the first toss and seen by the kit.
+  cat > "$base/both" <<EOF
 calls:
 $areadat Games Utilities
 lines:
@@ -592,10 +627,10 @@ codes:
 0
 0
 EOF
-    # Tossed by the second toss; the first saw it wait in the inbound.
-    waiting=""
-    [ $f = spool ] || waiting="; waiting for their files: 1"
-    cat > "$base/later" <<EOF
+  # Tossed by the second toss; the first saw it wait in the inbound.
+  waiting=""
+  [ $f = spool ] || waiting="; waiting for their files: 1"
+  cat > "$base/later" <<EOF
 calls:
 $areadat Games
 $areadat Utilities
@@ -606,8 +641,8 @@ codes:
 0
 0
 EOF
-    # Toss flow: tossed before the kit saw it, and said so.
-    cat > "$base/missed" <<EOF
+  # Toss flow: tossed before the kit saw it, and said so.
+  cat > "$base/missed" <<EOF
 calls:
 $areadat Games
 lines:
@@ -616,25 +651,26 @@ codes:
 0
 256
 EOF
-    if cmp -s "$base/both" "$base/outcome"; then
-      d_outcome="seen during the toss"
-    elif cmp -s "$base/later" "$base/outcome"; then
-      d_outcome="tossed by the second run"
-    elif [ $f = toss ] && cmp -s "$base/missed" "$base/outcome"; then
-      d_outcome="missed, and named"
-    else
-      diff -u "$base/both" "$base/outcome" >&2 || true
-      mismatch "d, $f flow: neither each area updated once nor the missed file named"
-      d_outcome="wrong"
-    fi
-    d_outcomes="${d_outcomes-}$half $f flow: $d_outcome; "
-    placed games d1-$f.zip
-    placed util d2-$f.zip
-    nothing_left "d, $f flow"
-  done
+  if cmp -s "$base/both" "$base/outcome"; then
+    d_outcome="seen during the toss"
+  elif cmp -s "$base/later" "$base/outcome"; then
+    d_outcome="tossed by the second run"
+  elif [ $f = toss ] && cmp -s "$base/missed" "$base/outcome"; then
+    d_outcome="missed, and named"
+  else
+    diff -u "$base/both" "$base/outcome" >&2 || true
+    mismatch "d, $f flow: neither each area updated once nor the missed file named"
+    d_outcome="wrong"
+  fi
+  echo "case d, $half, $f flow: $d_outcome"
+  placed games d1-$f.zip
+  placed util d2-$f.zip
+  nothing_left "d, $f flow"
+}
 
-  # e. node N's session without a password: into the non-secure inbound,
-  # the processor's Inbound, which VELDRO_INBOUND lists after a ':'.
+# e. node N's session without a password: into the non-secure inbound,
+# the processor's Inbound, which VELDRO_INBOUND lists after a ':'.
+case_e() {
   flow toss
   tic e1.zip UTILS E1.TIC
   session N e1.zip E1.TIC
@@ -651,11 +687,13 @@ codes:
 EOF
   placed util e1.zip
   nothing_left "e"
+}
 
-  # f. one .TIC file name three times (spool flow): the first two runs'
-  # file-base programs fail, so the queue owes two entries of that name
-  # when the third comes; each keeps its own copy, and the third run
-  # updates all three areas.
+# f. one .TIC file name three times (spool flow): the first two runs'
+# file-base programs fail, so the queue owes two entries of that name
+# when the third comes; each keeps its own copy, and the third run
+# updates all three areas.
+case_f() {
   flow spool
   echo 3 > "$ctl/fbp-exit"
   n=0
@@ -698,28 +736,30 @@ EOF
   placed util f2.zip
   placed text f3.zip
   nothing_left "f"
+}
 
-  # g. a .TIC file whose file comes two sessions later: its area is not
-  # updated until the file is there, and then once.
-  for f in toss spool; do
-    flow $f
-    tic g1-$f.zip TEXTS G1$f.TIC
-    tic g2-$f.zip GAMES G2$f.TIC
-    session A G1$f.TIC
-    # Nothing was read: the kit says nothing.
-    check "g, $f flow: the .TIC file without its file" <<EOF
+# g. a .TIC file whose file comes two sessions later: its area is not
+# updated until the file is there, and then once.
+case_g() {
+  f=$1
+  flow $f
+  tic g1-$f.zip TEXTS G1$f.TIC
+  tic g2-$f.zip GAMES G2$f.TIC
+  session A G1$f.TIC
+  # Nothing was read: the kit says nothing.
+  check "g, $f flow: the .TIC file without its file" <<EOF
 calls:
 lines:
 codes:
 0
 EOF
-    left "g, $f flow: the first session" <<EOF
+  left "g, $f flow: the first session" <<EOF
 var/spool/ftn/inb/G1$f.TIC
 EOF
-    waiting=""
-    [ $f = spool ] || waiting="; waiting for their files: 1"
-    session A g2-$f.zip G2$f.TIC
-    check "g, $f flow: another area's session while the file is on its way" <<EOF
+  waiting=""
+  [ $f = spool ] || waiting="; waiting for their files: 1"
+  session A g2-$f.zip G2$f.TIC
+  check "g, $f flow: another area's session while the file is on its way" <<EOF
 calls:
 $areadat Games
 lines:
@@ -727,11 +767,11 @@ veldro-after-session: $f flow; .TIC files read: 1; areas updated: Games; paired 
 codes:
 0
 EOF
-    left "g, $f flow: the second session" <<EOF
+  left "g, $f flow: the second session" <<EOF
 var/spool/ftn/inb/G1$f.TIC
 EOF
-    session A g1-$f.zip
-    check "g, $f flow: the late file's session" <<EOF
+  session A g1-$f.zip
+  check "g, $f flow: the late file's session" <<EOF
 calls:
 $areadat Texts
 lines:
@@ -739,39 +779,25 @@ veldro-after-session: $f flow; .TIC files read: 1; areas updated: Texts; paired 
 codes:
 0
 EOF
-    placed text g1-$f.zip
-    placed games g2-$f.zip
-    nothing_left "g, $f flow"
-  done
+  placed text g1-$f.zip
+  placed games g2-$f.zip
+  nothing_left "g, $f flow"
 }
 
-# half NAME PROCESSOR: every case from a fresh node B.
-run_half() {
-  half=$1
-  processor=$2
-  setup_b
-  flow toss
-  run_b
-  setup_callers
-  cases
-  kill "$b_pid"
-  wait "$b_pid" || true
-  b_pid=""
-  echo "$half: $sessions sessions on 127.0.0.1:$port as expected"
-}
-
-run_half stand-in tickstandin
-if [ -n "$htick" ]; then
-  run_half htick htick
-else
-  where="HTICK_BIN is not set, and no folder of PATH holds htick"
-  [ -z "${HTICK_BIN-}" ] || where="HTICK_BIN=$HTICK_BIN holds no htick"
-  echo "the real htick's half is passed over: $where (set HTICK_BIN to a folder that holds htick and tparser)"
-fi
-echo "case d: $d_outcomes"
+# The case from a fresh node B, with its processor ($half names it).
+half=$processor
+setup_b
+flow "$flow_name"
+run_b
+setup_callers
+"case_$case_name" "$flow_name"
+kill "$b_pid"
+wait "$b_pid" || true
+b_pid=""
 if [ "$sandboxed" = yes ]; then
   echo "binkd: node B under a read-only root"
 else
   echo "binkd: node B not sandboxed (not root, or no unshare)"
 fi
-[ "$mismatches" -eq 0 ] || { echo "FAIL: $mismatches checks of the cases failed" >&2; exit 1; }
+[ "$mismatches" -eq 0 ] || { echo "FAIL: $mismatches checks of case $case_name ($half, $flow_name flow) failed" >&2; exit 1; }
+echo "case $case_name, $half, $flow_name flow: $sessions sessions on 127.0.0.1:$port as expected"

@@ -24,13 +24,13 @@ RecordFacts FactsOf(std::size_t number, std::span<const unsigned char> bytes) {
 
 }  // namespace
 
-void AreaDatGatherer::Begin(const AreaTables& tables, std::size_t echoes) {
+void AreaDatFactsWatcher::Begin(const AreaTables& tables, std::size_t echoes) {
   echoes_ = echoes;
   for (std::size_t q = 0; q < echoes; ++q) dirs_.push_back(tables.ticInfo[q]->exactDir);
 }
 
-void AreaDatGatherer::Record(std::size_t number, std::span<const unsigned char> bytes, bool kept,
-                             PathLookups& /*lookups*/) {
+void AreaDatFactsWatcher::Record(std::size_t number, std::span<const unsigned char> bytes,
+                                 bool kept, PathLookups& /*lookups*/) {
   // Every echo's: which of them pair with nothing is known only at the end.
   // No echo's directory is known on disk to it, so nothing is looked up
   // here; the near misses kept are looked at once they are named.
@@ -49,20 +49,20 @@ void AreaDatGatherer::Record(std::size_t number, std::span<const unsigned char> 
   }
 }
 
-void AreaDatGatherer::OnDisk(std::size_t number, std::span<const unsigned char> bytes,
-                             const PathFacts& /*facts*/, bool paired) {
+void AreaDatFactsWatcher::OnDisk(std::size_t number, std::span<const unsigned char> bytes,
+                                 const PathFacts& /*facts*/, bool paired) {
   // A record of the same directory as an echo that pairs with nothing in
   // the end pairs with it here: the near misses need nothing of this pass.
   if (paired) pairedOnDisk_.push_back(FactsOf(number, bytes));
 }
 
-void AreaDatGatherer::Finish(PairingResult& pairing, SetupFacts& facts) {
+void AreaDatFactsWatcher::Finish(PairingResult& pairing, SetupFacts& facts) {
   AreaDatFacts& areaDat = facts.areaDat;
   std::vector<EchoFacts>& echoes = facts.ticCfg.echoes;
-  std::unordered_set<std::size_t> fed;
+  std::unordered_set<std::size_t> pairedNumbers;
   for (std::size_t q = 0; q < pairing.pairedRecord.size() && q < echoes.size(); ++q) {
     echoes[q].record = pairing.pairedRecord[q];
-    if (echoes[q].record) fed.insert(*echoes[q].record);
+    if (echoes[q].record) pairedNumbers.insert(*echoes[q].record);
   }
   areaDat.recordLength = pairing.recordLength;
   areaDat.failure = pairing.failure;
@@ -70,8 +70,8 @@ void AreaDatGatherer::Finish(PairingResult& pairing, SetupFacts& facts) {
   areaDat.records = records_;
   areaDat.withPath = withPath_;
   areaDat.read = pairing.outcome == PairingResult::Outcome::Paired;
-  const FedPaths fedPaths = KeepFed(fed, pairing.lookups, areaDat);
-  ListUnfed(fed, fedPaths, areaDat);
+  const PairedPaths pairedPaths = KeepPairedRecords(pairedNumbers, pairing.lookups, areaDat);
+  ListUnpairedRecords(pairedNumbers, pairedPaths, areaDat);
   if (!finder_ || pairing.outcome != PairingResult::Outcome::Paired ||
       facts.ticCfg.result.outcome != TicCfgResult::Outcome::Read) {
     return;
@@ -92,37 +92,39 @@ void AreaDatGatherer::Finish(PairingResult& pairing, SetupFacts& facts) {
 
 // The records echoes pair with, each looked at on disk; and their paths
 // ignoring case, each to its lowest record.
-AreaDatGatherer::FedPaths AreaDatGatherer::KeepFed(const std::unordered_set<std::size_t>& fed,
-                                                   PathLookups& lookups, AreaDatFacts& areaDat) {
-  FedPaths fedPaths;
+AreaDatFactsWatcher::PairedPaths AreaDatFactsWatcher::KeepPairedRecords(
+    const std::unordered_set<std::size_t>& pairedNumbers, PathLookups& lookups,
+    AreaDatFacts& areaDat) {
+  PairedPaths pairedPaths;
   const auto feed = [&](RecordFacts& record) {
-    if (fed.count(record.number) == 0 || areaDat.paired.count(record.number) != 0) return;
+    if (pairedNumbers.count(record.number) == 0 || areaDat.paired.count(record.number) != 0) return;
     record.onDisk = lookups.Of(record.path);
-    const auto [at, added] = fedPaths.try_emplace(record.path, record.number);
+    const auto [at, added] = pairedPaths.try_emplace(record.path, record.number);
     if (!added && record.number < at->second) at->second = record.number;
     areaDat.paired.emplace(record.number, record);
   };
   for (RecordFacts& record : retained_) feed(record);
   for (RecordFacts& record : pairedOnDisk_) feed(record);
-  return fedPaths;
+  return pairedPaths;
 }
 
 // The first records no echo feeds, each marked where a lower record that
 // one does has its path.
-void AreaDatGatherer::ListUnfed(const std::unordered_set<std::size_t>& fed,
-                                const FedPaths& fedPaths, AreaDatFacts& areaDat) {
-  areaDat.unfedCount = records_ - fed.size();
+void AreaDatFactsWatcher::ListUnpairedRecords(const std::unordered_set<std::size_t>& pairedNumbers,
+                                              const PairedPaths& pairedPaths,
+                                              AreaDatFacts& areaDat) {
+  areaDat.unpairedRecordCount = records_ - pairedNumbers.size();
   for (RecordFacts& record : retained_) {
-    if (areaDat.unfed.size() >= MaxListed) break;
-    if (fed.count(record.number) != 0) continue;
+    if (areaDat.unpairedRecords.size() >= MaxListed) break;
+    if (pairedNumbers.count(record.number) != 0) continue;
     if (record.hasPath) {
-      const auto same = fedPaths.find(record.path);
-      if (same != fedPaths.end() && same->second < record.number) {
+      const auto same = pairedPaths.find(record.path);
+      if (same != pairedPaths.end() && same->second < record.number) {
         record.shadowed = true;
         record.sameAs = same->second;
       }
     }
-    areaDat.unfed.push_back(std::move(record));
+    areaDat.unpairedRecords.push_back(std::move(record));
   }
 }
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "check/Facts.h"
 #include "check/NearMiss.h"
-#include "check/Setup.h"
 #include "load/PairAreas.h"
 
 namespace veldro {
 
-class AreaDatGatherer final : public AreaDatWatcher {
+class AreaDatFactsWatcher final : public AreaDatWatcher {
  public:
   void Begin(const AreaTables& tables, std::size_t echoes) override;
   void Record(std::size_t number, std::span<const unsigned char> bytes, bool kept,
@@ -33,11 +33,11 @@ class AreaDatGatherer final : public AreaDatWatcher {
   void Finish(PairingResult& pairing, SetupFacts& facts);
 
  private:
-  using FedPaths = std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual>;
-  FedPaths KeepFed(const std::unordered_set<std::size_t>& fed, PathLookups& lookups,
-                   AreaDatFacts& areaDat);
-  void ListUnfed(const std::unordered_set<std::size_t>& fed, const FedPaths& fedPaths,
-                 AreaDatFacts& areaDat);
+  using PairedPaths = std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual>;
+  PairedPaths KeepPairedRecords(const std::unordered_set<std::size_t>& pairedNumbers,
+                                PathLookups& lookups, AreaDatFacts& areaDat);
+  void ListUnpairedRecords(const std::unordered_set<std::size_t>& pairedNumbers,
+                           const PairedPaths& pairedPaths, AreaDatFacts& areaDat);
 
   std::size_t echoes_ = 0;
   std::vector<std::string> dirs_;

@@ -1,8 +1,9 @@
+#include "check/Folders.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "check/Setup.h"
 #include "check/Spelling.h"
 #include "platform/FileSearch.h"
 #include "platform/Paths.h"

@@ -26,8 +26,8 @@ bool IsBareFileName(const std::string& name) {
 
 }  // namespace
 
-void InboundGatherer::Prepare(const std::vector<std::string>& tags,
-                              std::unordered_map<std::string, std::string> directories) {
+void InboundFactsWatcher::Prepare(const std::vector<std::string>& tags,
+                                  std::unordered_map<std::string, std::string> directories) {
   for (const std::string& tag : tags) {
     if (tagSlot_.try_emplace(tag, inbound_.tags.size()).second) {
       inbound_.tags.push_back(TagFacts{tag, 0, std::nullopt, 0});
@@ -38,7 +38,7 @@ void InboundGatherer::Prepare(const std::vector<std::string>& tags,
   prepared_ = true;
 }
 
-void InboundGatherer::Prepare(const RunRecord& record) {
+void InboundFactsWatcher::Prepare(const RunRecord& record) {
   std::vector<std::string> tags;
   for (const TicInfoEntry& echo : record.echoes) tags.push_back(echo.tag);
   // The scan marks the area of the first echo of a tag that pairs: the
@@ -54,7 +54,7 @@ void InboundGatherer::Prepare(const RunRecord& record) {
   Prepare(tags, std::move(directories));
 }
 
-void InboundGatherer::Tag(std::string_view written, const AreaInfoEntry* area) {
+void InboundFactsWatcher::Tag(std::string_view written, const AreaInfoEntry* area) {
   anyTag_ = true;
   std::string tag(written);
   UpperCase(tag);
@@ -77,8 +77,8 @@ void InboundGatherer::Tag(std::string_view written, const AreaInfoEntry* area) {
   areas_.push_back(area->tag);
 }
 
-void InboundGatherer::Read(const std::string& name, const std::string& /*path*/,
-                           const TicFileResult& read) {
+void InboundFactsWatcher::Read(const std::string& name, const std::string& /*path*/,
+                               const TicFileResult& read) {
   ++inbound_.ticFiles;
   if (otherTag_) ++inbound_.otherTagFiles;
   if (!read.Whole()) {
@@ -93,11 +93,11 @@ void InboundGatherer::Read(const std::string& name, const std::string& /*path*/,
   areas_.clear();
 }
 
-std::size_t InboundGatherer::DetailsKept() const {
+std::size_t InboundFactsWatcher::DetailsKept() const {
   return FileLinesLooked;
 }
 
-void InboundGatherer::Look(const std::string& name) {
+void InboundFactsWatcher::Look(const std::string& name) {
   const TicFileDetails& details = details_;
   // A remote node writes these names: only a bare name is looked for, and
   // only in the area's directory.
@@ -142,7 +142,7 @@ void InboundGatherer::Look(const std::string& name) {
   }
 }
 
-void InboundGatherer::Finish() {
+void InboundFactsWatcher::Finish() {
   InboundFacts& inbound = inbound_;
   // The directory's own order is the file system's: the report goes by name.
   std::sort(inbound.unreadable.listed.begin(), inbound.unreadable.listed.end(),
@@ -157,17 +157,17 @@ void InboundGatherer::Finish() {
   std::sort(inbound.notBare.listed.begin(), inbound.notBare.listed.end(), byFile);
 }
 
-const PathFacts* InboundGatherer::Looked(const std::string& directory) const {
+const PathFacts* InboundFactsWatcher::Looked(const std::string& directory) const {
   const auto found = looked_.find(directory);
   return found == looked_.end() ? nullptr : &found->second;
 }
 
-std::size_t InboundGatherer::FilesOf(const std::string& tag) const {
+std::size_t InboundFactsWatcher::FilesOf(const std::string& tag) const {
   const auto slot = tagSlot_.find(tag);
   return slot == tagSlot_.end() ? 0 : inbound_.tags[slot->second].files;
 }
 
-void InboundGatherer::Drop() {
+void InboundFactsWatcher::Drop() {
   std::erase_if(inbound_.tags, [](const TagFacts& tag) { return tag.files == 0; });
   std::sort(inbound_.tags.begin(), inbound_.tags.end(),
             [](const TagFacts& left, const TagFacts& right) { return left.tag < right.tag; });

@@ -10,14 +10,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "check/Facts.h"
 #include "check/Predict.h"
-#include "check/Setup.h"
 
 namespace veldro {
 
-class InboundGatherer final : public InboundListener {
+class InboundFactsWatcher final : public InboundWatcher {
  public:
-  explicit InboundGatherer(InboundFacts& inbound) : inbound_(inbound) {}
+  explicit InboundFactsWatcher(InboundFacts& inbound) : inbound_(inbound) {}
 
   // TIC.CFG's tags in order, and the directory of each tag that pairs: the
   // first of its echoes that pairs.

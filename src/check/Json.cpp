@@ -119,9 +119,9 @@ Json Echoes(const SetupFacts& facts) {
 
 Json UnfedAreas(const AreaDatFacts& areaDat) {
   Json json;
-  json["count"] = areaDat.unfedCount;
+  json["count"] = areaDat.unpairedRecordCount;
   Json listed = Json::array();
-  for (const RecordFacts& record : areaDat.unfed) listed.push_back(Area(record));
+  for (const RecordFacts& record : areaDat.unpairedRecords) listed.push_back(Area(record));
   json["listed"] = std::move(listed);
   return json;
 }

@@ -77,14 +77,14 @@ class DryReplaceSteps final : public ReplaceSteps {
 
 class PredictedEffects final : public RunEffects {
  public:
-  PredictedEffects(PredictedRun& run, InboundListener* listener, AreaDatWatcher* areaDat)
-      : run_(run), listener_(listener), areaDat_(areaDat) {}
+  PredictedEffects(PredictedRun& run, InboundWatcher* inboundWatcher, AreaDatWatcher* areaDat)
+      : run_(run), inboundWatcher_(inboundWatcher), areaDat_(areaDat) {}
 
-  AreaDatWatcher* AreaDatListener() override { return areaDat_; }
+  AreaDatWatcher* WatcherOfAreaDat() override { return areaDat_; }
 
-  ScanWatcher* ScanListener() override {
-    if (listener_ != nullptr) listener_->Prepare(run_.record);
-    return listener_;
+  ScanWatcher* WatcherOfScan() override {
+    if (inboundWatcher_ != nullptr) inboundWatcher_->Prepare(run_.record);
+    return inboundWatcher_;
   }
 
   void Assume(Assumption assumption) {
@@ -97,9 +97,9 @@ class PredictedEffects final : public RunEffects {
     if (run_.stall) return;
     (stream == Stream::Out ? run_.out : run_.err).append(text);
   }
-  bool GoesOnToRead(const std::string& path) override {
+  bool ReadWouldEnd(const std::string& path) override {
     const PathFacts facts = InspectPath(path);
-    if (!ReadStalls(facts)) return true;
+    if (!ReadWouldHang(facts)) return true;
     Stop(path == run_.record.settings.ticCfgPath && !run_.record.ticCfg ? Stall::Where::TicCfg
                                                                         : Stall::Where::AreaDat,
          path, facts.other);
@@ -180,7 +180,7 @@ class PredictedEffects final : public RunEffects {
   }
 
   PredictedRun& run_;
-  InboundListener* listener_;
+  InboundWatcher* inboundWatcher_;
   AreaDatWatcher* areaDat_;
   std::optional<std::string> createdLog_;
   std::optional<FileIdentity> identity_;
@@ -234,7 +234,7 @@ const char* AssumptionText(Assumption assumption) {
   return "";
 }
 
-bool ReadStalls(const PathFacts& facts) {
+bool ReadWouldHang(const PathFacts& facts) {
   return facts.kind == PathKind::Other &&
          (facts.other == OtherKind::Fifo || facts.other == OtherKind::Device);
 }
@@ -245,15 +245,15 @@ ReplaceOutcome PredictReplace(const std::string& path, std::span<const FileIdent
   return ReplaceWhole(path, std::string_view(), inputs, steps);
 }
 
-PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepDetail,
-                        InboundListener* listener, AreaDatWatcher* areaDat) {
+PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepEchoes,
+                        InboundWatcher* inboundWatcher, AreaDatWatcher* areaDat) {
   std::vector<const char*> argv{"VELDRO"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   PredictedRun run;
-  PredictedEffects effects(run, listener, areaDat);
+  PredictedEffects effects(run, inboundWatcher, areaDat);
   RunSequence(static_cast<int>(argv.size() - 1), argv.data(), effects, run.record,
-              RunOptions{keepDetail});
+              RunOptions{keepEchoes});
   return run;
 }
 

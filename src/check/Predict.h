@@ -60,7 +60,7 @@ struct PredictedRun {
 
 // Whether reading `facts`'s path would wait for good or never end: a FIFO
 // waits for a writer, a device (but the null device) gives what it gives.
-bool ReadStalls(const PathFacts& facts);
+bool ReadWouldHang(const PathFacts& facts);
 
 // What the run's replacement of the batch file at `path` would do, with
 // nothing written: `createdLog` names a log the run would have created.
@@ -69,16 +69,17 @@ ReplaceOutcome PredictReplace(const std::string& path, std::span<const FileIdent
 
 // Hears the run's scan of the inbound, so that the report is built from the
 // run's own reading of it.
-class InboundListener : public ScanWatcher {
+class InboundWatcher : public ScanWatcher {
  public:
   // Before the first file: what the run has read and paired, from its record.
   virtual void Prepare(const RunRecord& record) = 0;
 };
 
-// `arguments` leaves the program's name out. With `keepDetail` the record
+// `arguments` leaves the program's name out. With `keepEchoes` the record
 // keeps what TIC.CFG gave, so that the report reads it from there; a
-// `listener` hears the run's scan, and `areaDat` its reading of AREA.DAT.
-PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepDetail = true,
-                        InboundListener* listener = nullptr, AreaDatWatcher* areaDat = nullptr);
+// `inboundWatcher` hears the run's scan, and `areaDat` its reading of AREA.DAT.
+PredictedRun PredictRun(const std::vector<std::string>& arguments, bool keepEchoes = true,
+                        InboundWatcher* inboundWatcher = nullptr,
+                        AreaDatWatcher* areaDat = nullptr);
 
 }  // namespace veldro

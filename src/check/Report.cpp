@@ -12,7 +12,7 @@ constexpr std::size_t LongestShown = 200;
 
 }  // namespace
 
-std::string Shown(const std::string& value) {
+std::string EscapedAndCut(const std::string& value) {
   std::string shown = DisplayText(value);
   if (shown.size() <= LongestShown) return shown;
   shown.resize(LongestShown);
@@ -41,11 +41,11 @@ Report BuildReport(const SetupFacts& facts) {
     report.stop = std::move(text);
   };
   if (!facts.arguments.usageError.empty()) {
-    stop(StopCode::UsageError, "usage error: " + Shown(facts.arguments.usageError));
+    stop(StopCode::UsageError, "usage error: " + EscapedAndCut(facts.arguments.usageError));
   } else if (!facts.arguments.runEnds.empty()) {
     // VELDRO reads nothing further: there is nothing more to check.
     stop(StopCode::RunEndsAtSwitches,
-         "VELDRO's run ends at its switches: " + Shown(facts.arguments.runEnds));
+         "VELDRO's run ends at its switches: " + EscapedAndCut(facts.arguments.runEnds));
   } else {
     report.sections.push_back(report::TicCfgSection(facts));
     if (facts.reached == SetupFacts::Reached::Arguments) {

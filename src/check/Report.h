@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "check/Facts.h"
 #include "check/FindingCodes.h"
-#include "check/Setup.h"
 
 namespace veldro {
 
@@ -81,6 +81,6 @@ std::string Joined(const std::vector<std::string>& parts, const char* between);
 
 // A value from outside as the report shows it: control bytes as \xHH, and
 // more than 200 characters cut, with a mark that gives the whole length.
-std::string Shown(const std::string& value);
+std::string EscapedAndCut(const std::string& value);
 
 }  // namespace veldro

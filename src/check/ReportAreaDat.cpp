@@ -6,9 +6,9 @@ namespace veldro::report {
 
 ReportSection AreaDatSection(const SetupFacts& facts) {
   const AreaDatFacts& areaDat = facts.areaDat;
-  ReportSection section{"areaDat", "AREA.DAT: " + Shown(areaDat.path), {}};
+  ReportSection section{"areaDat", "AREA.DAT: " + EscapedAndCut(areaDat.path), {}};
   const bool veldroReadsIt = facts.ticCfg.result.outcome == Outcome::Read;
-  if (ReadStalls(areaDat.onDisk)) {
+  if (ReadWouldHang(areaDat.onDisk)) {
     section.entries.push_back(Problem(areaDat.onDisk.other == OtherKind::Fifo
                                           ? FindingCode::AreaDatWaits
                                           : FindingCode::AreaDatDevice,
@@ -38,7 +38,7 @@ ReportSection AreaDatSection(const SetupFacts& facts) {
         break;
     }
     ReportEntry entry = Problem(FindingCode::AreaDatUnreadable, areaDat.path,
-                                why + ". VELDRO says \"" + Said(message::AreaDatUnreadable) +
+                                why + ". VELDRO says \"" + MessageText(message::AreaDatUnreadable) +
                                     "\" and ends with exit code 1.");
     if (!veldroReadsIt) {
       entry.details.push_back(

@@ -10,7 +10,7 @@ namespace {
 using Trap = ArgumentReading::Trap;
 
 std::string ReadingText(const ArgumentReading& argument) {
-  const std::string name = Shown(SwitchName(argument));
+  const std::string name = EscapedAndCut(SwitchName(argument));
   switch (argument.trap) {
     case Trap::Ignored:
       return "ignored: not a switch";
@@ -28,16 +28,17 @@ std::string ReadingText(const ArgumentReading& argument) {
       return name + " with a value of " + std::to_string(argument.reading.value.size()) +
              " characters";
     default:
-      return name + ": " + Shown(EffectOf(argument.reading));
+      return name + ": " + EscapedAndCut(EffectOf(argument.reading));
   }
 }
 
 void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) {
   const ArgumentReading& argument = read.arguments[i];
-  const std::string name = Shown(SwitchName(argument));
-  const std::string next = i + 1 < read.arguments.size() ? Shown(read.arguments[i + 1].text) : "";
+  const std::string name = EscapedAndCut(SwitchName(argument));
+  const std::string next =
+      i + 1 < read.arguments.size() ? EscapedAndCut(read.arguments[i + 1].text) : "";
   const std::string subject = argument.text;
-  const std::string says = "VELDRO says \"" + Said("%s", argument.reading.message) + "\"";
+  const std::string says = "VELDRO says \"" + MessageText("%s", argument.reading.message) + "\"";
   switch (argument.trap) {
     case Trap::None:
     case Trap::Ignored:
@@ -51,10 +52,10 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
       const bool afterLog = i > 0 && read.arguments[i - 1].trap == Trap::LogNameApart;
       MakeProblem(entry, FindingCode::BarePath, subject);
       entry.details.push_back("'/' starts a switch, so this path is read as " + name +
-                              " with the value " + Shown(argument.reading.value) +
+                              " with the value " + EscapedAndCut(argument.reading.value) +
                               ". A path cannot stand alone: write it right after the letter of "
                               "its switch, as in " +
-                              (afterLog ? "-l" : "-i") + Shown(argument.text) + ".");
+                              (afterLog ? "-l" : "-i") + EscapedAndCut(argument.text) + ".");
       return;
     }
     case Trap::LogNameApart:
@@ -87,13 +88,13 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
       const std::string before = value.substr(0, quote);
       const std::string after = value.substr(value.find_first_not_of(' ', quote + 1));
       entry.details.push_back(
-          "the value holds a '\"' and, after it, " + Shown(after) +
+          "the value holds a '\"' and, after it, " + EscapedAndCut(after) +
           ": on the command line a backslash stood before the closing quote (\"" + name +
-          Shown(before) +
+          EscapedAndCut(before) +
           "\\\"), and a backslash before a quote makes the quote part of the "
           "value, so the switches after it became part of it too.");
       entry.fix =
-          "write no backslash before the closing quote: \"" + name + Shown(before) + "\"" +
+          "write no backslash before the closing quote: \"" + name + EscapedAndCut(before) + "\"" +
           (FoldCase(argument.reading.letter) == 'i' ? " (VELDRO adds the separator to -i itself)."
                                                     : ".");
       return;
@@ -103,7 +104,8 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
       entry.details.push_back(
           (argument.reading.letter == '\0' ? "a switch character alone: VELDRO says \""
                                            : "VELDRO says \"") +
-          Shown(Said(message::UnknownSwitch, std::string(1, argument.reading.letter).c_str())) +
+          EscapedAndCut(MessageText(message::UnknownSwitch,
+                                    std::string(1, argument.reading.letter).c_str())) +
           "\" and goes on without it; a run with a switch it does not know ends with exit code "
           "1.");
       return;
@@ -112,7 +114,7 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
       entry.details.push_back(
           "VELDRO's only long options are --help and --version: it reads the second '-' of any "
           "other as the letter, says \"" +
-          Said(message::UnknownSwitch, "-") +
+          MessageText(message::UnknownSwitch, "-") +
           "\" and goes on without it; a run with a switch it does not know ends with exit code 1. "
           "(Given to veldro-check, --help, --json and --version are its own.)");
       return;
@@ -130,14 +132,14 @@ ReportEntry SettingsEntry(const RunFacts& run) {
   ReportEntry entry = Info("VELDRO's settings, defaults included:");
   entry.columns = Columns::Setting;
   entry.rows = {
-      {"TIC.CFG", Shown(settings.ticCfgPath)},
-      {"AREA.DAT", Shown(settings.areaDatPath)},
+      {"TIC.CFG", EscapedAndCut(settings.ticCfgPath)},
+      {"AREA.DAT", EscapedAndCut(settings.areaDatPath)},
       {"inbound", FolderName(settings.incomingDirectory)},
-      {"file-base program", Shown(settings.fileBaseProgram)},
+      {"file-base program", EscapedAndCut(settings.fileBaseProgram)},
       {"mode", settings.batchFileName.empty()
                    ? std::string("spawn: VELDRO starts the program (no -b)")
-                   : "batch: VELDRO writes " + Shown(settings.batchFileName)},
-      {"log", run.logFileName ? Shown(*run.logFileName) : std::string("none (no -l)")},
+                   : "batch: VELDRO writes " + EscapedAndCut(settings.batchFileName)},
+      {"log", run.logFileName ? EscapedAndCut(*run.logFileName) : std::string("none (no -l)")},
   };
   return entry;
 }
@@ -158,7 +160,7 @@ ReportSection ArgumentsSection(const SetupFacts& facts) {
     const ArgumentReading& argument = read.arguments[i];
     ReportEntry entry;
     entry.columns = Columns::Argument;
-    entry.rows = {{Shown(argument.text), ReadingText(argument)}};
+    entry.rows = {{EscapedAndCut(argument.text), ReadingText(argument)}};
     DescribeTrap(read, i, entry);
     section.entries.push_back(std::move(entry));
   }

@@ -50,7 +50,7 @@ struct Verdict {
 // file of their own where VELDRO's is, or change it.
 ReportEntry RiskEntry(const FolderRisk& risk, const WrittenFile& file) {
   const std::string kind = file.what;
-  const std::string folder = Shown(risk.folder);
+  const std::string folder = EscapedAndCut(risk.folder);
   std::string who;
   std::string fix;
   const std::string command = ShellWord(risk.real.empty() ? risk.folder : risk.real);
@@ -111,7 +111,7 @@ std::string FolderWriteFix(const std::string& own, char option) {
 // Why the batch file that is there cannot be replaced, and the command that
 // lets it be.
 std::string BarText(const RunFacts& run, std::string& fix) {
-  const std::string shown = Shown(run.settings.batchFileName);
+  const std::string shown = EscapedAndCut(run.settings.batchFileName);
   const std::string folder = FolderName(run.batchFile.folder);
   const std::string quoted = ShellWord(run.settings.batchFileName);
   switch (run.batchBar) {
@@ -257,7 +257,7 @@ void WrittenFileEntries(const WrittenFile& file, Verdict verdict, ReportSection&
 
 void BatchEntries(const RunFacts& run, ReportSection& section) {
   const std::string& batch = run.settings.batchFileName;
-  const std::string shown = Shown(batch);
+  const std::string shown = EscapedAndCut(batch);
   const WrittenFile file{
       batch,
       run.batchFile,
@@ -269,7 +269,7 @@ void BatchEntries(const RunFacts& run, ReportSection& section) {
       KitWorkFolder(),
       FindingCode::BatchUnwritable,
       FindingCode::BatchFolderOpen,
-      ": VELDRO says \"" + Shown(Said(message::BatchUnwritable, batch.c_str())) +
+      ": VELDRO says \"" + EscapedAndCut(MessageText(message::BatchUnwritable, batch.c_str())) +
           "\" and ends with exit code 1.",
       " can put a command of their own into " + shown + " before the script runs it."};
   WrittenFileEntries(file, BatchVerdict(run, file), section);
@@ -294,13 +294,14 @@ void LogEntry(const SetupFacts& facts, ReportSection& section) {
                          facts.run.logFile,
                          "the log",
                          "the log's folder",
-                         "the log " + Shown(log),
+                         "the log " + EscapedAndCut(log),
                          'l',
                          " does not exist",
                          KitLogFolder(),
                          FindingCode::LogUnwritable,
                          FindingCode::LogFolderOpen,
-                         ": VELDRO says \"" + Shown(Said(message::LogOpenFailed, log.c_str())) +
+                         ": VELDRO says \"" +
+                             EscapedAndCut(MessageText(message::LogOpenFailed, log.c_str())) +
                              "\" and ends with exit code 1 before it reads anything.",
                          " can put another file, or a link, in the log's place."};
   WrittenFileEntries(file, LogVerdict(facts.run, file), section);

@@ -53,12 +53,12 @@ ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
   ReportEntry entry;
   entry.columns = Columns::InboundTag;
   const auto row = [&entry, &tag](std::string does) {
-    entry.rows.push_back({Shown(tag.tag), std::to_string(tag.files), std::move(does)});
+    entry.rows.push_back({EscapedAndCut(tag.tag), std::to_string(tag.files), std::move(does)});
   };
   const Outcome outcome = facts.ticCfg.result.outcome;
   // Where TIC.CFG or the pairing has the problem, it is counted there.
   if (tag.updates) {
-    row("the area it updates: " + Shown(*tag.updates));
+    row("the area it updates: " + EscapedAndCut(*tag.updates));
   } else if (outcome == Outcome::LineInError) {
     row("not updated: TIC.CFG line " + std::to_string(facts.ticCfg.result.stopPlace.line) +
         " is in error");
@@ -66,14 +66,14 @@ ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
     row("not updated: VELDRO ends at TIC.CFG's " + Ordinal(MaxTableEntries) + " AREA line");
   } else if (const EchoFacts* echo = EchoWithTag(facts, tag.tag)) {
     row("not updated: the echo has no file area");
-    entry.details.push_back("no file area has its directory, " + Shown(echo->writtenDir) +
+    entry.details.push_back("no file area has its directory, " + EscapedAndCut(echo->writtenDir) +
                             ": see Pairing.");
   } else {
     MakeProblem(entry, FindingCode::UnknownTag, tag.tag);
     row("not updated: the tag is not in TIC.CFG");
     const std::string nearest = NearestTag(facts, tag.tag);
     if (!nearest.empty()) {
-      entry.details.push_back("TIC.CFG has the echo " + Shown(nearest) +
+      entry.details.push_back("TIC.CFG has the echo " + EscapedAndCut(nearest) +
                               ": a typing error in the tag?");
     }
     const EchoFacts* near = nearest.empty() ? nullptr : EchoWithTag(facts, nearest);
@@ -83,7 +83,7 @@ ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
       entry.details.push_back(RemoteTagText());
     } else if (near != nullptr && near->filesWaiting == 0 && WithTag(*near, tag.tag, line)) {
       entry.fix = "if the tag is mistyped in TIC.CFG, in " + LineOf(*near) + " write the tag " +
-                  Shown(tag.tag) + " in place of " + Shown(nearest) + ".";
+                  EscapedAndCut(tag.tag) + " in place of " + EscapedAndCut(nearest) + ".";
       FixChange change;
       change.file = FixChange::File::TicCfg;
       change.line = near->place.line;
@@ -93,7 +93,7 @@ ReportEntry TagEntry(const SetupFacts& facts, const TagFacts& tag) {
       entry.fix =
           "to have VELDRO update a file area for it, add an AREA line with its directory "
           "and the tag " +
-          Shown(tag.tag) + " to TIC.CFG.";
+          EscapedAndCut(tag.tag) + " to TIC.CFG.";
     }
   }
   return entry;
@@ -115,7 +115,7 @@ void EachListed(const Listed<Entry>& list, const char* what, std::vector<Out>& i
 // there is nothing to read, when it finds no .TIC file; none when it does.
 std::optional<ReportEntry> Unsearched(const InboundFacts& inbound) {
   const std::string noFiles =
-      "VELDRO says \"" + Said(message::NoFilesFound) + "\" and updates nothing.";
+      "VELDRO says \"" + MessageText(message::NoFilesFound) + "\" and updates nothing.";
   if (inbound.onDisk.kind == PathKind::Missing) {
     return Problem(FindingCode::InboundMissing, inbound.directory,
                    inbound.onDisk.error == ENOTDIR ? "is not a directory: " + noFiles
@@ -134,7 +134,7 @@ std::optional<ReportEntry> Unsearched(const InboundFacts& inbound) {
                    "cannot be read by this user: " + noFiles);
   }
   if (!inbound.searched) {
-    return Info("no .TIC files: VELDRO says \"" + Said(message::NoFilesFound) +
+    return Info("no .TIC files: VELDRO says \"" + MessageText(message::NoFilesFound) +
                 "\" and has nothing to do.");
   }
   return std::nullopt;
@@ -146,11 +146,12 @@ void UnreadAndStopped(const InboundFacts& inbound, ReportSection& section) {
   EachListed(
       inbound.unreadable, ".TIC files", section.entries,
       [&inbound](const TicFileFacts& file) {
-        return Problem(
-            FindingCode::TicUnreadable, file.name,
-            Shown(file.name) + " cannot be opened: " + ErrorText(file.error) + ". VELDRO says \"" +
-                Shown(Said(message::TicFileUnopened, (inbound.directory + file.name).c_str())) +
-                "\" and goes on with the next file.");
+        return Problem(FindingCode::TicUnreadable, file.name,
+                       EscapedAndCut(file.name) + " cannot be opened: " + ErrorText(file.error) +
+                           ". VELDRO says \"" +
+                           EscapedAndCut(MessageText(message::TicFileUnopened,
+                                                     (inbound.directory + file.name).c_str())) +
+                           "\" and goes on with the next file.");
       },
       [](const std::string& more) {
         return Problem(FindingCode::TicUnreadable, "", more + " cannot be opened either.");
@@ -161,11 +162,12 @@ void UnreadAndStopped(const InboundFacts& inbound, ReportSection& section) {
         const bool blanks = file.stopText.find_first_not_of(' ') == std::string::npos;
         std::vector<std::string> later;
         for (const TicFileDetails::LaterArea& area : file.tagsAfterStop) {
-          later.push_back("'Area " + Shown(area.tag) + "' on line " + std::to_string(area.line));
+          later.push_back("'Area " + EscapedAndCut(area.tag) + "' on line " +
+                          std::to_string(area.line));
         }
         ReportEntry entry =
             Problem(FindingCode::TicStop, file.name,
-                    Shown(file.name) + ": VELDRO stops reading it at line " +
+                    EscapedAndCut(file.name) + ": VELDRO stops reading it at line " +
                         std::to_string(file.stopLine) +
                         (blanks ? ", which holds only blanks," : ", where 'Area' has no tag,") +
                         " and does not see " + Joined(later, ", ") + ".");
@@ -186,8 +188,8 @@ void PassedOverAndAwaited(const InboundFacts& inbound, ReportSection& section) {
   const auto same = [](const std::string& more) { return more; };
   ReportEntry noArea = Info(".TIC files with no Area line (VELDRO passes them over):");
   EachListed(
-      inbound.noArea, "files", noArea.details, [](const std::string& name) { return Shown(name); },
-      same);
+      inbound.noArea, "files", noArea.details,
+      [](const std::string& name) { return EscapedAndCut(name); }, same);
   if (!noArea.details.empty()) section.entries.push_back(std::move(noArea));
   ReportEntry notInArea = Info(
       "files named by .TIC files that are not in their area's directory (information: the TIC "
@@ -195,8 +197,8 @@ void PassedOverAndAwaited(const InboundFacts& inbound, ReportSection& section) {
   EachListed(
       inbound.notInArea, "files", notInArea.details,
       [](const InboundFacts::Missing& missing) {
-        return Shown(missing.ticFile) + ": " + Shown(missing.file) + " is not in " +
-               Shown(missing.directory);
+        return EscapedAndCut(missing.ticFile) + ": " + EscapedAndCut(missing.file) + " is not in " +
+               EscapedAndCut(missing.directory);
       },
       same);
   if (!notInArea.details.empty()) {
@@ -223,7 +225,7 @@ void NamesWithPaths(const InboundFacts& inbound, ReportSection& section) {
       inbound.notBare, "File lines", section.entries,
       [&note](const InboundFacts::Missing& named) {
         return note(named.ticFile,
-                    Shown(named.ticFile) + " names the file " + Shown(named.file) +
+                    EscapedAndCut(named.ticFile) + " names the file " + EscapedAndCut(named.file) +
                         ", which is not a bare file name (a separator, a drive, \".\" or "
                         "\"..\"): a remote node wrote it, and veldro-check does not look it up.");
       },
@@ -238,7 +240,7 @@ ReportSection InboundSection(const SetupFacts& facts) {
   const InboundFacts& inbound = facts.inbound;
   ReportSection section{"inbound",
                         "Inbound: " + FolderName(inbound.directory) + " (VELDRO searches " +
-                            Shown(inbound.pattern) + ")",
+                            EscapedAndCut(inbound.pattern) + ")",
                         {}};
   if (std::optional<ReportEntry> unsearched = Unsearched(inbound)) {
     section.entries.push_back(std::move(*unsearched));

@@ -19,8 +19,8 @@ namespace {
 void DescribeCaseOnly(const EchoFacts& echo, const RecordFacts& record, ReportEntry& entry) {
   const bool oursThere = echo.onDisk.kind == PathKind::Directory;
   const bool theirsThere = record.onDisk.kind == PathKind::Directory;
-  const std::string dir = Shown(echo.writtenDir);
-  const std::string path = Shown(record.storedPath);
+  const std::string dir = EscapedAndCut(echo.writtenDir);
+  const std::string path = EscapedAndCut(record.storedPath);
   const std::string pairs = "AREA.DAT writes it " + path +
                             ": VELDRO pairs them ignoring letter case, but on this system names "
                             "keep their case";
@@ -29,7 +29,7 @@ void DescribeCaseOnly(const EchoFacts& echo, const RecordFacts& record, ReportEn
     MakeProblem(entry, FindingCode::CaseOnlyPair, echo.tag);
     entry.details.push_back(pairs + ", and " + path +
                             " does not exist: the file-base program looks for the files of " +
-                            Shown(record.name) + " in a directory that is not there.");
+                            EscapedAndCut(record.name) + " in a directory that is not there.");
     entry.fix = "write the directory the same way in both files: in " + LineOf(echo) + ", " + path +
                 ", or in AREA.DAT, " + dir + ".";
     entry.changes.push_back(
@@ -76,20 +76,20 @@ void SharedDirectories(const SetupFacts& facts, ReportSection& section) {
       "area of that directory):");
   for (std::size_t q = 0; q < echoes.size(); ++q) {
     if (done.count(q) != 0) continue;
-    std::vector<std::string> tags{Shown(echoes[q].tag)};
+    std::vector<std::string> tags{EscapedAndCut(echoes[q].tag)};
     for (std::size_t r = q + 1; r < echoes.size(); ++r) {
       // Where names keep their case, /bbs/dos and /bbs/DOS are two directories.
       const bool same = facts.fileNamesIgnoreCase ? EqualsIgnoringCase(echoes[r].dir, echoes[q].dir)
                                                   : echoes[r].dir == echoes[q].dir;
       if (same) {
-        tags.push_back(Shown(echoes[r].tag));
+        tags.push_back(EscapedAndCut(echoes[r].tag));
         done.insert(r);
       }
     }
     if (tags.size() < 2) continue;
     const std::string name = AreaName(facts, echoes[q]);
-    entry.details.push_back(Joined(tags, ", ") + ": " + Shown(echoes[q].writtenDir) +
-                            (name.empty() ? ", no file area" : ", " + Shown(name)));
+    entry.details.push_back(Joined(tags, ", ") + ": " + EscapedAndCut(echoes[q].writtenDir) +
+                            (name.empty() ? ", no file area" : ", " + EscapedAndCut(name)));
   }
   if (!entry.details.empty()) section.entries.push_back(std::move(entry));
 }
@@ -97,21 +97,23 @@ void SharedDirectories(const SetupFacts& facts, ReportSection& section) {
 void UnfedAreas(const SetupFacts& facts, ReportSection& section) {
   const AreaDatFacts& areaDat = facts.areaDat;
   ReportEntry entry = Info("file areas no echo feeds (information):");
-  for (const RecordFacts& record : areaDat.unfed) {
+  for (const RecordFacts& record : areaDat.unpairedRecords) {
     const std::string number = "record " + std::to_string(record.number);
     if (!record.hasPath) {
       entry.details.push_back(number + ": no file path, so it never pairs");
       continue;
     }
-    std::string line = Shown(record.name) + " (" + number + "): " + Shown(record.storedPath);
+    std::string line =
+        EscapedAndCut(record.name) + " (" + number + "): " + EscapedAndCut(record.storedPath);
     if (record.shadowed) {
       line +=
           ", the path of record " + std::to_string(record.sameAs) + ", which VELDRO takes first";
     }
     entry.details.push_back(line);
   }
-  if (areaDat.unfedCount > areaDat.unfed.size()) {
-    entry.details.push_back(More(areaDat.unfedCount, areaDat.unfed.size(), "records"));
+  if (areaDat.unpairedRecordCount > areaDat.unpairedRecords.size()) {
+    entry.details.push_back(
+        More(areaDat.unpairedRecordCount, areaDat.unpairedRecords.size(), "records"));
   }
   if (!entry.details.empty()) section.entries.push_back(std::move(entry));
 }
@@ -120,13 +122,13 @@ void MissingDirectories(const SetupFacts& facts, ReportSection& section) {
   ReportEntry entry = Info("echo directories that are not on disk:");
   for (const EchoFacts& echo : facts.ticCfg.echoes) {
     if (echo.onDisk.kind == PathKind::Directory) continue;
-    std::string line = Shown(echo.tag) + ": " + Shown(echo.writtenDir);
+    std::string line = EscapedAndCut(echo.tag) + ": " + EscapedAndCut(echo.writtenDir);
     if (echo.onDisk.kind != PathKind::Missing) {
       line += " is not a directory";
     } else if (echo.onDisk.error != 0 && echo.onDisk.error != ENOENT) {
       line += " (" + ErrorText(echo.onDisk.error) + ")";
     } else if (!echo.otherCase.empty()) {
-      line += " (in another letter case it exists: " + Shown(echo.otherCase) + ")";
+      line += " (in another letter case it exists: " + EscapedAndCut(echo.otherCase) + ")";
     }
     entry.details.push_back(line);
   }
@@ -149,7 +151,7 @@ void RelativeDirectory(const EchoFacts& echo, ReportEntry& entry) {
   std::error_code error;
   const std::string full = std::filesystem::absolute(echo.writtenDir, error).string();
   if (error || full.empty()) return;
-  entry.fix = "in " + LineOf(echo) + ", write the directory in full, " + Shown(full) + ".";
+  entry.fix = "in " + LineOf(echo) + ", write the directory in full, " + EscapedAndCut(full) + ".";
   entry.changes.push_back({FixChange::File::TicCfg, echo.place.line, std::nullopt, full});
 }
 
@@ -168,7 +170,7 @@ ReportSection PairingSection(const SetupFacts& facts) {
   for (const EchoFacts& echo : ticCfg.echoes) {
     ReportEntry entry;
     entry.columns = Columns::Pairing;
-    entry.rows.push_back({Shown(echo.tag), Shown(echo.writtenDir)});
+    entry.rows.push_back({EscapedAndCut(echo.tag), EscapedAndCut(echo.writtenDir)});
     // The area it pairs with stands under the directory.
     const auto area = [&entry](std::string text) { entry.rows.push_back({std::move(text)}); };
     const RecordFacts* record = echo.record ? facts.areaDat.Paired(*echo.record) : nullptr;
@@ -177,19 +179,20 @@ ReportSection PairingSection(const SetupFacts& facts) {
         area("-> record " + std::to_string(record->number) +
              ", a file area without a name: VELDRO leaves the echo out");
       } else {
-        area("-> " + Shown(record->name) + " (record " + std::to_string(record->number) + ")");
+        area("-> " + EscapedAndCut(record->name) + " (record " + std::to_string(record->number) +
+             ")");
       }
       const PairedBy how = HowPaired(echo, record);
       if (how == PairedBy::Spelling) {
         // the same spelling
       } else if (how == PairedBy::Directory) {
         // No spelling pairs them: VELDRO found the same directory on disk.
-        entry.details.push_back("AREA.DAT writes it " + Shown(record->storedPath) +
+        entry.details.push_back("AREA.DAT writes it " + EscapedAndCut(record->storedPath) +
                                 ": the same directory, written differently; VELDRO pairs them "
                                 "by the directory itself.");
         RelativeDirectory(echo, entry);
       } else if (facts.fileNamesIgnoreCase) {
-        entry.details.push_back("AREA.DAT writes it " + Shown(record->storedPath) +
+        entry.details.push_back("AREA.DAT writes it " + EscapedAndCut(record->storedPath) +
                                 ": the same, as names here ignore letter case.");
       } else {
         DescribeCaseOnly(echo, *record, entry);

@@ -10,7 +10,7 @@
 
 namespace veldro::report {
 
-std::string Said(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
+std::string MessageText(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list values;
   va_start(values, format);
   const FormattedText made({}, format, values);
@@ -21,8 +21,8 @@ std::string Said(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
                                     : std::string(WithoutLineEnd(text.substr(start)));
 }
 
-std::string ReturnCodeSaid(int error) {
-  std::string lines = Said(message::SpawnReturn, -1, error);
+std::string ReturnCodeMessage(int error) {
+  std::string lines = MessageText(message::SpawnReturn, -1, error);
   const std::size_t lineEnd = lines.find('\n');
   if (lineEnd != std::string::npos) lines.replace(lineEnd, 1, "\" and \"");
   return "\"" + lines + "\"";
@@ -37,7 +37,7 @@ std::string ErrorText(int error) {
 }
 
 std::string FolderName(const std::string& folder) {
-  return folder.empty() ? std::string("the current directory") : Shown(folder);
+  return folder.empty() ? std::string("the current directory") : EscapedAndCut(folder);
 }
 
 ReportEntry Info(std::string text) {
@@ -71,7 +71,7 @@ void MakeProblem(ReportEntry& entry, FindingCode code, std::string subject) {
 
 std::string ShellWord(const std::string& word) {
   // A leading '-' reads as an option and a leading '=' as a command's path
-  // to zsh: quoted too. Never cut, as Shown cuts: the rest would be words.
+  // to zsh: quoted too. Never cut, as EscapedAndCut cuts: the rest would be words.
   const bool plain = !word.empty() && word.front() != '-' && word.front() != '=' &&
                      word.find_first_not_of(
                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
@@ -109,13 +109,13 @@ std::string RemoteTagText() {
 std::string UserText(unsigned long user) {
   const std::string name = UserName(user);
   return name.empty() ? "user " + std::to_string(user)
-                      : "user " + Shown(name) + " (" + std::to_string(user) + ")";
+                      : "user " + EscapedAndCut(name) + " (" + std::to_string(user) + ")";
 }
 
 std::string GroupText(unsigned long group) {
   const std::string name = GroupName(group);
   return name.empty() ? "group " + std::to_string(group)
-                      : "group " + Shown(name) + " (" + std::to_string(group) + ")";
+                      : "group " + EscapedAndCut(name) + " (" + std::to_string(group) + ")";
 }
 
 std::string LineOf(const EchoFacts& echo) {
@@ -137,7 +137,7 @@ std::string StallText(OtherKind kind, const char* what) {
   if (std::string_view(what) == "AREA.DAT") {
     return "is a device: VELDRO reads it as AREA.DAT, and what comes of that is the device's "
            "bytes': from /dev/zero a record length of 0, which VELDRO refuses (\"" +
-           Said(message::AreaDatUnreadable) +
+           MessageText(message::AreaDatUnreadable) +
            "\", exit code 1); from a device that gives other bytes, a read that may never end. "
            "veldro-check does not read it.";
   }

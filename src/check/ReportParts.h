@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "check/Facts.h"
 #include "check/Report.h"
-#include "check/Setup.h"
 #include "core/Log.h"
 #include "load/TicCfgReader.h"
 #include "platform/Inspect.h"
@@ -20,10 +20,10 @@ using Outcome = TicCfgResult::Outcome;
 
 // A text VELDRO shows, as the report quotes it: its values filled in, and
 // the line ends before and after it left out.
-std::string Said(const char* format, ...) VELDRO_PRINTF_FORMAT(1, 2);
+std::string MessageText(const char* format, ...) VELDRO_PRINTF_FORMAT(1, 2);
 
 // The two lines VELDRO prints for a program it could not start, each quoted.
-std::string ReturnCodeSaid(int error);
+std::string ReturnCodeMessage(int error);
 
 std::string Ordinal(int n);
 std::string ErrorText(int error);

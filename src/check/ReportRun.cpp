@@ -82,11 +82,11 @@ void InterpreterNotThere(const RunFacts& run, const std::string& what, const std
   // Each interpreter on the way that is a script in turn, as the start meets it.
   std::string chain;
   for (const std::string& between : lookup.scriptInterpreters) {
-    chain += Shown(between) + ", itself a script whose '#!' line names ";
+    chain += EscapedAndCut(between) + ", itself a script whose '#!' line names ";
   }
-  entry.text = what + " is found as " + Shown(lookup.script) +
+  entry.text = what + " is found as " + EscapedAndCut(lookup.script) +
                ", a script whose '#!' line names the interpreter " + chain +
-               Shown(lookup.missingInterpreter) + ", which is not there" +
+               EscapedAndCut(lookup.missingInterpreter) + ", which is not there" +
                (carriageReturn ? ": the line ends in a carriage return (CR LF line ends), "
                                  "and the start takes it as part of the name."
                                : ".") +
@@ -103,9 +103,9 @@ void ProgramNotThere(const RunFacts& run, const std::string& what, const std::st
   MakeProblem(entry, FindingCode::ProgramNotFound, run.settings.fileBaseProgram);
   entry.text = what + " is not found." + outcome;
   if (!run.nearestProgram.empty()) {
-    entry.details.push_back("beside where it should be is " + Shown(run.nearestProgram) +
+    entry.details.push_back("beside where it should be is " + EscapedAndCut(run.nearestProgram) +
                             ": a typing error in the name?");
-    entry.fix = "if that is the program, give -f" + Shown(run.nearestProgram) + ".";
+    entry.fix = "if that is the program, give -f" + EscapedAndCut(run.nearestProgram) + ".";
   } else if (run.settings.fileBaseProgram.find_first_of("/\\:") != std::string::npos) {
     entry.fix = "give -f the path of the program as it is on disk.";
   } else {
@@ -115,19 +115,20 @@ void ProgramNotThere(const RunFacts& run, const std::string& what, const std::st
 
 ReportEntry ProgramEntry(const RunFacts& run, bool spawn) {
   const ProgramLookup& lookup = run.program;
-  const std::string program = Shown(run.settings.fileBaseProgram);
+  const std::string program = EscapedAndCut(run.settings.fileBaseProgram);
   const std::string what = "the file-base program " + program;
-  const std::string found = Shown(lookup.path);
+  const std::string found = EscapedAndCut(lookup.path);
   // In batch mode VELDRO starts nothing: the script that runs the line does.
   const std::string outcome =
-      spawn ? " VELDRO prints " + ReturnCodeSaid(lookup.error) + ", and no area is updated."
+      spawn ? " VELDRO prints " + ReturnCodeMessage(lookup.error) + ", and no area is updated."
             : " In batch mode VELDRO does not start it, but the script that runs the batch "
               "file must find it, and there it fails the same way.";
   ReportEntry entry;
   if (lookup.error == 0) {
-    entry.text = what + " is found as " + found +
-                 (lookup.interpreter.empty() ? "" : ", run through " + Shown(lookup.interpreter)) +
-                 ", and can be started.";
+    entry.text =
+        what + " is found as " + found +
+        (lookup.interpreter.empty() ? "" : ", run through " + EscapedAndCut(lookup.interpreter)) +
+        ", and can be started.";
   } else if (lookup.error == ENOENT && !lookup.script.empty()) {
     InterpreterNotThere(run, what, outcome, entry);
   } else if (lookup.error == ENOENT && lookup.path.empty()) {
@@ -165,7 +166,7 @@ std::string RenameFix(const SetupFacts& facts, const std::vector<std::string>& w
           break;
         }
       }
-      fixes.push_back("rename the file area " + Shown(word) + record +
+      fixes.push_back("rename the file area " + EscapedAndCut(word) + record +
                       " in AREA.DAT to a name "
                       "without " +
                       what);
@@ -193,7 +194,8 @@ void CodePageEntry(const RunFacts& run, ReportSection& section) {
   const std::string passed = std::to_string(run.batchCodePages->passed);
   ReportEntry entry = Problem(
       FindingCode::BatchCodePage, word,
-      "batch mode: \"" + Shown(word) + "\" holds bytes above 127, which cmd.exe reads in the " +
+      "batch mode: \"" + EscapedAndCut(word) +
+          "\" holds bytes above 127, which cmd.exe reads in the " +
           "OEM code page (GetOEMCP: " + read + ") and hands on to the file-base program in the " +
           "ANSI code page (GetACP: " + passed + "): the program gets other bytes than VELDRO " +
           "wrote, and other bytes than spawn mode gives it.");
@@ -215,10 +217,10 @@ void FbSwitchEntry(const RunFacts& run, ReportSection& section) {
   if (!fb || run.command.empty() || (areaDat.front() != '-' && areaDat.front() != '/')) return;
   ReportEntry entry = Problem(
       FindingCode::FbReadsSwitch, run.settings.fileBaseProgram,
-      "the file-base program " + Shown(run.settings.fileBaseProgram) +
+      "the file-base program " + EscapedAndCut(run.settings.fileBaseProgram) +
           " is Maximus's fb, which reads a word that begins with '-' or '/' as a switch: "
           "the AREA.DAT path " +
-          Shown(areaDat) +
+          EscapedAndCut(areaDat) +
           ", the first word VELDRO gives it, makes fb print its usage and end with 1, and no "
           "area is updated.");
   entry.fix =
@@ -235,20 +237,20 @@ void BatchLineEntries(const SetupFacts& facts, ReportSection& section) {
   const RunFacts& run = facts.run;
   const std::optional<std::string> written = BatchLine(run.command);
   if (written) {
-    ReportEntry entry =
-        Info("batch mode: VELDRO writes this line to " + Shown(run.settings.batchFileName) + ":");
+    ReportEntry entry = Info("batch mode: VELDRO writes this line to " +
+                             EscapedAndCut(run.settings.batchFileName) + ":");
     entry.rows.push_back({DisplayText(*written)});
     section.entries.push_back(std::move(entry));
     CodePageEntry(run, section);
     return;
   }
   const std::string line = run.command.programPart + " " + run.command.argumentPart;
-  ReportEntry entry =
-      Problem(FindingCode::BatchLineUnsafe, run.settings.batchFileName,
-              "batch mode: a word of the command cannot be written safely for the command "
-              "interpreter (a \" or a control character), so VELDRO says \"" +
-                  Shown(Said(message::BatchUnwritable, run.settings.batchFileName.c_str())) +
-                  "\", leaves the file as it is and ends with exit code 1:");
+  ReportEntry entry = Problem(
+      FindingCode::BatchLineUnsafe, run.settings.batchFileName,
+      "batch mode: a word of the command cannot be written safely for the command "
+      "interpreter (a \" or a control character), so VELDRO says \"" +
+          EscapedAndCut(MessageText(message::BatchUnwritable, run.settings.batchFileName.c_str())) +
+          "\", leaves the file as it is and ends with exit code 1:");
   entry.rows.push_back({DisplayText(line)});
   std::vector<std::string> bad;
   if (!BatchProgramWord(run.command.programPart)) bad.push_back(run.command.programPart);
@@ -270,19 +272,20 @@ void CommandEntries(const SetupFacts& facts, ReportSection& section) {
                                    " with exit code 1, before the inbound."));
   } else if (spawn && !run.command.empty()) {
     ReportEntry entry =
-        Info("spawn mode: VELDRO prints this line, then starts " + Shown(run.command.programPart) +
-             " with the words after it and waits:");
-    entry.rows.push_back({DisplayText(Said(message::SpawnCommand, run.command.programPart.c_str(),
-                                           run.command.argumentPart.c_str()))});
+        Info("spawn mode: VELDRO prints this line, then starts " +
+             EscapedAndCut(run.command.programPart) + " with the words after it and waits:");
+    entry.rows.push_back(
+        {DisplayText(MessageText(message::SpawnCommand, run.command.programPart.c_str(),
+                                 run.command.argumentPart.c_str()))});
     section.entries.push_back(std::move(entry));
   } else if (spawn) {
     section.entries.push_back(Info("spawn mode, nothing to do: VELDRO says \"" +
-                                   Said(message::NothingToDo) + "\" and starts nothing."));
+                                   MessageText(message::NothingToDo) + "\" and starts nothing."));
   } else if (!run.command.empty()) {
     BatchLineEntries(facts, section);
   } else {
     section.entries.push_back(Info("batch mode, nothing to do: VELDRO writes " +
-                                   Shown(run.settings.batchFileName) + " empty."));
+                                   EscapedAndCut(run.settings.batchFileName) + " empty."));
   }
 }
 
@@ -295,9 +298,9 @@ void InterpreterWordEntry(const SetupFacts& facts, ReportSection& section) {
     if (InterpreterTakesWord(word)) continue;
     ReportEntry entry =
         Problem(FindingCode::InterpreterWord, word,
-                "the file-base program runs through " + Shown(run.program.interpreter) +
-                    ", which cannot be given the word \"" + Shown(word) +
-                    "\" whole: VELDRO starts nothing, prints " + ReturnCodeSaid(EINVAL) +
+                "the file-base program runs through " + EscapedAndCut(run.program.interpreter) +
+                    ", which cannot be given the word \"" + EscapedAndCut(word) +
+                    "\" whole: VELDRO starts nothing, prints " + ReturnCodeMessage(EINVAL) +
                     ", and ends with exit code 1.");
     entry.fix = "name a program that is not a .bat or .cmd file with -f, or " +
                 RenameFix(facts, {word}, "any of & | < > ^ % ! \" ( ) or a control character") +

@@ -22,7 +22,7 @@ std::string WhyInError(const std::string& piece) {
   SplitWord(rest, BlanksAndLineEnds);
   const std::string_view dir = SplitWord(rest, Blanks);
   if (dir.empty()) return "the AREA keyword has neither a directory nor a tag";
-  return "AREA " + Shown(std::string(dir)) + " has no tag after the directory";
+  return "AREA " + EscapedAndCut(std::string(dir)) + " has no tag after the directory";
 }
 
 void LineInError(const TicCfgResult& result, ReportSection& section) {
@@ -36,7 +36,7 @@ void LineInError(const TicCfgResult& result, ReportSection& section) {
   ReportEntry entry = Problem(
       FindingCode::TicCfgLineInError, line,
       "line " + line + " is in error: " + WhyInError(piece) + ". VELDRO says \"" +
-          Said(message::TicCfgLineInError, place.chunk) +
+          MessageText(message::TicCfgLineInError, place.chunk) +
           "\", stops reading TIC.CFG there and does not read AREA.DAT: no echo pairs, and no "
           "area is updated.");
   const bool tagPastPiece = place.piece == 1 && place.lineLength > TicCfgChunkChars &&
@@ -60,7 +60,7 @@ void LineInError(const TicCfgResult& result, ReportSection& section) {
                             " as one line: the tag lies past them.");
   }
   // The line as it stands in the file, not broken at its blanks.
-  entry.rows.push_back({"the line:", Shown(result.stopText)});
+  entry.rows.push_back({"the line:", EscapedAndCut(result.stopText)});
   if (place.piece > 1 || tagPastPiece) {
     entry.fix = "in TIC.CFG, make line " + line + " at most " + ChunkChars() +
                 " characters long, line end included.";
@@ -87,7 +87,7 @@ void DuplicateTags(const SetupFacts& facts, ReportSection& section) {
     std::vector<std::string> lines;
     lines.reserve(same.size());
     for (const std::size_t r : same) lines.push_back(std::to_string(echoes[r].place.line));
-    const std::string tag = Shown(echoes[q].tag);
+    const std::string tag = EscapedAndCut(echoes[q].tag);
     ReportEntry entry = Info("the tag " + tag + " is on lines " + Joined(lines, ", ") +
                              ": VELDRO marks only the first of them that pairs with a file area.");
     if (paired) {
@@ -98,9 +98,9 @@ void DuplicateTags(const SetupFacts& facts, ReportSection& section) {
           marked = name;
         } else if (!name.empty() && name != marked) {
           MakeProblem(entry, FindingCode::DuplicateTag, echoes[q].tag);
-          std::string never = "so " + Shown(name);
+          std::string never = "so " + EscapedAndCut(name);
           never.append(" (").append(LineOf(echoes[r])).append(") is never updated for ");
-          never.append(tag).append("; ").append(Shown(marked)).append(" is.");
+          never.append(tag).append("; ").append(EscapedAndCut(marked)).append(" is.");
           entry.details.push_back(std::move(never));
         }
       }
@@ -113,7 +113,7 @@ void DuplicateTags(const SetupFacts& facts, ReportSection& section) {
 
 ReportSection TicCfgSection(const SetupFacts& facts) {
   const TicCfgFacts& ticCfg = facts.ticCfg;
-  ReportSection section{"ticCfg", "TIC.CFG: " + Shown(ticCfg.path), {}};
+  ReportSection section{"ticCfg", "TIC.CFG: " + EscapedAndCut(ticCfg.path), {}};
   if (!ticCfg.read) {
     section.entries.push_back(Problem(ticCfg.onDisk.other == OtherKind::Fifo
                                           ? FindingCode::TicCfgWaits
@@ -128,7 +128,7 @@ ReportSection TicCfgSection(const SetupFacts& facts) {
       section.entries.push_back(
           Problem(FindingCode::TicCfgUnreadable, ticCfg.path,
                   "cannot be opened: " + ErrorText(ticCfg.result.error) + ". VELDRO says \"" +
-                      Shown(Said(message::TicCfgUnopened, ticCfg.path.c_str())) +
+                      EscapedAndCut(MessageText(message::TicCfgUnopened, ticCfg.path.c_str())) +
                       "\" and ends with exit code 255."));
       return section;
     case Outcome::Read:
@@ -152,7 +152,7 @@ ReportSection TicCfgSection(const SetupFacts& facts) {
           FindingCode::TooManyAreas, std::to_string(ticCfg.result.stopPlace.line),
           "line " + std::to_string(ticCfg.result.stopPlace.line) + " holds the " +
               Ordinal(MaxTableEntries) + " AREA line: VELDRO says \"" +
-              Said(message::TooManyAreas) +
+              MessageText(message::TooManyAreas) +
               "\" and ends with exit code 1 before it reads AREA.DAT or the inbound. VELDRO can "
               "take at most " +
               std::to_string(MaxAreaLines) + " AREA lines.");

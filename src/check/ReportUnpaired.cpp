@@ -9,7 +9,8 @@ namespace {
 
 std::string RecordName(const RecordFacts& record) {
   return "record " + std::to_string(record.number) +
-         (record.name.empty() ? std::string(", without a name") : ", " + Shown(record.name));
+         (record.name.empty() ? std::string(", without a name")
+                              : ", " + EscapedAndCut(record.name));
 }
 
 std::vector<std::string> SpellingDifferences(const Closeness& closeness) {
@@ -37,14 +38,14 @@ bool HasQuirks(const SpellingQuirks& quirks) {
 std::string FixText(const EchoFacts& echo, const TriedFix& fix, const RecordFacts& near) {
   std::string text;
   if (fix.where == TriedFix::Where::TicCfg) {
-    text = "in " + LineOf(echo) + ", write the directory " + Shown(fix.path);
+    text = "in " + LineOf(echo) + ", write the directory " + EscapedAndCut(fix.path);
     if (fix.pairsWith && *fix.pairsWith != near.number) {
-      text += " (it then pairs with " + Shown(fix.pairsWithName) + ", record " +
+      text += " (it then pairs with " + EscapedAndCut(fix.pairsWithName) + ", record " +
               std::to_string(*fix.pairsWith) + ", the first record of that path)";
     }
   } else {
-    text = "give the file area " + Shown(near.name) + " (record " + std::to_string(near.number) +
-           ") the path " + Shown(fix.path) + " in AREA.DAT";
+    text = "give the file area " + EscapedAndCut(near.name) + " (record " +
+           std::to_string(near.number) + ") the path " + EscapedAndCut(fix.path) + " in AREA.DAT";
   }
   return text;
 }
@@ -102,12 +103,13 @@ const TriedFix* NewAreaFix(const EchoFacts& echo) {
 void OtherDirectory(const EchoFacts& echo, const RecordFacts& other, ReportEntry& entry) {
   MakeProblem(entry, FindingCode::CaseOnlyOtherDirectory, echo.tag);
   entry.details.push_back(
-      "AREA.DAT's " + RecordName(other) + ", has the path " + Shown(other.storedPath) +
+      "AREA.DAT's " + RecordName(other) + ", has the path " + EscapedAndCut(other.storedPath) +
       ": the echo's directory in another letter case, but a different directory on disk, so "
       "VELDRO does not pair them and updates no file area for the echo.");
   if (const TriedFix* fix = NewAreaFix(echo)) {
     entry.fix = "give the echo's own directory a file area: give a file area the path " +
-                Shown(fix->path) + " in AREA.DAT, and leave " + Shown(other.name) + " as it is.";
+                EscapedAndCut(fix->path) + " in AREA.DAT, and leave " + EscapedAndCut(other.name) +
+                " as it is.";
     entry.changes.push_back(ChangeOf(echo, *fix));
   }
 }
@@ -125,7 +127,7 @@ void NothingNear(const EchoFacts& echo, ReportEntry& entry) {
   }
   if (const TriedFix* fix = NewAreaFix(echo)) {
     entry.fix = "to have VELDRO update a file area for it, give a file area the path " +
-                Shown(fix->path) + " in AREA.DAT.";
+                EscapedAndCut(fix->path) + " in AREA.DAT.";
     entry.changes.push_back(ChangeOf(echo, *fix));
   } else {
     entry.details.push_back("no AREA.DAT path can pair with it: AREA.DAT holds at most " +
@@ -147,10 +149,11 @@ void HowNear(const Closeness& closeness, ReportEntry& entry) {
                                   : "that area's directory is inside the echo's directory.");
       break;
     case Nearness::Sibling:
-      entry.details.push_back(
-          (closeness.lastPart ? "the same folder holds both; the last part differs: "
-                              : "one part on the way differs: ") +
-          Shown(closeness.echoLast) + " against " + Shown(closeness.areaLast) + ".");
+      entry.details.push_back((closeness.lastPart
+                                   ? "the same folder holds both; the last part differs: "
+                                   : "one part on the way differs: ") +
+                              EscapedAndCut(closeness.echoLast) + " against " +
+                              EscapedAndCut(closeness.areaLast) + ".");
       break;
     default:
       break;
@@ -180,7 +183,7 @@ void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, Report
     }
   }
   const RecordFacts& record = shown->record;
-  entry.details.push_back("nearest AREA.DAT path: " + Shown(record.storedPath) + " (" +
+  entry.details.push_back("nearest AREA.DAT path: " + EscapedAndCut(record.storedPath) + " (" +
                           RecordName(record) + ")");
   HowNear(shown->closeness, entry);
   if (fixes.empty()) {
@@ -194,11 +197,11 @@ void DescribeUnpaired(const EchoFacts& echo, const RecordFacts* caseOnly, Report
     entry.fix = "if that is a typing error, " + Joined(fixes, ", or ") + ".";
   } else if (nearness != Nearness::Spelling) {
     const TriedFix* added = NewAreaFix(echo);
-    entry.fix = "if the echo's files belong in " + Shown(record.name) + ", " +
+    entry.fix = "if the echo's files belong in " + EscapedAndCut(record.name) + ", " +
                 Joined(fixes, ", or ") +
-                (added != nullptr
-                     ? "; else give a file area the path " + Shown(added->path) + " in AREA.DAT."
-                     : ".");
+                (added != nullptr ? "; else give a file area the path " +
+                                        EscapedAndCut(added->path) + " in AREA.DAT."
+                                  : ".");
   } else {
     entry.fix = Joined(fixes, ", or ") + ".";
   }

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "check/Arguments.h"
+#include "check/Facts.h"
 #include "check/Json.h"
 #include "check/Render.h"
 #include "check/Report.h"
-#include "check/Setup.h"
 #include "core/Version.h"
 
 namespace {
@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
     return Finish(0);
   }
   try {
-    const veldro::SetupFacts facts = veldro::GatherSetup(request.veldroArguments);
+    const veldro::SetupFacts facts = veldro::GatherFacts(request.veldroArguments);
     const veldro::Report report = veldro::BuildReport(facts);
     const std::string text =
         request.json ? veldro::RenderJson(report) : veldro::RenderReport(report, request.quiet);

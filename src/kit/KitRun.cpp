@@ -8,8 +8,8 @@
 #include <unordered_set>
 
 #include "base/Text.h"
+#include "check/Folders.h"
 #include "check/ReportParts.h"
-#include "check/Setup.h"
 #include "kit/KitText.h"
 #include "platform/FileSearch.h"
 #include "platform/Inspect.h"

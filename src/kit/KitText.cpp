@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "base/Text.h"
+#include "check/Folders.h"
 #include "check/ReportParts.h"
-#include "check/Setup.h"
 #include "platform/Inspect.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"

@@ -33,7 +33,7 @@ class KitEffects final : public RunEffects, public ScanWatcher {
     reading_.program = SpawnAndWait(program, words);
     return reading_.program;
   }
-  ScanWatcher* ScanListener() override { return this; }
+  ScanWatcher* WatcherOfScan() override { return this; }
   // A copy still being written is kept for the next run, whatever it held so far.
   bool AsksWriters() const override { return true; }
   void End(int code, bool) override { reading_.veldroCode = code; }
@@ -83,7 +83,7 @@ QueueReading ReadQueue(const KitSettings& settings, const KitFolders& folders) {
   KitEffects effects(reading);
   RunRecord record;
   RunSequence(static_cast<int>(arguments.size()), argv.data(), effects, record,
-              RunOptions{.keepDetail = true});
+              RunOptions{.keepEchoes = true});
 
   // The echoes of TIC.CFG, so that a pass-through echo is told from a tag
   // that no echo has.

@@ -165,11 +165,11 @@ class Run final : public ScanWatcher {
         return MaxInfoOutOfMemory();
     }
     const RunSettings& settings = record_.settings;
-    if (!effects_.GoesOnToRead(settings.ticCfgPath)) return false;
+    if (!effects_.ReadWouldEnd(settings.ticCfgPath)) return false;
     const TicCfgResult& ticCfg = record_.ticCfg.emplace(ReadTicCfg(settings.ticCfgPath, tables));
     const std::string shownPath = DisplayText(settings.ticCfgPath);
     const char* path = shownPath.c_str();
-    if (options_.keepDetail) {
+    if (options_.keepEchoes) {
       for (std::size_t q = 0; q < ticCfg.echoes; ++q) record_.echoes.push_back(*tables.ticInfo[q]);
     }
     if (ticCfg.outcome == TicCfgResult::Outcome::CannotOpen) {
@@ -193,9 +193,9 @@ class Run final : public ScanWatcher {
       default:
         break;
     }
-    if (!effects_.GoesOnToRead(settings.areaDatPath)) return false;
+    if (!effects_.ReadWouldEnd(settings.areaDatPath)) return false;
     const PairingResult& pairing = record_.pairing.emplace(
-        PairAreas(settings.areaDatPath, ticCfg.echoes, tables, effects_.AreaDatListener()));
+        PairAreas(settings.areaDatPath, ticCfg.echoes, tables, effects_.WatcherOfAreaDat()));
     switch (pairing.outcome) {
       case PairingResult::Outcome::Paired:
         return true;
@@ -221,7 +221,7 @@ class Run final : public ScanWatcher {
     const std::string pattern = DisplayText(record_.settings.incomingDirectory + TicPattern);
     Log(message::LogSearching, pattern.c_str());
     Say(Stream::Err, message::Searching, pattern.c_str());
-    scanWatcher_ = effects_.ScanListener();
+    scanWatcher_ = effects_.WatcherOfScan();
     const ScanResult& scan =
         record_.scan.emplace(ScanIncoming(record_.settings, record_.tables, *this));
     if (!scan.found) Say(Stream::Err, message::NoFilesFound);

@@ -42,12 +42,12 @@ class RunEffects {
   // Whether the run goes on to read `path` as TIC.CFG or AREA.DAT. A run
   // always does; veldro-check's walk stops where that read would wait for
   // good or never end (a FIFO, a device), and says so, without reading.
-  virtual bool GoesOnToRead(const std::string& /*path*/) { return true; }
+  virtual bool ReadWouldEnd(const std::string& /*path*/) { return true; }
   // Who else hears the scan, file by file, as the run reads the inbound: a
   // run has no one; veldro-check builds its report from the run's reading.
-  virtual ScanWatcher* ScanListener() { return nullptr; }
+  virtual ScanWatcher* WatcherOfScan() { return nullptr; }
   // The same for the pairing's reading of AREA.DAT.
-  virtual AreaDatWatcher* AreaDatListener() { return nullptr; }
+  virtual AreaDatWatcher* WatcherOfAreaDat() { return nullptr; }
   // The run is over. `throughTerminate` is false only for the log that could
   // not be opened, the one end that has no log to close.
   virtual void End(int code, bool throughTerminate) = 0;
@@ -60,7 +60,7 @@ struct RunRecord {
   LogRefusal logRefusal = LogRefusal::None;  // why the log was not opened, when it was refused
   bool logOpened = false;
   std::optional<TicCfgResult> ticCfg;
-  std::vector<TicInfoEntry> echoes;  // with `keepDetail`: what TIC.CFG gave, before the pairing
+  std::vector<TicInfoEntry> echoes;  // with `keepEchoes`: what TIC.CFG gave, before the pairing
   std::optional<PairingResult> pairing;
   std::optional<ScanResult> scan;
   std::optional<UpdatePlan> plan;
@@ -73,7 +73,7 @@ struct RunRecord {
 struct RunOptions {
   // Keep what TIC.CFG gave in the record (`echoes`), for veldro-check's
   // report; a run keeps only what it acts on.
-  bool keepDetail = false;
+  bool keepEchoes = false;
 };
 
 // Runs VELDRO on its command line (argv[0] is the program's name). Returns

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 using Environment = std::map<std::string, std::string>;
 
 // One line of the kit on stderr.
-std::string Said(const std::string& text) {
+std::string MessageText(const std::string& text) {
   return "veldro-after-session: " + text + "\n";
 }
 
@@ -377,7 +377,8 @@ TEST(AfterSessionFlows, GoodRunThenARunThatFindsNothingAndSaysNothing) {
     ProgramResult r = kit.Run();
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, Said(kit.FlowText() +
+    EXPECT_EQ(r.err,
+              MessageText(kit.FlowText() +
                           " flow; .TIC files read: 3; areas updated: Games, Utilities; paired "
                           "with no area: HOLD; failed: none"));
     EXPECT_EQ(kit.Calls(), Names{kit.Call({"Games", "Utilities"})});
@@ -408,7 +409,8 @@ TEST(AfterSessionFlows, TossFlowReadsEveryInboundOfTheList) {
   const ProgramResult r = kit.Run();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
                         "with no area: none; failed: none"));
   EXPECT_EQ(kit.Calls(), Names{kit.Call({"Games", "Utilities"})});
   EXPECT_EQ(kit.Names("inb"), Names{});
@@ -430,9 +432,10 @@ TEST(AfterSessionOwed, FailedFileBaseProgramLeavesTheEntryForTheNextRun) {
     ProgramResult r = kit.Run();
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, Said("the file-base program exited with 3") +
-                         Said("the queue keeps its 1 entry for the next run") +
-                         Said(kit.FlowText() +
+    EXPECT_EQ(r.err,
+              MessageText("the file-base program exited with 3") +
+                  MessageText("the queue keeps its 1 entry for the next run") +
+                  MessageText(kit.FlowText() +
                               " flow; .TIC files read: 1; areas updated: none; paired with no "
                               "area: none; failed: the file-base program (exit 3)"));
     EXPECT_EQ(kit.Calls(), Names{kit.Call({"Games"})});
@@ -445,7 +448,8 @@ TEST(AfterSessionOwed, FailedFileBaseProgramLeavesTheEntryForTheNextRun) {
     r = kit.Run();
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, Said(kit.FlowText() +
+    EXPECT_EQ(r.err,
+              MessageText(kit.FlowText() +
                           " flow; .TIC files read: 2 (1 owed from earlier runs); areas updated: "
                           "Games, Utilities; paired with no area: none; failed: none"));
     EXPECT_EQ(kit.Calls(), (Names{kit.Call({"Games"}), kit.Call({"Games", "Utilities"})}));
@@ -475,7 +479,8 @@ TEST(AfterSessionOwed, ReusedTicNameWhileOneIsOwedKeepsBoth) {
   r = kit.Run();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 2 (1 owed from earlier runs); areas "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 2 (1 owed from earlier runs); areas "
                         "updated: Games, Utilities; paired with no area: none; failed: none"));
   EXPECT_EQ(kit.Calls(), (Names{kit.Call({"Games"}), kit.Call({"Games", "Utilities"})}));
   EXPECT_EQ(kit.Logged("saved "),
@@ -493,8 +498,9 @@ TEST(AfterSessionOwed, FailedTossGivesItsCodeAndWhatItTossedIsUpdated) {
     const ProgramResult r = kit.Run({}, {{"TICKSTANDIN_EXIT", "2"}});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, Said("the toss exited with 2") +
-                         Said(kit.FlowText() +
+    EXPECT_EQ(r.err,
+              MessageText("the toss exited with 2") +
+                  MessageText(kit.FlowText() +
                               " flow; .TIC files read: 1; areas updated: Games; paired with no "
                               "area: none; failed: the toss (exit 2)"));
     EXPECT_EQ(kit.Calls(), Names{kit.Call({"Games"})});
@@ -513,7 +519,8 @@ TEST(AfterSessionWaiting, WaitingTicUpdatesItsAreaOnceWhenItsFileComes) {
   ProgramResult r = kit.Run();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Games; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 1; areas updated: Games; paired with no "
                         "area: none; waiting for their files: 1; renamed by the processor: 1; "
                         "failed: none"));
   EXPECT_EQ(kit.Calls(), Names{kit.Call({"Games"})});
@@ -535,7 +542,8 @@ TEST(AfterSessionWaiting, WaitingTicUpdatesItsAreaOnceWhenItsFileComes) {
   kit.Arrive("inb", "u.zip", "the file u.zip\n");
   r = kit.Run();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Utilities; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 1; areas updated: Utilities; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(kit.Calls(), (Names{kit.Call({"Games"}), kit.Call({"Utilities"})}));
   EXPECT_EQ(kit.Names("inb"), (Names{"N.ntu", "n.zip"}));
@@ -575,8 +583,9 @@ TEST(AfterSessionStop, SigtermWhileTheTossRunsLeavesEveryTossedTicForTheNextRun)
     EXPECT_EQ(r.signal, SIGTERM);
     EXPECT_EQ(r.exitCode, -1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, Said("stopped by SIGTERM while the toss (" + kit.Toss() + ") ran") +
-                         Said(kit.FlowText() +
+    EXPECT_EQ(r.err,
+              MessageText("stopped by SIGTERM while the toss (" + kit.Toss() + ") ran") +
+                  MessageText(kit.FlowText() +
                               " flow; .TIC files read: 0; areas updated: none; paired with no "
                               "area: none; failed: none"));
     EXPECT_EQ(kit.Calls(), Names{});
@@ -601,7 +610,8 @@ TEST(AfterSessionStop, SigtermWhileTheTossRunsLeavesEveryTossedTicForTheNextRun)
         flow == Flow::Toss ? " (" + std::to_string(tossed) + " owed from earlier runs)" : "";
     // The stopped run's intake entries whose .TIC the processor had not
     // reached yet are no waiting ones: this very run tosses them.
-    EXPECT_EQ(r.err, Said(kit.FlowText() + " flow; .TIC files read: 3" + owed +
+    EXPECT_EQ(r.err,
+              MessageText(kit.FlowText() + " flow; .TIC files read: 3" + owed +
                           "; areas updated: Documents, Games, Utilities; paired with no area: "
                           "none; failed: none"));
     EXPECT_EQ(kit.Calls(), Names{kit.Call({"Documents", "Games", "Utilities"})});
@@ -639,18 +649,20 @@ TEST(AfterSessionStop, SigtermWhileTheFileBaseProgramRunsKeepsTheEntry) {
     ProgramResult r = FinishSoon(run);
     EXPECT_EQ(r.signal, SIGTERM);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, Said("the file-base program exited with 143") +
-                         Said("the queue keeps its 1 entry for the next run") +
-                         Said("stopped by SIGTERM while the file-base program (" +
+    EXPECT_EQ(r.err,
+              MessageText("the file-base program exited with 143") +
+                  MessageText("the queue keeps its 1 entry for the next run") +
+                  MessageText("stopped by SIGTERM while the file-base program (" +
                               kit.Path("bin/fbp") + ") ran") +
-                         Said(kit.FlowText() +
+                  MessageText(kit.FlowText() +
                               " flow; .TIC files read: 1; areas updated: none; paired with no "
                               "area: none; failed: the file-base program (exit 143)"));
     EXPECT_EQ(kit.Originals("work/queue"), Names{"G.TIC"});
 
     r = kit.Run();
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, Said(kit.FlowText() +
+    EXPECT_EQ(r.err,
+              MessageText(kit.FlowText() +
                           " flow; .TIC files read: 1 (1 owed from earlier runs); areas updated: "
                           "Games; paired with no area: none; failed: none"));
     EXPECT_EQ(kit.Calls(), (Names{kit.Call({"Games"}), kit.Call({"Games"})}));
@@ -677,9 +689,10 @@ TEST(AfterSessionStop, StopReachesWhatTheTossLineStarted) {
   // The processor's own sleep heard it too, which its shell may say.
   std::string said = r.err;
   if (said.rfind("Terminated\n", 0) == 0) said.erase(0, std::string("Terminated\n").size());
-  EXPECT_EQ(said, Said("stopped by SIGTERM while the toss (" + toss + ") ran") +
-                      Said("spool flow; .TIC files read: 0; areas updated: none; paired with no "
-                           "area: none; failed: none"));
+  EXPECT_EQ(said,
+            MessageText("stopped by SIGTERM while the toss (" + toss + ") ran") +
+                MessageText("spool flow; .TIC files read: 0; areas updated: none; paired with no "
+                            "area: none; failed: none"));
   EXPECT_TRUE(FileExists(kit.Path("HEARD")));
 }
 
@@ -699,10 +712,10 @@ TEST(AfterSessionTossWindow, TicDeliveredDuringTheTossIsReadOrCounted) {
   const ProgramResult r = FinishSoon(run);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(kit.Logged("tossed C.TIC"), Names{"tossed C.TIC DOCS"});
-  const std::string seen = Said(
+  const std::string seen = MessageText(
       "toss flow; .TIC files read: 3; areas updated: Documents, Games, Utilities; paired with no "
       "area: none; failed: none");
-  const std::string missed = Said(
+  const std::string missed = MessageText(
       "toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired with no area: "
       "none; tossed before the kit saw them: 1; failed: the toss window (exit 1)");
   if (r.err == seen) {
@@ -739,7 +752,8 @@ TEST(AfterSessionTossWindow, TicDeliveredAfterTheListingWaitsForTheNextRun) {
   ProgramResult r = FinishSoon(run);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
                         "with no area: none; waiting for their files: 1; failed: none"));
   EXPECT_EQ(kit.Calls(), Names{kit.Call({"Games", "Utilities"})});
   EXPECT_EQ(kit.Names("inb"), (Names{"C.TIC", "c.zip"}));
@@ -747,7 +761,8 @@ TEST(AfterSessionTossWindow, TicDeliveredAfterTheListingWaitsForTheNextRun) {
 
   r = kit.Run();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Documents; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 1; areas updated: Documents; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(kit.Calls(), (Names{kit.Call({"Games", "Utilities"}), kit.Call({"Documents"})}));
   EXPECT_EQ(kit.Names("inb"), Names{});
@@ -766,15 +781,16 @@ TEST(AfterSessionSpool, TagsOfACopyBeingWrittenAreNoNews) {
   ASSERT_EQ(::write(fd, part.data(), part.size()), static_cast<ssize_t>(part.size()));
   ProgramResult r = kit.Run();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 0; areas updated: none; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 0; areas updated: none; paired with no "
                         "area: none; still being written: 1; failed: none"));
   const std::string rest = "IL\r\nFile u.zip\r\n";
   ASSERT_EQ(::write(fd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   ::close(fd);
   r = kit.Run();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1 (1 owed from earlier runs); areas "
-                        "updated: Utilities; paired with no area: none; failed: none"));
+  EXPECT_EQ(r.err, MessageText("spool flow; .TIC files read: 1 (1 owed from earlier runs); areas "
+                               "updated: Utilities; paired with no area: none; failed: none"));
   EXPECT_EQ(kit.Calls(), Names{kit.Call({"Utilities"})});
 }
 
@@ -811,7 +827,8 @@ TEST(AfterSessionSpool, CopyStillBeingWrittenIsReadByTheRunAfterTheWrite) {
   EXPECT_EQ(r.out, "");
   // The copy being written is taken into the queue, but not counted as read:
   // what it held so far is no news yet.
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                         "area: none; still being written: 1; failed: none"));
   EXPECT_EQ(kit.Calls(), Names{kit.Call({"Games"})});
   std::vector<std::string> left = kit.Originals("spool");
@@ -823,8 +840,8 @@ TEST(AfterSessionSpool, CopyStillBeingWrittenIsReadByTheRunAfterTheWrite) {
   ASSERT_EQ(tossed.exitCode, 0) << tossed.err;
   r = kit.Run();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1 (1 owed from earlier runs); areas "
-                        "updated: Utilities; paired with no area: none; failed: none"));
+  EXPECT_EQ(r.err, MessageText("spool flow; .TIC files read: 1 (1 owed from earlier runs); areas "
+                               "updated: Utilities; paired with no area: none; failed: none"));
   EXPECT_EQ(kit.Calls(), (Names{kit.Call({"Games"}), kit.Call({"Utilities"})}));
   EXPECT_EQ(kit.Names("spool"), Names{});
   EXPECT_EQ(kit.Names("work/queue"), Names{});
@@ -853,7 +870,8 @@ TEST(AfterSessionSpool, RunLeavesTheSpoolAndTheQueueTheirModes) {
     kit.Arrive("spool", "G.TIC", TicFileText("GAMES", "g.zip"));
     const ProgramResult r = kit.Run();
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
+    EXPECT_EQ(r.err,
+              MessageText("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                           "area: none; failed: none"));
     // The spool keeps its mode, and the queue its own 0700, which the
     // spool's group may not read.
@@ -886,12 +904,14 @@ TEST(AfterSessionSpool, OtherFilesOfTheSpoolStayWhileTheKitRuns) {
   Release(kit);
   ProgramResult r = FinishSoon(run);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                         "area: none; failed: none"));
   if (renamed) fs::rename(kit.Path("spool/B.TIC.tmp"), kit.Path("spool/B.TIC"));
   r = kit.Run();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Utilities; paired with "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 1; areas updated: Utilities; paired with "
                         "no area: none; failed: none"));
   EXPECT_EQ(kit.Names("spool"), Names{});
 }
@@ -918,8 +938,9 @@ TEST(AfterSessionUnpaired, UnknownTagIsKeptAndNeverOverwritten) {
     ASSERT_FALSE(fresh.empty());
     kept.push_back(fresh);
     EXPECT_EQ(ReadFile(fresh), TicFileText(tag, "x.zip"));
-    EXPECT_EQ(r.err, Said(tag + " is no echo of TIC.CFG: kept as " + fresh) +
-                         Said("spool flow; .TIC files read: 1; areas updated: none; paired with "
+    EXPECT_EQ(r.err,
+              MessageText(tag + " is no echo of TIC.CFG: kept as " + fresh) +
+                  MessageText("spool flow; .TIC files read: 1; areas updated: none; paired with "
                               "no area: " +
                               tag + "; failed: none"));
   }
@@ -941,7 +962,8 @@ TEST(AfterSessionUnpaired, UnknownTagIsKeptAndNeverOverwritten) {
   kit.Arrive("spool", "H.TIC", TicFileText("HOLD", "h.zip"));
   const ProgramResult r = kit.Run();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: none; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 1; areas updated: none; paired with no "
                         "area: HOLD; failed: none"));
   EXPECT_EQ(kit.Names("work/unpaired").size(), 2U);
   EXPECT_EQ(kit.Names("work/queue"), Names{});
@@ -959,9 +981,10 @@ TEST(AfterSessionUnpaired, UnpairedFolderHoldsAtMostAHundredFiles) {
   const ProgramResult r = kit.Run();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, Said("1 copy whose tag is no echo of TIC.CFG not kept, for " +
+  EXPECT_EQ(r.err,
+            MessageText("1 copy whose tag is no echo of TIC.CFG not kept, for " +
                         kit.Path("work/unpaired/") + " holds 100 files already: X.TIC") +
-                       Said("spool flow; .TIC files read: 1; areas updated: none; paired with no "
+                MessageText("spool flow; .TIC files read: 1; areas updated: none; paired with no "
                             "area: NOSUCH; failed: none"));
   EXPECT_EQ(kit.Names("work/unpaired").size(), 100U);
   EXPECT_EQ(kit.Names("work/queue"), Names{});
@@ -984,12 +1007,13 @@ TEST(AfterSessionUnpaired, ManyUnknownTagsGiveASummaryOfBoundedLength) {
   std::sort(tags.begin(), tags.end());
   std::string first;
   for (std::size_t i = 0; i < 10; ++i) first += (i == 0 ? "" : ", ") + tags[i];
-  const std::string summary =
-      Said("spool flow; .TIC files read: 1; areas updated: none; paired with no area: " + first +
-           " and 99990 more; failed: none");
+  const std::string summary = MessageText(
+      "spool flow; .TIC files read: 1; areas updated: none; paired with no area: " + first +
+      " and 99990 more; failed: none");
   // The path named is the kept file's.
-  EXPECT_EQ(r.err,
-            Said("T0 is no echo of TIC.CFG: kept as " + kit.OnlyFile("work/unpaired")) + summary);
+  EXPECT_EQ(
+      r.err,
+      MessageText("T0 is no echo of TIC.CFG: kept as " + kit.OnlyFile("work/unpaired")) + summary);
   EXPECT_LT(summary.size(), 300U);
   EXPECT_EQ(ReadFile(kit.OnlyFile("work/unpaired")), text);
 }
@@ -1023,8 +1047,9 @@ TEST(AfterSessionUnpaired, RemoteTextIsShownEscaped) {
           byte < 0x20 ? std::string("\\x") + hex[byte >> 4] + hex[byte & 15] : std::string(1, ch);
     }
     // The path named is the kept file's.
-    EXPECT_EQ(r.err, Said(c.shownTag + " is no echo of TIC.CFG: kept as " + shownKept) +
-                         Said("spool flow; .TIC files read: 1; areas updated: none; paired with "
+    EXPECT_EQ(r.err,
+              MessageText(c.shownTag + " is no echo of TIC.CFG: kept as " + shownKept) +
+                  MessageText("spool flow; .TIC files read: 1; areas updated: none; paired with "
                               "no area: " +
                               c.shownUpper + "; failed: none"));
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
@@ -1051,23 +1076,23 @@ TEST(AfterSessionRefusals, SettingsThatDoNotServeStopTheRunAndTouchNothing) {
   };
   // A work folder that others may write: named, with the advice for sh.
   const auto openWork = [&](const std::string& name, fs::perms mode, bool everyone) {
-    return Case{
-        "work folder " + name, Flow::SpoolWithToss,
-        [name, mode](KitSetup& kit) {
-          fs::create_directories(kit.Path(name));
-          fs::permissions(kit.Path(name), mode);
-          kit.conf["VELDRO_WORK"] = kit.Path(name);
-          return Environment{};
-        },
-        [name, everyone, groupOf](KitSetup& kit) {
-          const std::string work = kit.Path(name);
-          return Said("the folder " + work + " " +
+    return Case{"work folder " + name, Flow::SpoolWithToss,
+                [name, mode](KitSetup& kit) {
+                  fs::create_directories(kit.Path(name));
+                  fs::permissions(kit.Path(name), mode);
+                  kit.conf["VELDRO_WORK"] = kit.Path(name);
+                  return Environment{};
+                },
+                [name, everyone, groupOf](KitSetup& kit) {
+                  const std::string work = kit.Path(name);
+                  return MessageText(
+                      "the folder " + work + " " +
                       (everyone ? std::string("may be written by every user")
                                 : "may be written by the members of its group, " + groupOf(work)) +
                       ", who could put a file or a link of their own among what the kit "
                       "reads and removes: VELDRO_WORK=" +
                       work + "; chmod go-w -- " + AdviceWord(work));
-        }};
+                }};
   };
   using P = fs::perms;
   // A path by the current folder names another place for binkd, cron and
@@ -1079,9 +1104,9 @@ TEST(AfterSessionRefusals, SettingsThatDoNotServeStopTheRunAndTouchNothing) {
                   return Environment{};
                 },
                 [name, value](KitSetup&) {
-                  return Said(std::string(name) + "=" + value +
-                              " names a place by the current folder, which is another for "
-                              "binkd, cron and the timer: give the whole path");
+                  return MessageText(std::string(name) + "=" + value +
+                                     " names a place by the current folder, which is another for "
+                                     "binkd, cron and the timer: give the whole path");
                 }};
   };
   std::vector<Case> cases = {
@@ -1095,7 +1120,7 @@ TEST(AfterSessionRefusals, SettingsThatDoNotServeStopTheRunAndTouchNothing) {
          return Environment{};
        },
        [](KitSetup&) {
-         return Said(
+         return MessageText(
              "no flow is set: set VELDRO_SPOOL to a folder of the kit's own into which the "
              "processor copies each .TIC file it tossed (with VELDRO_TOSS, the processor's toss "
              "command, for the kit to run it first), or VELDRO_TOSS alone; the manual of "
@@ -1113,11 +1138,12 @@ TEST(AfterSessionRefusals, SettingsThatDoNotServeStopTheRunAndTouchNothing) {
        },
        [groupOf](KitSetup& kit) {
          const std::string spool = kit.Path("spool");
-         return Said("the folder " + spool + " may be written by the members of its group, " +
-                     groupOf(spool) +
-                     ", who could put a file or a link of their own among what the kit reads "
-                     "and removes: VELDRO_SPOOL=" +
-                     spool + "; chmod go-w -- " + AdviceWord(spool));
+         return MessageText(
+             "the folder " + spool + " may be written by the members of its group, " +
+             groupOf(spool) +
+             ", who could put a file or a link of their own among what the kit reads "
+             "and removes: VELDRO_SPOOL=" +
+             spool + "; chmod go-w -- " + AdviceWord(spool));
        }},
       {"spool that is the inbound", Flow::SpoolWithToss,
        [](KitSetup& kit) {
@@ -1125,8 +1151,9 @@ TEST(AfterSessionRefusals, SettingsThatDoNotServeStopTheRunAndTouchNothing) {
          return Environment{};
        },
        [](KitSetup& kit) {
-         return Said("the spool must be a folder of the kit's own, not the inbound: VELDRO_SPOOL=" +
-                     kit.Path("inb") + "/");
+         return MessageText(
+             "the spool must be a folder of the kit's own, not the inbound: VELDRO_SPOOL=" +
+             kit.Path("inb") + "/");
        }},
       {"spool that is the second inbound", Flow::Spool,
        [](KitSetup& kit) {
@@ -1135,30 +1162,33 @@ TEST(AfterSessionRefusals, SettingsThatDoNotServeStopTheRunAndTouchNothing) {
          return Environment{};
        },
        [](KitSetup& kit) {
-         return Said("the spool must be a folder of the kit's own, not the inbound: VELDRO_SPOOL=" +
-                     kit.Path("inb2"));
+         return MessageText(
+             "the spool must be a folder of the kit's own, not the inbound: VELDRO_SPOOL=" +
+             kit.Path("inb2"));
        }},
       {"line not NAME=value", Flow::SpoolWithToss,
        [](KitSetup& kit) {
          WriteFile(kit.Path("other.conf"), "# the kit\n\nVELDRO_LOG=\nnot an assignment\n");
          return Environment{{"VELDRO_CONF", kit.Path("other.conf")}};
        },
-       [](KitSetup& kit) { return Said(kit.Path("other.conf") + " line 4: not NAME=value"); }},
+       [](KitSetup& kit) {
+         return MessageText(kit.Path("other.conf") + " line 4: not NAME=value");
+       }},
       {"unknown name", Flow::SpoolWithToss,
        [](KitSetup& kit) {
          WriteFile(kit.Path("other.conf"), "; the kit\nVELDRO_LOG=\n\nVELDRO_SPOLL=/x\n");
          return Environment{{"VELDRO_CONF", kit.Path("other.conf")}};
        },
        [](KitSetup& kit) {
-         return Said(kit.Path("other.conf") +
-                     " line 4: VELDRO_SPOLL is not a setting of veldro-after-session");
+         return MessageText(kit.Path("other.conf") +
+                            " line 4: VELDRO_SPOLL is not a setting of veldro-after-session");
        }},
       {"VELDRO_LOCK_WAIT=abc", Flow::SpoolWithToss,
        [](KitSetup&) {
          return Environment{{"VELDRO_LOCK_WAIT", "abc"}};
        },
        [](KitSetup&) {
-         return Said(
+         return MessageText(
              "VELDRO_LOCK_WAIT is not a number of seconds from 0 to 86400: VELDRO_LOCK_WAIT=abc");
        }},
       {"VELDRO_LOCK_WAIT too long in the file", Flow::SpoolWithToss,
@@ -1168,46 +1198,46 @@ TEST(AfterSessionRefusals, SettingsThatDoNotServeStopTheRunAndTouchNothing) {
        },
        [](KitSetup& kit) {
          // The file is written sorted by name: VELDRO_LOCK_WAIT on line 6.
-         return Said(kit.Path("veldro.conf") +
-                     " line 6: VELDRO_LOCK_WAIT is not a number of seconds from 0 to 86400: "
-                     "VELDRO_LOCK_WAIT=86401");
+         return MessageText(kit.Path("veldro.conf") +
+                            " line 6: VELDRO_LOCK_WAIT is not a number of seconds from 0 to 86400: "
+                            "VELDRO_LOCK_WAIT=86401");
        }},
   };
   if (::geteuid() == 0) {
     // Root is told to run as the work folder's owner, never to take it over.
-    cases.push_back(
-        {"work folder of another owner", Flow::SpoolWithToss,
-         [](KitSetup& kit) {
-           fs::create_directories(kit.Path("their work"));
-           ::chown(kit.Path("their work").c_str(), 65534, 65534);
-           fs::permissions(kit.Path("their work"), P::owner_all);
-           kit.conf["VELDRO_WORK"] = kit.Path("their work");
-           return Environment{};
-         },
-         [](KitSetup& kit) {
-           return Said("run it as " + UserWord(65534) +
-                       ", the owner of the work folder VELDRO_WORK=" + kit.Path("their work") +
-                       ": runuser -u " + AdviceWord(UserWord(65534)) + " -- veldro-after-session");
-         }});
+    cases.push_back({"work folder of another owner", Flow::SpoolWithToss,
+                     [](KitSetup& kit) {
+                       fs::create_directories(kit.Path("their work"));
+                       ::chown(kit.Path("their work").c_str(), 65534, 65534);
+                       fs::permissions(kit.Path("their work"), P::owner_all);
+                       kit.conf["VELDRO_WORK"] = kit.Path("their work");
+                       return Environment{};
+                     },
+                     [](KitSetup& kit) {
+                       return MessageText("run it as " + UserWord(65534) +
+                                          ", the owner of the work folder VELDRO_WORK=" +
+                                          kit.Path("their work") + ": runuser -u " +
+                                          AdviceWord(UserWord(65534)) + " -- veldro-after-session");
+                     }});
     // The work folder's owner is named first, also when the spool is that
     // user's too: the advice for the spool would be root's to follow.
-    cases.push_back(
-        {"work folder and spool of another owner", Flow::SpoolWithToss,
-         [](KitSetup& kit) {
-           for (const char* folder : {"their work", "their spool"}) {
-             fs::create_directories(kit.Path(folder));
-             ::chown(kit.Path(folder).c_str(), 65534, 65534);
-             fs::permissions(kit.Path(folder), P::owner_all);
-           }
-           kit.conf["VELDRO_WORK"] = kit.Path("their work");
-           kit.conf["VELDRO_SPOOL"] = kit.Path("their spool");
-           return Environment{};
-         },
-         [](KitSetup& kit) {
-           return Said("run it as " + UserWord(65534) +
-                       ", the owner of the work folder VELDRO_WORK=" + kit.Path("their work") +
-                       ": runuser -u " + AdviceWord(UserWord(65534)) + " -- veldro-after-session");
-         }});
+    cases.push_back({"work folder and spool of another owner", Flow::SpoolWithToss,
+                     [](KitSetup& kit) {
+                       for (const char* folder : {"their work", "their spool"}) {
+                         fs::create_directories(kit.Path(folder));
+                         ::chown(kit.Path(folder).c_str(), 65534, 65534);
+                         fs::permissions(kit.Path(folder), P::owner_all);
+                       }
+                       kit.conf["VELDRO_WORK"] = kit.Path("their work");
+                       kit.conf["VELDRO_SPOOL"] = kit.Path("their spool");
+                       return Environment{};
+                     },
+                     [](KitSetup& kit) {
+                       return MessageText("run it as " + UserWord(65534) +
+                                          ", the owner of the work folder VELDRO_WORK=" +
+                                          kit.Path("their work") + ": runuser -u " +
+                                          AdviceWord(UserWord(65534)) + " -- veldro-after-session");
+                     }});
   }
   for (const Case& c : cases) {
     KitSetup kit(c.flow);
@@ -1239,16 +1269,17 @@ TEST(AfterSessionLock, SecondRunGivesUpAfterItsWaitAndTouchesNothing) {
     const ProgramResult second = kit.Run({}, {{"VELDRO_LOCK_WAIT", wait}});
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_EQ(second.out, "");
-    EXPECT_EQ(second.err, Said("another run still holds " + kit.Path("work/lock") + " after " +
-                               wait + (wait == "1" ? " second" : " seconds")));
+    EXPECT_EQ(second.err, MessageText("another run still holds " + kit.Path("work/lock") +
+                                      " after " + wait + (wait == "1" ? " second" : " seconds")));
     EXPECT_EQ(Listing(kit.Root()), before);
 
     fs::remove(kit.Path("HOLD"));
     Release(kit);
     const ProgramResult first = FinishSoon(holder);
     EXPECT_EQ(first.exitCode, 0);
-    EXPECT_EQ(first.err, Said("toss flow; .TIC files read: 1; areas updated: Games; paired with "
-                              "no area: none; failed: none"));
+    EXPECT_EQ(first.err,
+              MessageText("toss flow; .TIC files read: 1; areas updated: Games; paired with "
+                          "no area: none; failed: none"));
     EXPECT_EQ(kit.Calls(), Names{kit.Call({"Games"})});
   }
 }
@@ -1274,7 +1305,8 @@ TEST(AfterSessionLock, RunAfterAKilledOneTakesTheLockAtOnce) {
   EXPECT_EQ(r.out, "");
   // The killed run's intake entry of G.TIC, whose .TIC is still in the
   // inbound when this run starts, is no waiting one: this run tosses it.
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Games; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 1; areas updated: Games; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(kit.Calls(), Names{kit.Call({"Games"})});
   EXPECT_EQ(kit.Names("work/intake"), Names{});
@@ -1499,7 +1531,8 @@ TEST(AfterSessionMaximus, KitUpdatesThroughVeldroFbMaximus) {
   kit.Deliver("inb", "U.TIC", "UTIL", "u.zip");
   const ProgramResult r = kit.Run();
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
                         "with no area: none; failed: none"));
   EXPECT_EQ(ReadFile(kit.Path("bin/FB.CALLS")),
             kit.Root().string() + "\t" + kit.Path("etc/max.prm") + "\tGames\tUtilities\n");

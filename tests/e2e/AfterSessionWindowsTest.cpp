@@ -40,7 +40,7 @@ const char* const TossKnobs[] = {"TICKSTANDIN_CONFIG", "TICKSTANDIN_DELAY_MS",
 const std::string Waiting = "waiting for their files: ";
 
 // One line of the kit's on stderr.
-std::string Said(const std::string& text) {
+std::string MessageText(const std::string& text) {
   return "veldro-after-session: " + text + "\n";
 }
 
@@ -263,7 +263,8 @@ TEST_F(AfterSessionWindows, SpoolFlowRunsTheTossThenUpdatesTheAreasOfItsCopies) 
   Arrive("in", "U.TIC", "UTIL", "u.zip");
   ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 3; areas updated: Games, Utilities; paired "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 3; areas updated: Games, Utilities; paired "
                         "with no area: HOLD; failed: none"));
   EXPECT_EQ(r.out, "stand-in ran with 3 arguments\n");
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\nUtilities\n"));
@@ -294,7 +295,8 @@ TEST_F(AfterSessionWindows, TossFlowUpdatesTheAreasOfWhatTheTossTook) {
   Arrive("in", "U.TIC", "UTIL", "u.zip");
   ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
                         "with no area: none; failed: none"));
   EXPECT_EQ(r.out, "stand-in ran with 3 arguments\n");
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\nUtilities\n"));
@@ -314,8 +316,9 @@ TEST_F(AfterSessionWindows, TossFlowUpdatesTheAreasOfWhatTheTossTook) {
   Arrive("in", "G2.TIC", "GAMES", "g2.zip");
   r = Kit({}, {{"TICKSTANDIN_EXIT", "5"}});
   EXPECT_EQ(r.exitCode, 5);
-  EXPECT_EQ(r.err, Said("the toss exited with 5") +
-                       Said("toss flow; .TIC files read: 1; areas updated: Games; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("the toss exited with 5") +
+                MessageText("toss flow; .TIC files read: 1; areas updated: Games; paired with no "
                             "area: none; failed: the toss (exit 5)"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\n"));
   EXPECT_EQ(Folder("work\\queue"), Strings{});
@@ -338,7 +341,8 @@ TEST_F(AfterSessionWindows, TicFileArrivingDuringTheTossIsTakenInByTheWatch) {
   Set("VELDRO_TOSS", "\"" + Path("toss.cmd") + "\"");
   const ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
                         "with no area: none; failed: none"));
   EXPECT_EQ(r.out, "stand-in ran with 3 arguments\n");
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\nUtilities\n"));
@@ -360,14 +364,16 @@ TEST_F(AfterSessionWindows, RunThatFindsTheLockTakenWaitsNoLongerThanItMay) {
   ASSERT_TRUE(lock.Lock());
   ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, Said("another run still holds " + Path("work\\lock") + " after 0 seconds"));
+  EXPECT_EQ(r.err,
+            MessageText("another run still holds " + Path("work\\lock") + " after 0 seconds"));
   EXPECT_EQ(TakeArgs(), "not run");
   EXPECT_EQ(Folder("spool"), Strings{"G.TIC"});
 
   lock.Close();
   r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\n"));
 }
@@ -380,9 +386,9 @@ TEST_F(AfterSessionWindows, SpoolThatIsTheInboundUnderAnotherSpellingIsRefused) 
   Arrive("spool", "G.TIC", "GAMES", "g.zip", false);
   const ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, Said("the spool must be a folder of the kit's own, not the inbound: "
-                        "VELDRO_SPOOL=" +
-                        Path("spool")));
+  EXPECT_EQ(r.err, MessageText("the spool must be a folder of the kit's own, not the inbound: "
+                               "VELDRO_SPOOL=" +
+                               Path("spool")));
   EXPECT_EQ(TakeArgs(), "not run");
   EXPECT_EQ(Folder("spool"), Strings{"G.TIC"});
 }
@@ -398,11 +404,12 @@ TEST_F(AfterSessionWindows, FileBaseProgramNotFoundKeepsTheQueue) {
   EXPECT_EQ(r.exitCode, 127);
   // VELDRO_PATH is empty on Windows by default: the program is looked for
   // along the PATH the run got, and the message names that PATH.
-  EXPECT_EQ(r.err, Said("the file-base program could not be started (No such file or directory), "
+  EXPECT_EQ(r.err,
+            MessageText("the file-base program could not be started (No such file or directory), "
                         "looked for along PATH=" +
                         std::string(path != nullptr ? path : "") + ": VELDRO_FBP=nosuchfbp") +
-                       Said("the queue keeps its 1 entry for the next run") +
-                       Said("spool flow; .TIC files read: 1; areas updated: none; paired with no "
+                MessageText("the queue keeps its 1 entry for the next run") +
+                MessageText("spool flow; .TIC files read: 1; areas updated: none; paired with no "
                             "area: none; failed: the file-base program (exit 127)"));
   EXPECT_EQ(Folder("work\\queue").size(), 1u);
 }
@@ -423,11 +430,12 @@ TEST_F(AfterSessionWindows, FailedFileBaseProgramLeavesItsAreasOwedToTheNextRun)
     Write("bbs\\EXIT", "3");
     ProgramResult r = Kit();
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(r.err,
-              Said("the file-base program exited with 3") +
-                  Said("the queue keeps its 1 entry for the next run") +
-                  Said(name + " flow; .TIC files read: 1; areas updated: none; paired with no "
-                              "area: none; failed: the file-base program (exit 3)"));
+    EXPECT_EQ(
+        r.err,
+        MessageText("the file-base program exited with 3") +
+            MessageText("the queue keeps its 1 entry for the next run") +
+            MessageText(name + " flow; .TIC files read: 1; areas updated: none; paired with no "
+                               "area: none; failed: the file-base program (exit 3)"));
     EXPECT_EQ(r.out, "stand-in ran with 2 arguments\n");
     EXPECT_EQ(TakeArgs(), ArgsFor("Games\n"));
     EXPECT_EQ(Folder("work\\queue").size(), 1u);
@@ -437,9 +445,10 @@ TEST_F(AfterSessionWindows, FailedFileBaseProgramLeavesItsAreasOwedToTheNextRun)
     Arrive(folder, "U.TIC", "UTIL", "u.zip");
     r = Kit();
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err,
-              Said(name + " flow; .TIC files read: 3 (1 owed from earlier runs); areas updated: "
-                          "Games, Utilities; paired with no area: none; failed: none"));
+    EXPECT_EQ(
+        r.err,
+        MessageText(name + " flow; .TIC files read: 3 (1 owed from earlier runs); areas updated: "
+                           "Games, Utilities; paired with no area: none; failed: none"));
     EXPECT_EQ(r.out, "stand-in ran with 3 arguments\n");
     EXPECT_EQ(TakeArgs(), ArgsFor("Games\nUtilities\n"));
     EXPECT_EQ(Folder("work\\queue"), Strings{});
@@ -474,7 +483,8 @@ TEST_F(AfterSessionWindows, InboundsSeparatedBySemicolonsAreAllTakenIn) {
 
   r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
                         "with no area: none; " +
                         Waiting + "1; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\nUtilities\n"));
@@ -492,7 +502,8 @@ TEST_F(AfterSessionWindows, WaitingTicFileIsUpdatedOnlyOnceItsFileCame) {
   Arrive("in", "U.TIC", "UTIL", "u.zip", false);
   ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Games; paired with no area: "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 1; areas updated: Games; paired with no area: "
                         "none; " +
                         Waiting + "1; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\n"));
@@ -510,7 +521,8 @@ TEST_F(AfterSessionWindows, WaitingTicFileIsUpdatedOnlyOnceItsFileCame) {
   Write("in\\u.zip", "the file u.zip\r\n");
   r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Utilities; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 1; areas updated: Utilities; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Utilities\n"));
   EXPECT_EQ(Folder("in"), Strings{});
@@ -548,7 +560,8 @@ TEST_F(AfterSessionWindowsNames, SpoolCopyNamedOutsideTheAnsiCodePageIsTakenOnce
   ASSERT_EQ(Folder("spool"), (Strings{"M\xC3\xA4nner.TIC", "\xCE\xA9mega.TIC"}));
   ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 2; areas updated: Games, Utilities; paired "
                         "with no area: none; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\nUtilities\n"));
   EXPECT_EQ(Folder("spool"), Strings{});
@@ -568,7 +581,8 @@ TEST_F(AfterSessionWindowsNames, InboundTicFileNamedOutsideTheAnsiCodePageWaitsF
   WriteByWideName(u8"in\\\u03A9mega.TIC", TicFileText("UTIL", "u.zip"));
   ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Games; paired with no area: "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 1; areas updated: Games; paired with no area: "
                         "none; " +
                         Waiting + "1; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\n"));
@@ -578,7 +592,8 @@ TEST_F(AfterSessionWindowsNames, InboundTicFileNamedOutsideTheAnsiCodePageWaitsF
   Write("in\\u.zip", "the file u.zip\r\n");
   r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Utilities; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 1; areas updated: Utilities; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Utilities\n"));
   EXPECT_EQ(Folder("in"), Strings{});
@@ -628,7 +643,8 @@ TEST_F(AfterSessionWindows, SpoolCopyHeldOpenForWritingIsTakenByTheRunAfterItsCl
     // the reading sees it still written. Either way it waits for the next
     // run, and what it held so far is no news.
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
+    EXPECT_EQ(r.err,
+              MessageText("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                           "area: none; still being written: 1; failed: none"));
     EXPECT_EQ(TakeArgs(), ArgsFor("Games\n"));
     EXPECT_EQ(Folder("spool"), moves ? Strings{} : Strings{"U.TIC"});
@@ -643,7 +659,8 @@ TEST_F(AfterSessionWindows, SpoolCopyHeldOpenForWritingIsTakenByTheRunAfterItsCl
     }
     r = Kit();
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, Said(std::string("spool flow; .TIC files read: 1") +
+    EXPECT_EQ(r.err,
+              MessageText(std::string("spool flow; .TIC files read: 1") +
                           (moves ? " (1 owed from earlier runs)" : "") +
                           "; areas updated: Utilities; paired with no area: none; failed: none"));
     EXPECT_EQ(TakeArgs(), ArgsFor("Utilities\n"));
@@ -666,11 +683,12 @@ TEST_F(AfterSessionWindows, InboundTicFileHeldWithNoSharingDoesNotStopTheOtherUp
   ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 1);
   // The stand-in names the system's reason in words of its C runtime.
-  EXPECT_EQ(WithoutReason(r.err, "tickstandin: cannot rename X.TIC: "),
-            "tickstandin: cannot rename X.TIC: <reason>\n" + Said("the toss exited with 1") +
-                Said("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired with "
-                     "no area: none; " +
-                     Waiting + "1; failed: the toss (exit 1)"));
+  EXPECT_EQ(
+      WithoutReason(r.err, "tickstandin: cannot rename X.TIC: "),
+      "tickstandin: cannot rename X.TIC: <reason>\n" + MessageText("the toss exited with 1") +
+          MessageText("toss flow; .TIC files read: 2; areas updated: Games, Utilities; paired with "
+                      "no area: none; " +
+                      Waiting + "1; failed: the toss (exit 1)"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\nUtilities\n"));
   EXPECT_EQ(Folder("in"), (Strings{"X.TIC", "x.zip"}));
   EXPECT_EQ(Folder("work\\queue"), Strings{});
@@ -681,7 +699,8 @@ TEST_F(AfterSessionWindows, InboundTicFileHeldWithNoSharingDoesNotStopTheOtherUp
   // X.TIC was held; the next run does not count that leftover as waiting,
   // for its own toss takes X.TIC.
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Utilities; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 1; areas updated: Utilities; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Utilities\n"));
   EXPECT_EQ(Folder("in"), Strings{});
@@ -706,7 +725,8 @@ TEST_F(AfterSessionWindows, AmpersandAndPercentInSettingsWorkAsWritten) {
             "/veldro.log\nVELDRO_WORK=" + base + "/work\nVELDRO_SPOOL=" + base + "/spool\n");
   ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(r.out, "stand-in ran with 2 arguments\n");
   EXPECT_EQ(Read(odd + "\\bbs\\ARGS"), base + "/AREA.DAT\nGames\n");
@@ -736,7 +756,8 @@ TEST_F(AfterSessionWindows, BatchFileProgramInAFolderNamedWithAmpersandOrPercent
     Arrive("spool", "G.TIC", "GAMES", "g.zip", false);
     const ProgramResult r = Kit();
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
+    EXPECT_EQ(r.err,
+              MessageText("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                           "area: none; failed: none"));
     EXPECT_EQ(Read(folder + "\\ARGS.TXT"), "[" + Path("AREA.DAT") + "] [Games]\r\n");
     EXPECT_FALSE(FileExists(Path("PWN.TXT")));
@@ -807,7 +828,8 @@ TEST_F(AfterSessionWindows, ConfigurationFileWithCrLfAndDoubleQuotedPathsWithBla
 
   r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(Read("my bbs\\ARGS"), ArgsFor("Games\n"));
   EXPECT_EQ(Folder("my spool"), Strings{});
@@ -823,7 +845,8 @@ TEST_F(AfterSessionWindows, ReadOnlySpoolCopyLeavesTheQueueAfterAGoodRun) {
                                    FILE_ATTRIBUTE_READONLY));
   ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\n"));
   // A read-only copy leaves the queue like any other, so no later run
@@ -880,7 +903,8 @@ TEST_F(AfterSessionWindows, SpoolOnAnotherVolumeIsTakenIn) {
   // A spool on another volume than the work folder: each copy is copied
   // across, and the spool's name removed.
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("spool flow; .TIC files read: 1; areas updated: Games; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\n"));
   EXPECT_FALSE(FileExists(other / "G.TIC"));
@@ -899,7 +923,8 @@ TEST_F(AfterSessionWindows, InboundOnAnotherVolumeIsTakenInByCopies) {
   Arrive(other / "", "U.TIC", "UTIL", "u.zip", false);
   ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Games; paired with no area: "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 1; areas updated: Games; paired with no area: "
                         "none; " +
                         Waiting + "1; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Games\n"));
@@ -910,7 +935,8 @@ TEST_F(AfterSessionWindows, InboundOnAnotherVolumeIsTakenInByCopies) {
   WriteFile(other / "u.zip", "the file u.zip\r\n");
   r = Kit();
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, Said("toss flow; .TIC files read: 1; areas updated: Utilities; paired with no "
+  EXPECT_EQ(r.err,
+            MessageText("toss flow; .TIC files read: 1; areas updated: Utilities; paired with no "
                         "area: none; failed: none"));
   EXPECT_EQ(TakeArgs(), ArgsFor("Utilities\n"));
   EXPECT_EQ(Names(other / ""), Strings{});
@@ -1062,8 +1088,8 @@ TEST_F(AfterSessionWindowsHtick, SpoolFlowWithHtickTossUpdatesEachAreaOnce) {
   ArriveFromLink("U.TIC", "UTIL", "u.zip");
   ProgramResult r = Kit();
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(KitLines(r.err), Said("spool flow; .TIC files read: 2; areas updated: Games, "
-                                  "Utilities; paired with no area: none; failed: none"))
+  EXPECT_EQ(KitLines(r.err), MessageText("spool flow; .TIC files read: 2; areas updated: Games, "
+                                         "Utilities; paired with no area: none; failed: none"))
       << r.err;
   // What htick wrote on its standard output comes first: the file-base
   // program runs after the toss.

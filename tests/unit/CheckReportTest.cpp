@@ -79,9 +79,9 @@ class ReportOf : public ::testing::Test {
   RecordFacts& Unfed(const std::string& name, const std::string& path) {
     const std::size_t number = facts.areaDat.records++;
     if (!path.empty()) ++facts.areaDat.withPath;
-    ++facts.areaDat.unfedCount;
-    facts.areaDat.unfed.push_back(MakeRecord(number, name, path));
-    return facts.areaDat.unfed.back();
+    ++facts.areaDat.unpairedRecordCount;
+    facts.areaDat.unpairedRecords.push_back(MakeRecord(number, name, path));
+    return facts.areaDat.unpairedRecords.back();
   }
 
   void Waiting(const std::string& tag, std::optional<std::string> updates = std::nullopt) {
@@ -389,7 +389,7 @@ TEST_F(ReportOf, NamelessAreaAndAreasNoEchoFeeds) {
             "  file areas no echo feeds (information):\n"
             "    Twin (record 1): /BBS/UTIL, the path of record 0, which VELDRO takes first\n"
             "    record 2: no file path, so it never pairs\n");
-  facts.areaDat.unfedCount = 60;
+  facts.areaDat.unpairedRecordCount = 60;
   EXPECT_NE(Part("Pairing").find("    and 58 more records (veldro-check names at most 50)\n"),
             std::string::npos)
       << Part("Pairing");
@@ -517,13 +517,14 @@ TEST_F(ReportOf, StopsAndTheirExitCodes) {
 
 // A value from outside is shown with its control bytes as \xHH, and cut
 // when long, with its length.
-TEST(Shown, EscapesControlBytesAndCutsLongValues) {
-  EXPECT_EQ(Shown("evil\x1b]0;HACKED\x07\x1b[2J.zip"), "evil\\x1B]0;HACKED\\x07\\x1B[2J.zip");
-  EXPECT_EQ(Shown(std::string(200, 'x')), std::string(200, 'x'));
-  EXPECT_EQ(Shown(std::string(201, 'x')),
+TEST(EscapedAndCut, EscapesControlBytesAndCutsLongValues) {
+  EXPECT_EQ(EscapedAndCut("evil\x1b]0;HACKED\x07\x1b[2J.zip"),
+            "evil\\x1B]0;HACKED\\x07\\x1B[2J.zip");
+  EXPECT_EQ(EscapedAndCut(std::string(200, 'x')), std::string(200, 'x'));
+  EXPECT_EQ(EscapedAndCut(std::string(201, 'x')),
             std::string(200, 'x') + "[... cut: 201 characters in all]");
   for (int byte = 0; byte < 256; ++byte) {
-    const std::string shown = Shown(std::string(1, static_cast<char>(byte)));
+    const std::string shown = EscapedAndCut(std::string(1, static_cast<char>(byte)));
     for (const char c : shown) {
       const auto u = static_cast<unsigned char>(c);
       EXPECT_TRUE(u >= 0x20 && u != 0x7F) << byte;

@@ -78,7 +78,7 @@ class Holder {
   Holder& operator=(const Holder&) = delete;
 
   bool Started() const { return pid_ > 0; }
-  char Said() const { return said_; }
+  char MessageText() const { return said_; }
   void Kill() {
     if (pid_ <= 0) return;  // never kill(-1): only the process this object started
     ::kill(pid_, SIGKILL);
@@ -110,7 +110,7 @@ TEST(KitLockPosix, HeldByAnotherProcessUntilItDies) {
     return lock.Take(path, 0, NeverGiveUp) == 0 ? 'y' : 'n';
   });
   ASSERT_TRUE(other.Started());
-  ASSERT_EQ(other.Said(), 'y');
+  ASSERT_EQ(other.MessageText(), 'y');
   {
     KitLock lock;
     EXPECT_EQ(lock.Take(path, 0, NeverGiveUp), EWOULDBLOCK);
@@ -133,7 +133,7 @@ TEST(KitLockPosix, WaitsUntilTheOtherProcessIsGone) {
     static KitLock lock;
     return lock.Take(path, 0, NeverGiveUp) == 0 ? 'y' : 'n';
   });
-  ASSERT_EQ(other.Said(), 'y');
+  ASSERT_EQ(other.MessageText(), 'y');
   int asked = 0;
   KitLock lock;
   // The first time it is asked, the other process ends: the next try takes it.
@@ -153,7 +153,7 @@ TEST(KitLockPosix, GiveUpEndsTheWait) {
     static KitLock lock;
     return lock.Take(path, 0, NeverGiveUp) == 0 ? 'y' : 'n';
   });
-  ASSERT_EQ(other.Said(), 'y');
+  ASSERT_EQ(other.MessageText(), 'y');
   int taken = -1;
   int asked = 0;
   // A wait of a day that is given up at the first question; should it not

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "check/Arguments.h"
+#include "check/Folders.h"
 #include "check/NearMiss.h"
 #include "check/Predict.h"
 #include "core/RunSettings.h"
@@ -85,8 +86,8 @@ struct AreaDatFacts {
   std::size_t records = 0;                    // visited, as VELDRO visits them
   std::size_t withPath = 0;                   // of them, with a file path
   std::map<std::size_t, RecordFacts> paired;  // the records echoes pair with, by number
-  std::vector<RecordFacts> unfed;             // the first MaxListed records no echo pairs with
-  std::size_t unfedCount = 0;
+  std::vector<RecordFacts> unpairedRecords;   // the first MaxListed records no echo pairs with
+  std::size_t unpairedRecordCount = 0;
 
   const RecordFacts* Paired(std::size_t number) const {
     const auto found = paired.find(number);
@@ -145,17 +146,6 @@ struct InboundFacts {
   Listed<Missing> notBare;
 };
 
-// A folder on the way to the batch file or the log that another user may
-// write, and so replace what is in it.
-struct FolderRisk {
-  std::string folder;  // the file's own folder as written, one above it in full
-  OthersWrite others;
-  bool last = false;  // the file's own folder
-  // The file's own folder, its links resolved, where a link stands on the
-  // way to it: what a fix changes. Else empty.
-  std::string real = {};
-};
-
 // A file the run writes, the batch file or the log: it and its folder on
 // disk, and who else may write them.
 struct WrittenFileFacts {
@@ -189,8 +179,8 @@ struct RunFacts {
   // look-up found is a symbolic link, the file it leads to; else the same.
   std::string programFile;
   std::string scriptFile;
-  bool logOpens = false;                     // as the run would find it
-  bool programIsFile = false;                // what the look-up found is a plain file
+  bool logOpens = false;       // as the run would find it
+  bool programIsFile = false;  // what the look-up found is a plain file
 };
 
 struct SetupFacts {
@@ -212,14 +202,6 @@ enum class PairedBy { None, Spelling, LetterCase, Directory };
 PairedBy HowPaired(const EchoFacts& echo, const RecordFacts* record);
 
 // Walks VELDRO's run on `arguments` and looks at what it names.
-SetupFacts GatherSetup(const std::vector<std::string>& arguments);
-
-// The folders from the root down to `folder` (which must exist) that a user
-// other than this one and root may write.
-std::vector<FolderRisk> FoldersOthersMayWrite(const std::string& folder);
-
-// The file of `program`'s folder nearest to its name, when `program` names
-// a file that is not there and one is near; else empty.
-std::string NearestFileBeside(const std::string& program);
+SetupFacts GatherFacts(const std::vector<std::string>& arguments);
 
 }  // namespace veldro

@@ -1,4 +1,4 @@
-#include "check/Setup.h"
+#include "check/Facts.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -52,7 +52,7 @@ void GatherTicCfg(SetupFacts& facts, AreaTables& tables) {
   TicCfgFacts& ticCfg = facts.ticCfg;
   ticCfg.path = facts.run.settings.ticCfgPath;
   ticCfg.onDisk = InspectPath(ticCfg.path);
-  if (ReadStalls(ticCfg.onDisk)) return;
+  if (ReadWouldHang(ticCfg.onDisk)) return;
   ticCfg.read = true;
   const RunRecord& record = facts.predicted.record;
   if (record.ticCfg && record.echoes.size() == record.ticCfg->echoes) {
@@ -78,7 +78,7 @@ void GatherTicCfg(SetupFacts& facts, AreaTables& tables) {
 // The pairing as the run made it; where the run did not get there, the
 // check's own, on the same tables the run would have (no echo when TIC.CFG
 // stopped in error).
-PairingResult Pairing(SetupFacts& facts, AreaTables& tables, AreaDatGatherer& gatherer) {
+PairingResult Pairing(SetupFacts& facts, AreaTables& tables, AreaDatFactsWatcher& gatherer) {
   const RunRecord& record = facts.predicted.record;
   if (record.pairing) {
     tables = AreaTables{};
@@ -100,7 +100,7 @@ PairingResult Pairing(SetupFacts& facts, AreaTables& tables, AreaDatGatherer& ga
 // Through the pairing's look-ups, and what the scan looked at: what either
 // looked up already is not looked at again.
 void LookAtEchoDirectories(std::vector<EchoFacts>& echoes, PathLookups& lookups,
-                           const InboundGatherer& inbound) {
+                           const InboundFactsWatcher& inbound) {
   for (EchoFacts& echo : echoes) {
     if (const PathFacts* scanned = inbound.Looked(echo.dir)) lookups.Keep(echo.dir, *scanned);
     echo.onDisk = lookups.Of(echo.dir);
@@ -123,8 +123,8 @@ std::string ChunkWithDirectory(const EchoFacts& echo, const std::string& dir) {
 // only if no other echo pairs with it.
 void TryAreaDatFix(const SetupFacts& facts, EchoFacts& echo, const NearMiss& miss) {
   const RecordFacts& record = miss.record;
-  const bool fed = facts.areaDat.Paired(record.number) != nullptr;
-  if (miss.rank != 0 || fed || echo.writtenDir.size() > AreaDatPathChars) return;
+  const bool takenByAnEcho = facts.areaDat.Paired(record.number) != nullptr;
+  if (miss.rank != 0 || takenByAnEcho || echo.writtenDir.size() > AreaDatPathChars) return;
   AreaTables one = TableOfOne(echo);
   AreaPairing pairing(one, 1);
   AreaDatRecord changed;
@@ -227,7 +227,7 @@ void TryNewArea(SetupFacts& facts) {
 // What each .TIC file holds and which area each of its tags updates, from
 // the run's own scan where the run made one; else the check scans as the
 // run would, `tables` getting the marks the scan would set.
-void GatherInbound(SetupFacts& facts, AreaTables& tables, InboundGatherer& gatherer) {
+void GatherInbound(SetupFacts& facts, AreaTables& tables, InboundFactsWatcher& gatherer) {
   InboundFacts& inbound = facts.inbound;
   const RunSettings& settings = facts.run.settings;
   inbound.directory = settings.incomingDirectory;
@@ -357,7 +357,7 @@ PairedBy HowPaired(const EchoFacts& echo, const RecordFacts* record) {
   return PairedBy::Directory;
 }
 
-SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
+SetupFacts GatherFacts(const std::vector<std::string>& arguments) {
   SetupFacts facts;
   facts.fileNamesIgnoreCase = FileNamesIgnoreCase;
   std::vector<bool> onDisk;
@@ -369,8 +369,8 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
   facts.arguments = ReadArguments(arguments, onDisk);
   if (!facts.arguments.usageError.empty()) return facts;
   // The run's scan is heard as it reads the inbound: the files are read once.
-  InboundGatherer gatherer(facts.inbound);
-  AreaDatGatherer records;
+  InboundFactsWatcher gatherer(facts.inbound);
+  AreaDatFactsWatcher records;
   facts.predicted = PredictRun(arguments, true, &gatherer, &records);
   facts.run.settings = facts.arguments.outcome.settings;
   facts.run.logFileName = facts.arguments.outcome.logFileName;
@@ -386,7 +386,7 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
 
   facts.areaDat.path = facts.run.settings.areaDatPath;
   facts.areaDat.onDisk = InspectPath(facts.areaDat.path);
-  if (ReadStalls(facts.areaDat.onDisk)) return facts;
+  if (ReadWouldHang(facts.areaDat.onDisk)) return facts;
   PairingResult pairing = Pairing(facts, tables, records);
   LookAtEchoDirectories(facts.ticCfg.echoes, pairing.lookups, gatherer);
   records.Finish(pairing, facts);

@@ -10,15 +10,19 @@ namespace {
 
 using Trap = ArgumentReading::Trap;
 
-std::string ReadingText(const ArgumentReading& argument) {
+std::string ReadingText(const ArgumentsRead& read, const ArgumentReading& argument) {
   const std::string name = Shown(SwitchName(argument));
   switch (argument.trap) {
     case Trap::Ignored:
       return "ignored: not a switch";
     case Trap::NotRead:
-      return "not read: VELDRO has ended before it";
+      return read.runEnds.compare(0, 2, "--") == 0 ? "not read: VELDRO only prints a text"
+                                                   : "not read: VELDRO has ended before it";
     case Trap::Help:
       return name + ": the usage text";
+    case Trap::TextOnly:
+      return Shown(argument.text) +
+             (argument.text == "--help" ? ": the usage text" : ": the version");
     case Trap::Unknown:
     case Trap::LongOption:
       return name + ": no such switch";
@@ -33,21 +37,15 @@ std::string ReadingText(const ArgumentReading& argument) {
   }
 }
 
-void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) {
+// Where a value went astray: a path alone, a value apart from its letter,
+// none at all, or one that is too long.
+void DescribeValueTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) {
   const ArgumentReading& argument = read.arguments[i];
   const std::string name = Shown(SwitchName(argument));
   const std::string next = i + 1 < read.arguments.size() ? Shown(read.arguments[i + 1].text) : "";
-  const std::string subject = argument.text;
+  const std::string& subject = argument.text;
   const std::string says = "VELDRO says \"" + Said("%s", argument.reading.message) + "\"";
   switch (argument.trap) {
-    case Trap::None:
-    case Trap::Ignored:
-    case Trap::NotRead:
-      return;
-    case Trap::Replaced:
-      entry.details.push_back("a later -" + std::string(1, FoldCase(argument.reading.letter)) +
-                              " replaces it");
-      return;
     case Trap::BarePath: {
       const bool afterLog = i > 0 && read.arguments[i - 1].trap == Trap::LogNameApart;
       MakeProblem(entry, "bare-path", subject);
@@ -76,29 +74,40 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
       MakeProblem(entry, "missing-value", subject);
       entry.details.push_back(says + " and ends with exit code 1.");
       return;
-    case Trap::TooLong:
+    default:  // TooLong
       MakeProblem(entry, "value-too-long", subject);
       entry.details.push_back(says + " and ends with exit code 1: a value may hold at most " +
                               std::to_string(MaxValueChars) + " characters.");
       return;
-    case Trap::QuoteSwallowed: {
-      MakeProblem(entry, "quote-swallowed", subject);
-      const std::string& value = argument.reading.value;
-      const std::size_t quote = value.find('"');
-      const std::string before = value.substr(0, quote);
-      const std::string after = value.substr(value.find_first_not_of(' ', quote + 1));
-      entry.details.push_back(
-          "the value holds a '\"' and, after it, " + Shown(after) +
-          ": on the command line a backslash stood before the closing quote (\"" + name +
-          Shown(before) +
-          "\\\"), and a backslash before a quote makes the quote part of the "
-          "value, so the switches after it became part of it too.");
-      entry.fix =
-          "write no backslash before the closing quote: \"" + name + Shown(before) + "\"" +
-          (FoldCase(argument.reading.letter) == 'i' ? " (VELDRO adds the separator to -i itself)."
-                                                    : ".");
-      return;
-    }
+  }
+}
+
+void DescribeSwallowed(const ArgumentReading& argument, ReportEntry& entry) {
+  const std::string name = Shown(SwitchName(argument));
+  MakeProblem(entry, "quote-swallowed", argument.text);
+  const std::string& value = argument.reading.value;
+  const std::size_t quote = value.find('"');
+  const std::string before = value.substr(0, quote);
+  const std::string after = value.substr(value.find_first_not_of(' ', quote + 1));
+  entry.details.push_back("the value holds a '\"' and, after it, " + Shown(after) +
+                          ": on the command line a backslash stood before the closing quote (\"" +
+                          name + Shown(before) +
+                          "\\\"), and a backslash before a quote makes the quote part of the "
+                          "value, so the switches after it became part of it too.");
+  entry.fix =
+      "write no backslash before the closing quote: \"" + name + Shown(before) + "\"" +
+      (FoldCase(argument.reading.letter) == 'i' ? " (VELDRO adds the separator to -i itself)."
+                                                : ".");
+}
+
+// A word VELDRO does not take as a setting: an unknown letter, a long
+// option, or a request for its usage text or its version.
+void DescribeSwitchWord(const ArgumentReading& argument, ReportEntry& entry) {
+  const std::string& subject = argument.text;
+  // Written first, the same word would have been the check's own.
+  const char* own =
+      subject == "-q" ? " (Given before VELDRO's first argument, -q is veldro-check's own.)" : "";
+  switch (argument.trap) {
     case Trap::Unknown:
       MakeProblem(entry, "unknown-switch", subject);
       entry.details.push_back(
@@ -106,7 +115,8 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
                                            : "VELDRO says \"") +
           Shown(Said(message::UnknownSwitch, std::string(1, argument.reading.letter).c_str())) +
           "\" and goes on without it; a run with a switch it does not know ends with exit code "
-          "1.");
+          "1." +
+          own);
       return;
     case Trap::LongOption:
       MakeProblem(entry, "long-option", subject);
@@ -115,13 +125,53 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
           "other as the letter, says \"" +
           Said(message::UnknownSwitch, "-") +
           "\" and goes on without it; a run with a switch it does not know ends with exit code 1. "
-          "(Given to veldro-check, --help, --json and --version are its own.)");
+          "(Given before VELDRO's first argument, --help, --json and --version are "
+          "veldro-check's own.)");
       return;
     case Trap::Help:
       MakeProblem(entry, "usage-text", subject);
       entry.details.push_back(
           "VELDRO shows its usage text here and ends with exit code 1; it reads no further "
           "argument and does nothing else.");
+      return;
+    default:  // TextOnly
+      MakeProblem(entry, "usage-text", subject);
+      entry.details.push_back(
+          std::string("VELDRO looks for --help and --version before anything else, wherever they "
+                      "stand: it shows ") +
+          (subject == "--help" ? "its usage text" : "its version") +
+          " and ends with exit code 0, reads no other argument and does nothing else. (Given "
+          "before VELDRO's first argument, --help and --version are veldro-check's own.)");
+      return;
+  }
+}
+
+void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) {
+  const ArgumentReading& argument = read.arguments[i];
+  switch (argument.trap) {
+    case Trap::None:
+    case Trap::Ignored:
+    case Trap::NotRead:
+      return;
+    case Trap::Replaced:
+      entry.details.push_back("a later -" + std::string(1, FoldCase(argument.reading.letter)) +
+                              " replaces it");
+      return;
+    case Trap::BarePath:
+    case Trap::LogNameApart:
+    case Trap::ValueApart:
+    case Trap::MissingValue:
+    case Trap::TooLong:
+      DescribeValueTrap(read, i, entry);
+      return;
+    case Trap::QuoteSwallowed:
+      DescribeSwallowed(argument, entry);
+      return;
+    case Trap::Unknown:
+    case Trap::LongOption:
+    case Trap::Help:
+    case Trap::TextOnly:
+      DescribeSwitchWord(argument, entry);
       return;
   }
 }
@@ -159,7 +209,7 @@ ReportSection ArgumentsSection(const SetupFacts& facts) {
   for (std::size_t i = 0; i < read.arguments.size(); ++i) {
     const ArgumentReading& argument = read.arguments[i];
     ReportEntry entry;
-    const std::string reading = ReadingText(argument);
+    const std::string reading = ReadingText(read, argument);
     const std::string text = Shown(argument.text);
     if (text.size() > 18) {
       entry.rows = {text, std::string(19, ' ') + reading};

@@ -815,8 +815,8 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
        "                       reads the second '-' of any other as the letter, says\n"
        "                       \"Error: - is not a valid option\" and goes on without it;\n"
        "                       a run with a switch it does not know ends with exit code\n"
-       "                       1. (Given to veldro-check, --help, --json and --version\n"
-       "                       are its own.)\n",
+       "                       1. (Given before VELDRO's first argument, --help, --json\n"
+       "                       and --version are veldro-check's own.)\n",
        1},
       {{"-b" + tooLong},
        "! -b" + tooLong +
@@ -943,9 +943,11 @@ TEST_F(CheckSetup, HelpAndVersion) {
   ProgramResult r = Check({"--version"});
   EXPECT_EQ(r.out, "veldro-check " VELDRO_VERSION "\n");
   EXPECT_EQ(r.exitCode, 0);
-  r = Check({"-tX", "--help"});
-  EXPECT_EQ(r.out.rfind("Usage: veldro-check [-q | --json] [VELDRO's switches]\n", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("VELDRO --help and VELDRO --version only print a text;"), std::string::npos);
+  r = Check({"--help", "-tX"});
+  EXPECT_EQ(r.out.rfind("Usage: veldro-check [-q | --json] [--] VELDRO's switches\n", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find("These options are veldro-check's own only before VELDRO's first argument,"),
+            std::string::npos);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   // Both are plain text with --json too, as the help text and the man page say.

@@ -170,7 +170,7 @@ class Setup {
     const std::vector<std::string> logs = {
         "-l",         "-lrun.log", "-lnowhere/run.log", "-lTIC.CFG", "-lin/X.TIC", "-lnull",
         "-lfifo.log", "-lfolder",  "-llink.log",        "-lold.log", "-lFBP",      "-lAREA.DAT"};
-    const std::string log = draw_.One(logs);
+    std::string log = draw_.One(logs);
     if (log == "-lnull") {
       ::mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3));
     } else if (log == "-lfifo.log") {
@@ -189,7 +189,7 @@ class Setup {
     const std::vector<std::string> batches = {"-bout.sh",     "-bnowhere/out.sh", "-bfolder",
                                               "-bTIC.CFG",    "-blink.sh",        "-bold.sh",
                                               "-bVELDRO.LOG", "-bin/B.TIC",       "-bFBP"};
-    const std::string batch = draw_.One(batches);
+    std::string batch = draw_.One(batches);
     if (batch == "-bfolder") {
       std::filesystem::create_directories(dir_.path() / "folder");
     } else if (batch == "-blink.sh") {
@@ -410,7 +410,9 @@ void OneTrial(const Programs& programs, std::uint64_t seed, std::size_t number, 
 }  // namespace
 }  // namespace veldro::testing
 
-int main(int argc, char* argv[]) {
+namespace {
+
+int Trials(int argc, char* argv[]) {
   if (argc < 6) {
     std::fputs("usage: prediction-trial CHECK VELDRO STANDIN TRIALS SEED [FIRST]\n", stderr);
     return 2;
@@ -430,4 +432,15 @@ int main(int argc, char* argv[]) {
       counts.trials, counts.predicted, counts.ranWell, counts.waits, counts.exact, counts.differed,
       counts.differedAssuming, counts.explained, counts.goodButFailed, counts.changed);
   return counts.goodButFailed == 0 && counts.changed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  try {
+    return Trials(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "prediction-trial: %s\n", error.what());
+    return 2;
+  }
 }

@@ -160,7 +160,7 @@ class PredictedEffects final : public RunEffects {
   }
   bool GoesOnToRead(const std::string& path) override {
     const PathFacts facts = InspectPath(path);
-    if (!ReadStalls(facts)) return true;
+    if (!ReadStalls(path, facts)) return true;
     Stop(path == run_.record.settings.ticCfgPath && !run_.record.ticCfg ? Stall::Where::TicCfg
                                                                         : Stall::Where::AreaDat,
          path, facts.other);
@@ -273,9 +273,9 @@ const char* AssumptionText(Assumption assumption) {
   return "";
 }
 
-bool ReadStalls(const PathFacts& facts) {
+bool ReadStalls(const std::string& path, const PathFacts& facts) {
   return facts.kind == PathKind::Other &&
-         (facts.other == OtherKind::Fifo || facts.other == OtherKind::Device);
+         (facts.other == OtherKind::Fifo || facts.other == OtherKind::Device) && MayRead(path);
 }
 
 ReplaceOutcome PredictReplace(const std::string& path, std::span<const FileIdentity> inputs,

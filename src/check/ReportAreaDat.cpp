@@ -9,7 +9,7 @@ ReportSection AreaDatSection(const SetupFacts& facts) {
   const AreaDatFacts& areaDat = facts.areaDat;
   ReportSection section{"areaDat", "AREA.DAT: " + Shown(areaDat.path), {}};
   const bool veldroReadsIt = facts.ticCfg.result.outcome == Outcome::Read;
-  if (ReadStalls(areaDat.onDisk)) {
+  if (ReadStalls(areaDat.path, areaDat.onDisk)) {
     section.entries.push_back(
         Problem(areaDat.onDisk.other == OtherKind::Fifo ? "area-dat-waits" : "area-dat-device",
                 areaDat.path, StallText(areaDat.onDisk.other, "AREA.DAT")));

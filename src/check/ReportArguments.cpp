@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/Text.h"
 #include "check/Render.h"
 #include "check/ReportParts.h"
@@ -16,8 +18,10 @@ std::string ReadingText(const ArgumentsRead& read, const ArgumentReading& argume
     case Trap::Ignored:
       return "ignored: not a switch";
     case Trap::NotRead:
-      return read.runEnds.compare(0, 2, "--") == 0 ? "not read: VELDRO only prints a text"
-                                                   : "not read: VELDRO has ended before it";
+      return std::any_of(read.arguments.begin(), read.arguments.end(),
+                         [](const ArgumentReading& other) { return other.trap == Trap::TextOnly; })
+                 ? "not read: VELDRO only prints a text"
+                 : "not read: VELDRO has ended before it";
     case Trap::Help:
       return name + ": the usage text";
     case Trap::TextOnly:

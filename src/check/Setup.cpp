@@ -53,7 +53,7 @@ void GatherTicCfg(SetupFacts& facts, AreaTables& tables) {
   TicCfgFacts& ticCfg = facts.ticCfg;
   ticCfg.path = facts.run.settings.ticCfgPath;
   ticCfg.onDisk = InspectPath(ticCfg.path);
-  if (ReadStalls(ticCfg.onDisk)) return;
+  if (ReadStalls(ticCfg.path, ticCfg.onDisk)) return;
   ticCfg.read = true;
   const RunRecord& record = facts.predicted.record;
   if (record.ticCfg && record.echoes.size() == record.ticCfg->echoes) {
@@ -371,7 +371,7 @@ SetupFacts GatherSetup(const std::vector<std::string>& arguments) {
 
   facts.areaDat.path = facts.run.settings.areaDatPath;
   facts.areaDat.onDisk = InspectPath(facts.areaDat.path);
-  if (ReadStalls(facts.areaDat.onDisk)) return facts;
+  if (ReadStalls(facts.areaDat.path, facts.areaDat.onDisk)) return facts;
   PairingResult pairing = Pairing(facts, tables, records);
   LookAtEchoDirectories(facts.ticCfg.echoes, pairing.lookups, gatherer);
   records.Finish(pairing, facts);

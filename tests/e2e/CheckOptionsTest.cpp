@@ -24,7 +24,9 @@ const std::string Settings =
     "  VELDRO's settings, defaults included:\n"
     "    TIC.CFG            TIC.CFG\n"
     "    AREA.DAT           AREA.DAT\n"
-    "    inbound            in/\n"
+    "    inbound            in" +
+    Sep +
+    "\n"
     "    file-base program  FBP\n"
     "    mode               spawn: VELDRO starts the program (no -b)\n"
     "    log                VELDRO.LOG\n";
@@ -32,7 +34,9 @@ const std::string Settings =
 const std::string QArguments =
     "Arguments, as VELDRO reads them\n"
     "  -l                 -l: log to VELDRO.LOG\n"
-    "  -iin               -i: the inbound is in/\n"
+    "  -iin               -i: the inbound is in" +
+    Sep +
+    "\n"
     "! -q                 -q: no such switch\n"
     "                     VELDRO says \"Error: q is not a valid option\" and goes on\n"
     "                       without it; a run with a switch it does not know ends\n"
@@ -43,7 +47,9 @@ const std::string QArguments =
 const std::string JsonArguments =
     "Arguments, as VELDRO reads them\n"
     "  -l                 -l: log to VELDRO.LOG\n"
-    "  -iin               -i: the inbound is in/\n"
+    "  -iin               -i: the inbound is in" +
+    Sep +
+    "\n"
     "! --json             --: no such switch\n"
     "                     VELDRO's only long options are --help and --version: it\n"
     "                       reads the second '-' of any other as the letter, says\n"
@@ -76,8 +82,8 @@ TEST_F(CheckOptions, OwnOnlyBeforeVeldrosArguments) {
        "no problems\n",
        "Arguments, as VELDRO reads them\n"
        "  -l                 -l: log to VELDRO.LOG\n"
-       "  -iin               -i: the inbound is in/\n" +
-           Settings},
+       "  -iin               -i: the inbound is in" +
+           Sep + "\n" + Settings},
       {{"-q", "--", "-l", "-iin"}, {"-l", "-iin"}, 0, 0, "no problems\n"},
       {{"-l", "-iin", "--json"}, {"-l", "-iin", "--json"}, 1, 1, "1 problem\n", JsonArguments},
       {{"--json", "-l", "-iin", "-q"}, {"-l", "-iin", "-q"}, 1, 1, "", "", true},

@@ -416,6 +416,7 @@ struct OtherUserCase {
   // Writes the setup as root; false where this system cannot make it.
   std::function<bool(CheckPrediction&)> setup;
   std::string code;  // the finding that says why the run fails
+  int exitCode = 1;  // the run's
 };
 
 // What root may do and another user may not: access() answers every
@@ -443,6 +444,15 @@ TEST_F(CheckPrediction, RefusedToAnotherUser) {
          return ::chmod(t.Path("null").c_str(), 0644) == 0;
        },
        "log-unwritable"},
+      // The open fails at once: nothing waits for a writer.
+      {"a FIFO as TIC.CFG that this user may not read",
+       {"-iin"},
+       [](CheckPrediction& t) {
+         std::filesystem::remove(t.Path("TIC.CFG"));
+         return ::mkfifo(t.Path("TIC.CFG").c_str(), 0600) == 0;
+       },
+       "tic-cfg-unreadable",
+       255},
   };
   for (const OtherUserCase& c : cases) {
     Fresh(dir);
@@ -453,7 +463,7 @@ TEST_F(CheckPrediction, RefusedToAnotherUser) {
       continue;
     }
     const Outcome outcome = Both(c.arguments, false, Nobody);
-    EXPECT_EQ(outcome.veldro.exitCode, 1) << c.name << outcome.veldro.err;
+    EXPECT_EQ(outcome.veldro.exitCode, c.exitCode) << c.name << outcome.veldro.err;
     ExpectSameEnd(outcome, c.name);
     const std::vector<std::string> codes = Codes(outcome.document);
     EXPECT_NE(std::find(codes.begin(), codes.end(), c.code), codes.end())

@@ -6,11 +6,17 @@
 //
 //   prediction-trial CHECK VELDRO STANDIN TRIALS SEED [FIRST]
 //
+// With PREDICTION_TRIAL_USER set to a user number, both run as that user
+// (root only): the scratch folder is root's, so that user may create no file in it.
+//
 // Trial number k (from FIRST, 0 by default) draws from SEED and k alone, so
 // a trial is made again by its number. The counts go to standard output,
 // and each trial that predicts a good end where the run failed without
 // naming an assumption, or whose check changed a file, with its setup.
 // Exit status: 0 when there is none, 1 when there is one, 2 on bad usage.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -63,6 +69,26 @@ const std::vector<std::string> Dirs = {"files/games",  "files/util",  "files/GAM
                                        "files/./util", "missing/dir", "/bbs/x",      "files/text"};
 const std::vector<std::string> Names = {"Games", "Util", "Text", "Node", ""};
 
+// The inode flags of `path` set to `flags`; false where the file system or
+// the user cannot.
+bool SetInodeFlags(const std::string& path, long flags) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  long now = 0;
+  const bool done =
+      ::ioctl(fd, FS_IOC_GETFLAGS, &now) == 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+// The flags taken off again when the trial ends.
+struct FlagsCleared {
+  const std::vector<std::string>& paths;
+  ~FlagsCleared() {
+    for (const std::string& path : paths) SetInodeFlags(path, 0);
+  }
+};
+
 // The setup of one trial in its scratch folder, and what it was made of.
 class Setup {
  public:
@@ -80,11 +106,19 @@ class Setup {
     return Arguments();
   }
 
-  // A file or folder the check must not change.
+  // Files given an inode flag (immutable, append-only), which must be taken
+  // off before the scratch folder can go.
   std::vector<std::string> flagged;
 
  private:
   void Write(const std::string& name, const std::string& bytes) { WriteFile(dir_ / name, bytes); }
+
+  // Now and then a file immutable or append-only, where the file system lets it.
+  void MaybeFlag(const std::string& name) {
+    if (!draw_.Percent(15)) return;
+    const long flag = draw_.Percent(50) ? FS_IMMUTABLE_FL : FS_APPEND_FL;
+    if (SetInodeFlags(dir_ / name, flag)) flagged.push_back(dir_ / name);
+  }
 
   void MakeTicCfg() {
     const std::size_t kind = draw_.Below(100);
@@ -181,6 +215,7 @@ class Setup {
       ::symlink("run.log", (dir_ / "link.log").c_str());
     } else if (log == "-lold.log") {
       Write("old.log", "an earlier line\n");
+      MaybeFlag("old.log");
     }
     return log;
   }
@@ -196,6 +231,7 @@ class Setup {
       ::symlink("out.sh", (dir_ / "link.sh").c_str());
     } else if (batch == "-bold.sh") {
       Write("old.sh", "old\n");
+      MaybeFlag("old.sh");
     }
     return batch;
   }
@@ -269,10 +305,26 @@ std::string WithoutStandIn(std::string out) {
   return out;
 }
 
-// A program, killed when it has not ended after `seconds`.
-ProgramResult RunWithin(const std::string& program, const std::vector<std::string>& arguments,
-                        const ProgramOptions& options, int seconds) {
-  RunningProgram running = StartProgram(program, arguments, options);
+// The command line of `program`: as the user PREDICTION_TRIAL_USER names
+// by number, where it does (setpriv, so root only), for whom access() does
+// not answer yes to everything as it does for root.
+std::vector<std::string> AsUser(const std::string& program, const std::vector<std::string>& words) {
+  std::vector<std::string> command;
+  const char* user = std::getenv("PREDICTION_TRIAL_USER");
+  if (user != nullptr && *user != '\0') {
+    command = {"/usr/bin/setpriv", std::string("--reuid=") + user, std::string("--regid=") + user,
+               "--clear-groups"};
+  }
+  command.push_back(program);
+  command.insert(command.end(), words.begin(), words.end());
+  return command;
+}
+
+// A command, killed when it has not ended after `seconds`.
+ProgramResult RunWithin(const std::vector<std::string>& command, const ProgramOptions& options,
+                        int seconds) {
+  RunningProgram running = StartProgram(
+      command.front(), std::vector<std::string>(command.begin() + 1, command.end()), options);
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
@@ -348,6 +400,7 @@ void OneTrial(const Programs& programs, std::uint64_t seed, std::size_t number, 
   Draw draw(seed * 1000003u + number);
   Setup setup(dir, draw, programs);
   const std::vector<std::string> arguments = setup.Make();
+  const FlagsCleared cleared{setup.flagged};
   ProgramOptions options;
   options.workingDirectory = dir.path().string();
   options.environment["PATH"] = dir.path().string() + ":/usr/bin:/bin";
@@ -362,7 +415,7 @@ void OneTrial(const Programs& programs, std::uint64_t seed, std::size_t number, 
   }
   checkWords.insert(checkWords.end(), arguments.begin(), arguments.end());
   const std::vector<std::string> before = Listing(dir.path());
-  const ProgramResult check = RunWithin(programs.check, checkWords, options, 10);
+  const ProgramResult check = RunWithin(AsUser(programs.check, checkWords), options, 10);
   ++counts.trials;
   if (Listing(dir.path()) != before) {
     ++counts.changed;
@@ -373,7 +426,7 @@ void OneTrial(const Programs& programs, std::uint64_t seed, std::size_t number, 
       document.is_discarded() || document["settings"].is_null()
           ? std::nullopt
           : RegularFile(dir, document["settings"]["log"]);
-  const ProgramResult real = RunWithin(programs.veldro, arguments, options, 2);
+  const ProgramResult real = RunWithin(AsUser(programs.veldro, arguments), options, 2);
   if (document.is_discarded() || document["run"].is_null()) return;
   const nlohmann::json& run = document["run"];
   ++counts.predicted;

@@ -9,9 +9,11 @@
 
 namespace veldro {
 
-// The command line of veldro-check: VELDRO's switches, and its own three.
+// The command line of veldro-check: its own options, then VELDRO's
+// arguments. Its own are those before VELDRO's first argument (or before a
+// "--"); from there on, every argument is VELDRO's.
 struct CheckRequest {
-  bool help = false;                         // --help, or what VELDRO reads as -h or -?
+  bool help = false;                         // --help, or -h, -H, -?, /?, /h, /H
   bool version = false;                      // --version
   bool quiet = false;                        // -q: only the problems
   bool json = false;                         // --json: the report as one JSON document
@@ -34,11 +36,12 @@ struct ArgumentReading {
     Unknown,       // an unknown letter: VELDRO says so and goes on
     LongOption,    // '--word': VELDRO has none, and reads the letter '-'
     Help,          // -h or -?: VELDRO shows its usage text and ends with exit code 1
+    TextOnly,      // --help or --version: VELDRO prints that text alone and ends with 0
     // A value with a '"' and further switches after it: cmd.exe's command
     // line had a backslash before the closing quote ("-iC:\IN\" -l), which
     // made the quote part of the value, and the rest with it.
     QuoteSwallowed,
-    NotRead,  // after the argument at which VELDRO ended
+    NotRead,  // after the argument at which VELDRO ended, or beside a TextOnly one
   };
   std::string text;
   SwitchReading reading;

@@ -52,7 +52,7 @@ void GatherTicCfg(SetupFacts& facts, AreaTables& tables) {
   TicCfgFacts& ticCfg = facts.ticCfg;
   ticCfg.path = facts.run.settings.ticCfgPath;
   ticCfg.onDisk = InspectPath(ticCfg.path);
-  if (ReadWouldHang(ticCfg.onDisk)) return;
+  if (ReadWouldHang(ticCfg.path, ticCfg.onDisk)) return;
   ticCfg.read = true;
   const RunRecord& record = facts.predicted.record;
   if (record.ticCfg && record.echoes.size() == record.ticCfg->echoes) {
@@ -386,7 +386,7 @@ SetupFacts GatherFacts(const std::vector<std::string>& arguments) {
 
   facts.areaDat.path = facts.run.settings.areaDatPath;
   facts.areaDat.onDisk = InspectPath(facts.areaDat.path);
-  if (ReadWouldHang(facts.areaDat.onDisk)) return facts;
+  if (ReadWouldHang(facts.areaDat.path, facts.areaDat.onDisk)) return facts;
   PairingResult pairing = Pairing(facts, tables, records);
   LookAtEchoDirectories(facts.ticCfg.echoes, pairing.lookups, gatherer);
   records.Finish(pairing, facts);

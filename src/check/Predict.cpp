@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "core/WriteGuard.h"
+#include "platform/AppendFile.h"
 #include "platform/Inspect.h"
 #include "platform/Paths.h"
 #include "platform/ProgramSearch.h"
@@ -75,6 +76,66 @@ class DryReplaceSteps final : public ReplaceSteps {
   const std::optional<std::string>& createdLog_;
 };
 
+// The log's open as the run makes it (AppendFile), each step answered by
+// looking: nothing is opened or created, and no line is written.
+class DryAppendSteps final : public AppendSteps {
+ public:
+  // The log's path, when the open would create it.
+  std::optional<std::string> created;
+  // What the answer of the open takes for granted, if anything.
+  std::optional<Assumption> assumed;
+
+  // The run's refusals come first, in the sequence. A FIFO opens only while
+  // something reads it, which cannot be told without opening it: the
+  // prediction takes it to have no reader.
+  bool Open(const std::string& path, std::intptr_t& handle) override {
+    const PathFacts facts = InspectPath(path);
+    errno = OpenError(path, facts);
+    if (errno != 0) return false;
+    if (facts.kind == PathKind::Missing) {
+      created = path;
+      identity_ = LogToBe;
+    } else {
+      identity_ = IdentityOf(path);
+    }
+    handle = 0;
+    return true;
+  }
+  bool Settle(std::intptr_t) override { return true; }
+  // The prediction takes every write to succeed, and names that.
+  bool Write(std::intptr_t, std::string_view) override { return true; }
+  std::optional<FileIdentity> Identity(std::intptr_t) override { return identity_; }
+  bool Close(std::intptr_t) override { return true; }
+
+ private:
+  int OpenError(const std::string& path, const PathFacts& facts) {
+    switch (facts.kind) {
+      case PathKind::File:
+        return MayWrite(path) ? 0 : EACCES;
+      case PathKind::Directory:
+        return EISDIR;
+      case PathKind::Missing:
+        return facts.error != ENOENT && facts.error != 0 ? facts.error : CreateError(path);
+      case PathKind::Other:
+        break;
+    }
+    // The run opens the log without waiting, so a FIFO with no reader
+    // fails the open; looking for a reader would mean opening it, which a
+    // reader would notice. A device takes the log's lines; a socket cannot
+    // be opened.
+    if (facts.other == OtherKind::Fifo) {
+      assumed = Assumption::FifoReader;
+      return ENXIO;
+    }
+    if (facts.other == OtherKind::Socket) return ENXIO;
+    if (!MayWrite(path)) return EACCES;
+    assumed = Assumption::DeviceWrites;
+    return 0;
+  }
+
+  std::optional<FileIdentity> identity_;
+};
+
 class PredictedEffects final : public RunEffects {
  public:
   PredictedEffects(PredictedRun& run, InboundWatcher* inboundWatcher, AreaDatWatcher* areaDat)
@@ -99,51 +160,28 @@ class PredictedEffects final : public RunEffects {
   }
   bool ReadWouldEnd(const std::string& path) override {
     const PathFacts facts = InspectPath(path);
-    if (!ReadWouldHang(facts)) return true;
+    if (!ReadWouldHang(path, facts)) return true;
     Stop(path == run_.record.settings.ticCfgPath && !run_.record.ticCfg ? Stall::Where::TicCfg
                                                                         : Stall::Where::AreaDat,
          path, facts.other);
     Assume(facts.other == OtherKind::Fifo ? Assumption::FifoWriter : Assumption::DeviceReads);
     return false;
   }
-  // The run's refusals come first, in the sequence. A FIFO opens only while
-  // something reads it, which cannot be told without opening it: the
-  // prediction takes it to have no reader.
   bool OpenLog(const std::string& name) override {
-    const PathFacts facts = InspectPath(name);
-    if (facts.kind == PathKind::File) {
-      if (!MayWrite(name)) return false;
-      identity_ = IdentityOf(name);
-      return true;
-    }
-    if (facts.kind == PathKind::Other) {
-      // The run opens the log without waiting, so a FIFO with no reader
-      // fails the open; looking for a reader would mean opening it, which a
-      // reader would notice.
-      if (facts.other == OtherKind::Fifo) {
-        Assume(Assumption::FifoReader);
-        return false;
-      }
-      // A device takes the log's lines; a socket cannot be opened.
-      if (facts.other == OtherKind::Socket || !MayWrite(name)) return false;
-      Assume(Assumption::DeviceWrites);
-      identity_ = IdentityOf(name);
-      return true;
-    }
-    if (facts.kind != PathKind::Missing || CreateError(name) != 0) return false;
-    createdLog_ = name;
-    run_.logCreated = true;
-    identity_ = LogToBe;
+    const bool opened = log_.Open(name);
+    if (logSteps_.assumed) Assume(*logSteps_.assumed);
+    if (!opened) return false;
+    createdLog_ = logSteps_.created;
+    run_.logCreated = createdLog_.has_value();
     return true;
   }
-  // The prediction takes every write to succeed.
   bool WriteLog(std::string_view line) override {
     if (!run_.stall) run_.log.append(line);
     Assume(Assumption::LogWrites);
-    return true;
+    return log_.Write(line);
   }
-  std::optional<FileIdentity> LogIdentity() override { return identity_; }
-  bool CloseLog() override { return true; }
+  std::optional<FileIdentity> LogIdentity() override { return log_.Identity(); }
+  bool CloseLog() override { return log_.Close(); }
   ReplaceOutcome WriteBatch(const std::string& path, std::string_view text,
                             std::span<const FileIdentity> inputs) override {
     const ReplaceOutcome outcome = PredictReplace(path, inputs, createdLog_);
@@ -182,8 +220,9 @@ class PredictedEffects final : public RunEffects {
   PredictedRun& run_;
   InboundWatcher* inboundWatcher_;
   AreaDatWatcher* areaDat_;
+  DryAppendSteps logSteps_;
+  AppendFile log_{logSteps_};
   std::optional<std::string> createdLog_;
-  std::optional<FileIdentity> identity_;
 };
 
 }  // namespace
@@ -234,9 +273,9 @@ const char* AssumptionText(Assumption assumption) {
   return "";
 }
 
-bool ReadWouldHang(const PathFacts& facts) {
+bool ReadWouldHang(const std::string& path, const PathFacts& facts) {
   return facts.kind == PathKind::Other &&
-         (facts.other == OtherKind::Fifo || facts.other == OtherKind::Device);
+         (facts.other == OtherKind::Fifo || facts.other == OtherKind::Device) && MayRead(path);
 }
 
 ReplaceOutcome PredictReplace(const std::string& path, std::span<const FileIdentity> inputs,

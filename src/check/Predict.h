@@ -58,9 +58,10 @@ struct PredictedRun {
   std::optional<ProgramLookup> start;
 };
 
-// Whether reading `facts`'s path would wait for good or never end: a FIFO
-// waits for a writer, a device (but the null device) gives what it gives.
-bool ReadWouldHang(const PathFacts& facts);
+// Whether reading `path` (which `facts` tells of) would wait for good or
+// never end: a FIFO waits for a writer, a device (but the null device)
+// gives what it gives. One this user may not read fails the open at once.
+bool ReadWouldHang(const std::string& path, const PathFacts& facts);
 
 // What the run's replacement of the batch file at `path` would do, with
 // nothing written: `createdLog` names a log the run would have created.

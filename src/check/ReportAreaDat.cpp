@@ -8,7 +8,7 @@ ReportSection AreaDatSection(const SetupFacts& facts) {
   const AreaDatFacts& areaDat = facts.areaDat;
   ReportSection section{"areaDat", "AREA.DAT: " + EscapedAndCut(areaDat.path), {}};
   const bool veldroReadsIt = facts.ticCfg.result.outcome == Outcome::Read;
-  if (ReadWouldHang(areaDat.onDisk)) {
+  if (ReadWouldHang(areaDat.path, areaDat.onDisk)) {
     section.entries.push_back(Problem(areaDat.onDisk.other == OtherKind::Fifo
                                           ? FindingCode::AreaDatWaits
                                           : FindingCode::AreaDatDevice,

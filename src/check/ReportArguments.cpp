@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "base/Text.h"
 #include "check/ReportParts.h"
 #include "core/Limits.h"
@@ -9,15 +11,21 @@ namespace {
 
 using Trap = ArgumentReading::Trap;
 
-std::string ReadingText(const ArgumentReading& argument) {
+std::string ReadingText(const ArgumentsRead& read, const ArgumentReading& argument) {
   const std::string name = EscapedAndCut(SwitchName(argument));
   switch (argument.trap) {
     case Trap::Ignored:
       return "ignored: not a switch";
     case Trap::NotRead:
-      return "not read: VELDRO has ended before it";
+      return std::any_of(read.arguments.begin(), read.arguments.end(),
+                         [](const ArgumentReading& other) { return other.trap == Trap::TextOnly; })
+                 ? "not read: VELDRO only prints a text"
+                 : "not read: VELDRO has ended before it";
     case Trap::Help:
       return name + ": the usage text";
+    case Trap::TextOnly:
+      return EscapedAndCut(argument.text) +
+             (argument.text == "--help" ? ": the usage text" : ": the version");
     case Trap::Unknown:
     case Trap::LongOption:
       return name + ": no such switch";
@@ -32,22 +40,15 @@ std::string ReadingText(const ArgumentReading& argument) {
   }
 }
 
-void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) {
+// Where a value went astray: a path alone, a value apart from its letter,
+// none at all, or one that is too long.
+void DescribeValueTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) {
   const ArgumentReading& argument = read.arguments[i];
   const std::string name = EscapedAndCut(SwitchName(argument));
-  const std::string next =
-      i + 1 < read.arguments.size() ? EscapedAndCut(read.arguments[i + 1].text) : "";
-  const std::string subject = argument.text;
+  const std::string next = i + 1 < read.arguments.size() ? EscapedAndCut(read.arguments[i + 1].text) : "";
+  const std::string& subject = argument.text;
   const std::string says = "VELDRO says \"" + MessageText("%s", argument.reading.message) + "\"";
   switch (argument.trap) {
-    case Trap::None:
-    case Trap::Ignored:
-    case Trap::NotRead:
-      return;
-    case Trap::Replaced:
-      entry.details.push_back("a later -" + std::string(1, FoldCase(argument.reading.letter)) +
-                              " replaces it");
-      return;
     case Trap::BarePath: {
       const bool afterLog = i > 0 && read.arguments[i - 1].trap == Trap::LogNameApart;
       MakeProblem(entry, FindingCode::BarePath, subject);
@@ -76,29 +77,40 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
       MakeProblem(entry, FindingCode::MissingValue, subject);
       entry.details.push_back(says + " and ends with exit code 1.");
       return;
-    case Trap::TooLong:
+    default:  // TooLong
       MakeProblem(entry, FindingCode::ValueTooLong, subject);
       entry.details.push_back(says + " and ends with exit code 1: a value may hold at most " +
                               std::to_string(MaxValueChars) + " characters.");
       return;
-    case Trap::QuoteSwallowed: {
-      MakeProblem(entry, FindingCode::QuoteSwallowed, subject);
-      const std::string& value = argument.reading.value;
-      const std::size_t quote = value.find('"');
-      const std::string before = value.substr(0, quote);
-      const std::string after = value.substr(value.find_first_not_of(' ', quote + 1));
-      entry.details.push_back(
-          "the value holds a '\"' and, after it, " + EscapedAndCut(after) +
-          ": on the command line a backslash stood before the closing quote (\"" + name +
-          EscapedAndCut(before) +
-          "\\\"), and a backslash before a quote makes the quote part of the "
-          "value, so the switches after it became part of it too.");
-      entry.fix =
-          "write no backslash before the closing quote: \"" + name + EscapedAndCut(before) + "\"" +
-          (FoldCase(argument.reading.letter) == 'i' ? " (VELDRO adds the separator to -i itself)."
-                                                    : ".");
-      return;
-    }
+  }
+}
+
+void DescribeSwallowed(const ArgumentReading& argument, ReportEntry& entry) {
+  const std::string name = EscapedAndCut(SwitchName(argument));
+  MakeProblem(entry, FindingCode::QuoteSwallowed, argument.text);
+  const std::string& value = argument.reading.value;
+  const std::size_t quote = value.find('"');
+  const std::string before = value.substr(0, quote);
+  const std::string after = value.substr(value.find_first_not_of(' ', quote + 1));
+  entry.details.push_back("the value holds a '\"' and, after it, " + EscapedAndCut(after) +
+                          ": on the command line a backslash stood before the closing quote (\"" +
+                          name + EscapedAndCut(before) +
+                          "\\\"), and a backslash before a quote makes the quote part of the "
+                          "value, so the switches after it became part of it too.");
+  entry.fix =
+      "write no backslash before the closing quote: \"" + name + EscapedAndCut(before) + "\"" +
+      (FoldCase(argument.reading.letter) == 'i' ? " (VELDRO adds the separator to -i itself)."
+                                                : ".");
+}
+
+// A word VELDRO does not take as a setting: an unknown letter, a long
+// option, or a request for its usage text or its version.
+void DescribeSwitchWord(const ArgumentReading& argument, ReportEntry& entry) {
+  const std::string& subject = argument.text;
+  // Written first, the same word would have been the check's own.
+  const char* own =
+      subject == "-q" ? " (Given before VELDRO's first argument, -q is veldro-check's own.)" : "";
+  switch (argument.trap) {
     case Trap::Unknown:
       MakeProblem(entry, FindingCode::UnknownSwitch, subject);
       entry.details.push_back(
@@ -107,7 +119,8 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
           EscapedAndCut(MessageText(message::UnknownSwitch,
                                     std::string(1, argument.reading.letter).c_str())) +
           "\" and goes on without it; a run with a switch it does not know ends with exit code "
-          "1.");
+          "1." +
+          own);
       return;
     case Trap::LongOption:
       MakeProblem(entry, FindingCode::LongOption, subject);
@@ -116,13 +129,53 @@ void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) 
           "other as the letter, says \"" +
           MessageText(message::UnknownSwitch, "-") +
           "\" and goes on without it; a run with a switch it does not know ends with exit code 1. "
-          "(Given to veldro-check, --help, --json and --version are its own.)");
+          "(Given before VELDRO's first argument, --help, --json and --version are "
+          "veldro-check's own.)");
       return;
     case Trap::Help:
       MakeProblem(entry, FindingCode::UsageText, subject);
       entry.details.push_back(
           "VELDRO shows its usage text here and ends with exit code 1; it reads no further "
           "argument and does nothing else.");
+      return;
+    default:  // TextOnly
+      MakeProblem(entry, FindingCode::UsageText, subject);
+      entry.details.push_back(
+          std::string("VELDRO looks for --help and --version before anything else, wherever they "
+                      "stand: it shows ") +
+          (subject == "--help" ? "its usage text" : "its version") +
+          " and ends with exit code 0, reads no other argument and does nothing else. (Given "
+          "before VELDRO's first argument, --help and --version are veldro-check's own.)");
+      return;
+  }
+}
+
+void DescribeTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) {
+  const ArgumentReading& argument = read.arguments[i];
+  switch (argument.trap) {
+    case Trap::None:
+    case Trap::Ignored:
+    case Trap::NotRead:
+      return;
+    case Trap::Replaced:
+      entry.details.push_back("a later -" + std::string(1, FoldCase(argument.reading.letter)) +
+                              " replaces it");
+      return;
+    case Trap::BarePath:
+    case Trap::LogNameApart:
+    case Trap::ValueApart:
+    case Trap::MissingValue:
+    case Trap::TooLong:
+      DescribeValueTrap(read, i, entry);
+      return;
+    case Trap::QuoteSwallowed:
+      DescribeSwallowed(argument, entry);
+      return;
+    case Trap::Unknown:
+    case Trap::LongOption:
+    case Trap::Help:
+    case Trap::TextOnly:
+      DescribeSwitchWord(argument, entry);
       return;
   }
 }
@@ -160,7 +213,7 @@ ReportSection ArgumentsSection(const SetupFacts& facts) {
     const ArgumentReading& argument = read.arguments[i];
     ReportEntry entry;
     entry.columns = Columns::Argument;
-    entry.rows = {{EscapedAndCut(argument.text), ReadingText(argument)}};
+    entry.rows = {{EscapedAndCut(argument.text), ReadingText(read, argument)}};
     DescribeTrap(read, i, entry);
     section.entries.push_back(std::move(entry));
   }

@@ -1,42 +1,50 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/AppendFile.h"
+#include "platform/Handles.h"
 
 namespace veldro {
 
-AppendFile::~AppendFile() {
-  Close();
-}
+namespace {
 
-bool AppendFile::Open(const std::string& path) {
-  Close();
-  // Opening a directory for writing fails with EISDIR. A link as the last
-  // part is not followed (ELOOP), so the log lands on no file the link's
-  // maker chose; a FIFO that nobody reads fails at once (ENXIO) instead of
-  // holding the run. The writes themselves wait as usual.
-  const int fd =
-      ::open(path.c_str(),
-             O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-  if (fd < 0) return false;
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return false;
+class SystemSteps final : public AppendSteps {
+ public:
+  bool Open(const std::string& path, std::intptr_t& handle) override {
+    // Opening a directory for writing fails with EISDIR. A link as the last
+    // part is not followed (ELOOP), so the log lands on no file the link's
+    // maker chose; a FIFO that nobody reads fails at once (ENXIO) instead of
+    // holding the run.
+    const int fd = ::open(
+        path.c_str(),
+        O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) return false;
+    handle = fd;
+    return true;
   }
-  handle_ = fd;
-  return true;
-}
 
-bool AppendFile::Close() {
-  if (!IsOpen()) return true;
-  const int fd = static_cast<int>(handle_);
-  handle_ = -1;
-  return ::close(fd) == 0;
+  bool Settle(std::intptr_t handle) override {
+    const int fd = static_cast<int>(handle);
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags != -1 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+  }
+
+  bool Write(std::intptr_t handle, std::string_view text) override {
+    return WriteAll(handle, text);
+  }
+
+  std::optional<FileIdentity> Identity(std::intptr_t handle) override {
+    return IdentityOfHandle(handle);
+  }
+
+  bool Close(std::intptr_t handle) override { return ::close(static_cast<int>(handle)) == 0; }
+};
+
+}  // namespace
+
+AppendSteps& SystemAppendSteps() {
+  static SystemSteps steps;
+  return steps;
 }
 
 }  // namespace veldro

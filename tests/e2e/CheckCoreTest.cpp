@@ -59,12 +59,15 @@ TEST_F(CheckAsTheRun, PathWalkNamesTheProgramTheStartReaches) {
   MakeDir("first");
   WriteFile(Path("first/FBP"), "#!/no/such/interpreter\n");
   std::filesystem::permissions(Path("first/FBP"), std::filesystem::perms::owner_all);
-  const ProgramResult r = Check({"-iin"}, Path("first") + ":" + dir.path().string());
+  // The program it reaches, in a folder whose path has a length of its own:
+  // the line's breaks are written out.
+  const std::string second = FixedFolder();
+  WriteStandIn(second + "/FBP");
+  const ProgramResult r = Check({"-iin"}, Path("first") + ":" + Path(second));
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_NE(
-      r.out.find(Wrapped(
-          "the file-base program FBP is found as " + Path("FBP") + ", and can be started.", 2)),
-      std::string::npos)
+  EXPECT_NE(r.out.find("\n  the file-base program FBP is found as\n    " + Path(second) +
+                       "/FBP, and can be\n    started.\n"),
+            std::string::npos)
       << r.out;
 }
 

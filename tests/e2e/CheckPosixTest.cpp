@@ -238,15 +238,11 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
        "    fix: chmod o-w -- spool, or keep the batch file in a folder only VELDRO's\n"
        "      user may write.\n"},
       {"its group", 0775,
-       Wrapped("the folder spool on the way to the batch file may be written by the members of "
-               "its group, " +
-                   GroupNamed(GroupOf("spool")) +
-                   ": another user can put a command of their own into spool/UPDATE.SH before "
-                   "the script runs it.",
-               2)
-               .replace(0, 2, "! ") +
-           "    fix: chmod g-w -- spool, or keep the batch file in a folder only VELDRO's\n"
-           "      user may write.\n"},
+       "! the folder spool on the way to the batch file may be written by the members\n"
+       "    of its group, group root (0): another user can put a command of their own\n"
+       "    into spool/UPDATE.SH before the script runs it.\n"
+       "    fix: chmod g-w -- spool, or keep the batch file in a folder only VELDRO's\n"
+       "      user may write.\n"},
       {"its owner alone", 0755, ""},
   };
   for (const Case& c : cases) {
@@ -254,7 +250,8 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
     const ProgramResult r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
     EXPECT_EQ(r.exitCode, c.problem.empty() ? 0 : 1) << c.what;
     const std::string run = Part(r.out, "The run");
-    EXPECT_EQ(run.substr(run.find("  the batch file")), batch + c.problem) << c.what;
+    ExpectNamed(run.substr(run.find("  the batch file")), batch + c.problem,
+                {{"group root (0)", GroupNamed(GroupOf("spool"))}}, c.what);
   }
 
   // A folder of one's own inside a shared sticky one is safe: another user
@@ -314,17 +311,13 @@ TEST_F(CheckPosix, FolderOfAnotherUser) {
   EXPECT_EQ(r.exitCode, 1);
   const std::string run = Part(r.out, "The run");
   const std::string user = UserNamed(65534);
-  EXPECT_EQ(
-      run.substr(run.find("! ")),
-      Wrapped("the folder spool on the way to the batch file belongs to another user, " + user +
-                  ", who may change it at will: that user can put a command of their own "
-                  "into spool/UPDATE.SH before the script runs it.",
-              2)
-              .replace(0, 2, "! ") +
-          Wrapped("fix: run VELDRO and this check as " + user +
-                      ", who owns the folder, or keep the batch file in a folder of "
-                      "VELDRO's user's own.",
-                  4));
+  ExpectNamed(run.substr(run.find("! ")),
+              "! the folder spool on the way to the batch file belongs to another user, user\n"
+              "    nobody (65534), who may change it at will: that user can put a command of\n"
+              "    their own into spool/UPDATE.SH before the script runs it.\n"
+              "    fix: run VELDRO and this check as user nobody (65534), who owns the folder,\n"
+              "      or keep the batch file in a folder of VELDRO's user's own.\n",
+              {{"user nobody (65534)", user}});
 }
 
 // The walk goes where the path really goes: the folder that holds a link
@@ -405,8 +398,11 @@ TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
   Write("FBP", "#!/bin/sh\n");
   std::filesystem::permissions(
       Path("FBP"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  Write("NOHASH", "echo no first line\n");  // executable, but no '#!'
-  std::filesystem::permissions(Path("NOHASH"), std::filesystem::perms::owner_all);
+  // Executable, but no '#!': in a folder whose path has a length of its own,
+  // so that the line's breaks are written out.
+  const std::string fixed = FixedFolder();
+  Write(fixed + "/NOHASH", "echo no first line\n");
+  std::filesystem::permissions(Path(fixed + "/NOHASH"), std::filesystem::perms::owner_all);
   ProgramResult r = Check({"-iin", "-f./FBP"});
   EXPECT_EQ(r.exitCode, 1);
   std::string run = Part(r.out, "The run");
@@ -415,17 +411,16 @@ TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
             "    not a file this user may execute. VELDRO prints \"Return Code = -1\" and\n"
             "    \"Errno = 13\", and no area is updated.\n"
             "    fix: make it executable (chmod +x -- ./FBP), or name another with -f.\n");
-  r = Check({"-iin", "-fNOHASH"});
+  r = Check({"-iin", "-fNOHASH"}, Path(fixed));
   EXPECT_EQ(r.exitCode, 1);
   run = Part(r.out, "The run");
-  EXPECT_EQ(run.substr(run.find("! ")),
-            Wrapped("the file-base program NOHASH is found as " + Path("NOHASH") +
-                        ", but is neither a program nor a script with a '#!' first line: the "
-                        "start fails. VELDRO prints \"Return Code = -1\" and \"Errno = 8\", and "
-                        "no area is updated.",
-                    2)
-                    .replace(0, 2, "! ") +
-                "    fix: begin the script with a line such as #!/bin/sh.\n");
+  EXPECT_EQ(
+      run.substr(run.find("! ")),
+      "! the file-base program NOHASH is found as\n    " + Path(fixed + "/NOHASH") +
+          ", but is\n"
+          "    neither a program nor a script with a '#!' first line: the start fails.\n"
+          "    VELDRO prints \"Return Code = -1\" and \"Errno = 8\", and no area is updated.\n"
+          "    fix: begin the script with a line such as #!/bin/sh.\n");
 }
 
 // A script with CR LF line ends names "/bin/sh\r" as its interpreter, which
@@ -469,9 +464,6 @@ TEST_F(CheckPosix, TicFileThatCannotBeOpened) {
 TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
   OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
   // The run is made as nobody where the test runs as root: the log is then another's.
-  const std::string fix = ::geteuid() == 0 ? "chown " + ChownWord(65534, 65534) +
-                                                 " -- V.LOG && chmod u+w -- V.LOG (as root)"
-                                           : std::string("chmod u+w -- V.LOG");
   Write("V.LOG", "");
   ::chmod(Path("V.LOG").c_str(), 0444);
   ::chmod(Path("in").c_str(), 0);
@@ -487,19 +479,19 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
   // For the run as another user the scratch folder was opened to every user,
   // which is a problem of its own; a user who is not root runs it as itself.
   const bool opened = ::geteuid() == 0;
-  EXPECT_EQ(run.substr(run.find("! ")),
-            "! the log V.LOG cannot be written by this user: VELDRO says \"Error opening\n"
-            "    logfile V.LOG\" and ends with exit code 1 before it reads anything.\n" +
-                Wrapped("fix: " + fix + ", or give -l a file VELDRO's user may write.", 4) +
-                (opened ? Wrapped("the folder . on the way to the log may be written by every "
-                                  "user: another user can put another file, or a link, in the "
-                                  "log's place.",
-                                  2)
-                                  .replace(0, 2, "! ") +
-                              Wrapped("fix: chmod o-w -- ., or keep the log in a folder only "
-                                      "VELDRO's user may write.",
-                                      4)
-                        : std::string()));
+  ExpectNamed(
+      run.substr(run.find("! ")),
+      std::string("! the log V.LOG cannot be written by this user: VELDRO says \"Error opening\n"
+                  "    logfile V.LOG\" and ends with exit code 1 before it reads anything.\n") +
+          (opened
+               ? "    fix: chown nobody:nogroup -- V.LOG && chmod u+w -- V.LOG (as root), or give\n"
+                 "      -l a file VELDRO's user may write.\n"
+                 "! the folder . on the way to the log may be written by every user: another user\n"
+                 "    can put another file, or a link, in the log's place.\n"
+                 "    fix: chmod o-w -- ., or keep the log in a folder only VELDRO's user may\n"
+                 "      write.\n"
+               : "    fix: chmod u+w -- V.LOG, or give -l a file VELDRO's user may write.\n"),
+      {{"nobody:nogroup", ChownWord(65534, 65534)}});
   EXPECT_EQ(LastLine(r->out), opened ? "3 problems\n" : "2 problems\n");
 
   // The fix, applied, makes the log one VELDRO's user may write.

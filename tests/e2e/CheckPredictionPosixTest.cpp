@@ -26,6 +26,7 @@ namespace {
 
 class CheckPrediction : public CheckRun {
  public:
+  using CheckRun::MakeDir;
   using CheckRun::Path;
   using CheckRun::Read;
   using CheckRun::Write;
@@ -386,6 +387,89 @@ TEST_F(CheckPrediction, BatchFileOfAnotherUserInAStickyFolder) {
   EXPECT_NE(outcome.report.find("! the batch folder shared has its sticky bit"), std::string::npos)
       << outcome.report;
   EXPECT_EQ(Read("shared/out.sh"), "old\n");
+}
+
+// As root the sticky bit keeps nothing from root: another user's batch file
+// in another user's sticky folder is replaced.
+TEST_F(CheckPrediction, BatchFileOfAnotherUserInAStickyFolderAsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give the file to another user";
+  WriteOneMarkedArea();
+  WriteStandIn("FBP");
+  MakeDir("shared");
+  Write("shared/out.sh", "old\n");
+  ASSERT_EQ(::chown(Path("shared").c_str(), 65533, 65533), 0);
+  ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+  ASSERT_EQ(::chown(Path("shared/out.sh").c_str(), 65533, 65533), 0);
+  const Outcome outcome = Both({"-iin", "-bshared/out.sh"});
+  EXPECT_EQ(outcome.veldro.exitCode, 0) << outcome.veldro.err;
+  ExpectSameEnd(outcome, "sticky, as root");
+  // The folder every user may write is a problem of its own, not the write.
+  EXPECT_EQ(Codes(outcome.document), std::vector<std::string>{"batch-folder-open"})
+      << outcome.report;
+  EXPECT_NE(outcome.run["batchText"], nullptr);
+  EXPECT_EQ(outcome.report.find("sticky bit"), std::string::npos) << outcome.report;
+}
+
+struct OtherUserCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  // Writes the setup as root; false where this system cannot make it.
+  std::function<bool(CheckPrediction&)> setup;
+  std::string code;  // the finding that says why the run fails
+  int exitCode = 1;  // the run's
+};
+
+// What root may do and another user may not: access() answers every
+// question yes for root, so these run as the user nobody.
+TEST_F(CheckPrediction, RefusedToAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make the setups of another user";
+  if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  constexpr int Nobody = 65534;
+  const std::vector<OtherUserCase> cases = {
+      // The folder takes no new file from this user, so the run rewrites
+      // the file in place, which an append-only file refuses.
+      {"an append-only batch file in a folder this user may not write",
+       {"-iin", "-blocked/out.sh"},
+       [](CheckPrediction& t) {
+         t.MakeDir("locked");
+         t.Write("locked/out.sh", "old\n");
+         EXPECT_EQ(::chown(t.Path("locked/out.sh").c_str(), Nobody, Nobody), 0);
+         return SetInodeFlag(t.Path("locked/out.sh"), FS_APPEND_FL, true);
+       },
+       "batch-unwritable"},
+      {"a device as the log that this user may not write",
+       {"-lnull", "-iin"},
+       [](CheckPrediction& t) {
+         if (!MakeDevice(t.Path("null"), NullDevice).empty()) return false;
+         return ::chmod(t.Path("null").c_str(), 0644) == 0;
+       },
+       "log-unwritable"},
+      // The open fails at once: nothing waits for a writer.
+      {"a FIFO as TIC.CFG that this user may not read",
+       {"-iin"},
+       [](CheckPrediction& t) {
+         std::filesystem::remove(t.Path("TIC.CFG"));
+         return ::mkfifo(t.Path("TIC.CFG").c_str(), 0600) == 0;
+       },
+       "tic-cfg-unreadable",
+       255},
+  };
+  for (const OtherUserCase& c : cases) {
+    Fresh(dir);
+    WriteOneMarkedArea();
+    WriteStandIn("FBP");
+    if (!c.setup(*this)) {
+      std::cout << c.name << ": this system cannot make the setup, the case is left out\n";
+      continue;
+    }
+    const Outcome outcome = Both(c.arguments, false, Nobody);
+    EXPECT_EQ(outcome.veldro.exitCode, c.exitCode) << c.name << outcome.veldro.err;
+    ExpectSameEnd(outcome, c.name);
+    const std::vector<std::string> codes = Codes(outcome.document);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), c.code), codes.end())
+        << c.name << outcome.report;
+    SetInodeFlag(Path("locked/out.sh"), FS_APPEND_FL, false);
+  }
 }
 
 // The system calls of one veldro-check run that name a path, as strace

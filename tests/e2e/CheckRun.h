@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VeldroRun.h"
-#include "check/Render.h"
 #include "check/Report.h"
 
 namespace veldro::testing {
@@ -66,16 +66,56 @@ class CheckRun : public VeldroRun {
     return report.substr(from, end == std::string::npos ? std::string::npos : end - from + 1);
   }
 
-  static std::string Padded(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+  // The report wraps its lines at blanks, so where a line that holds a
+  // scratch path breaks depends on the path's length. The full path of this
+  // folder of the scratch directory has FixedLength characters on every
+  // machine, so that an expected text holding it is written out once. Its
+  // name, made on the first call.
+  static constexpr std::size_t FixedLength = 56;
+  std::string FixedFolder() {
+    const std::size_t base = dir.path().string().size() + 1;
+    if (base >= FixedLength) {
+      ADD_FAILURE() << "the scratch directory's path is too long for a folder of " << FixedLength
+                    << " characters: " << dir.path().string();
+      return "f";
+    }
+    std::string name(FixedLength - base, 'f');
+    MakeDir(name);
+    return name;
   }
 
-  // A detail line of the report that holds a scratch path, wrapped at
-  // `indent` as the report wraps it; the lines end in "\n".
-  static std::string Wrapped(const std::string& text, std::size_t indent) {
-    std::string lines;
-    for (const std::string& line : WrapText(text, indent, indent + 2)) lines += line + "\n";
-    return lines;
+  // The report's text with its line breaks and indents as single blanks.
+  static std::string Words(const std::string& text) {
+    std::string words;
+    for (const char c : text) {
+      const char blank = c == '\n' ? ' ' : c;
+      if (blank != ' ' || words.empty() || words.back() != ' ') words += blank;
+    }
+    return words;
+  }
+
+  // `expected` is written out for the names of users and groups that
+  // Debian gives (root's group, user nobody), each paired in `names` with
+  // the name this machine gives. Where they are the same, the texts are
+  // compared whole; where a name differs, it moves the line breaks, and
+  // the words are compared, each name as this machine gives it.
+  static void ExpectNamed(const std::string& actual, std::string expected,
+                          const std::vector<std::pair<std::string, std::string>>& names,
+                          const std::string& what = "") {
+    bool same = true;
+    for (const auto& [debian, here] : names) {
+      if (debian == here) continue;
+      same = false;
+      for (std::size_t at = expected.find(debian); at != std::string::npos;
+           at = expected.find(debian, at + here.size())) {
+        expected.replace(at, debian.size(), here);
+      }
+    }
+    if (same) {
+      EXPECT_EQ(actual, expected) << what;
+    } else {
+      EXPECT_EQ(Words(actual), Words(expected)) << what;
+    }
   }
 
   static std::vector<std::string> SplitLines(const std::string& text) {

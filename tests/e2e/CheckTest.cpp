@@ -32,23 +32,24 @@ TEST_F(CheckSetup, DemoSetupReportsTheEchoWithoutAFileArea) {
                 : "            AREA.DAT writes it /BBS/FILES/UTIL: VELDRO pairs them ignoring\n"
                   "              letter case, but on this system names keep their case: neither\n"
                   "              spelling exists on disk; write both the same way.\n";
-  const std::string arguments = std::string("Arguments, as VELDRO reads them\n") +
-                                "  -l                 -l: log to VELDRO.LOG\n"
-                                "  -iinbound          -i: the inbound is " +
-                                in + "\n  " + Padded("-f" + fileBase, 19) +
-                                "-f: the file-base program is " + fileBase +
-                                "\n"
-                                "  VELDRO's settings, defaults included:\n"
-                                "    TIC.CFG            TIC.CFG\n"
-                                "    AREA.DAT           AREA.DAT\n"
-                                "    inbound            " +
-                                in +
-                                "\n"
-                                "    file-base program  " +
-                                fileBase +
-                                "\n"
-                                "    mode               spawn: VELDRO starts the program (no -b)\n"
-                                "    log                VELDRO.LOG\n";
+  const std::string arguments =
+      std::string("Arguments, as VELDRO reads them\n") +
+      "  -l                 -l: log to VELDRO.LOG\n"
+      "  -iinbound          -i: the inbound is " +
+      in + (OnWindows ? "\n  -fFBP.bat          " : "\n  -f./FBP            ") +
+      "-f: the file-base program is " + fileBase +
+      "\n"
+      "  VELDRO's settings, defaults included:\n"
+      "    TIC.CFG            TIC.CFG\n"
+      "    AREA.DAT           AREA.DAT\n"
+      "    inbound            " +
+      in +
+      "\n"
+      "    file-base program  " +
+      fileBase +
+      "\n"
+      "    mode               spawn: VELDRO starts the program (no -b)\n"
+      "    log                VELDRO.LOG\n";
   EXPECT_EQ(Part(r.out, "Arguments"), arguments);
   EXPECT_EQ(Part(r.out, "TIC.CFG"),
             "TIC.CFG: TIC.CFG\n  6 echoes (AREA lines), of the 499 VELDRO can take.\n");
@@ -251,7 +252,6 @@ struct SetupCase {
   std::vector<ExpectedPart> parts{};
   std::vector<Expected> lines{};  // each found somewhere in the report
   std::string lastLine{};         // empty when the case does not look at it
-  std::string searchFolder{};     // first on PATH, inside the scratch directory; empty for itself
 };
 
 // Shown in the case's name in ctest's list: the switches, stable from run to run.
@@ -264,7 +264,6 @@ class CheckSetupCase : public CheckRun, public ::testing::WithParamInterface<Set
  public:
   // What the setups and the expected texts use.
   using CheckRun::OneEcho;
-  using CheckRun::Wrapped;
   using VeldroRun::MakeDir;
   using VeldroRun::Path;
   using VeldroRun::Remove;
@@ -294,7 +293,7 @@ TEST_P(CheckSetupCase, ReportGivesTheHint) {
   const SetupCase& c = GetParam();
   c.setup(*this);
   MoveOffHost();
-  const ProgramResult r = Check(c.arguments, c.searchFolder.empty() ? "" : Path(c.searchFolder));
+  const ProgramResult r = Check(c.arguments);
   const std::string report = OnHost(r.out);
   EXPECT_EQ(r.exitCode, c.exitCode);
   EXPECT_EQ(r.err, "");
@@ -345,10 +344,8 @@ const std::vector<SetupCase> SetupCases = {
                          absolute +
                          "\n"
                          "            -> Games (record 0)\n" +
-                         t.Wrapped(
-                             "AREA.DAT writes it files/games: the same directory, written "
-                             "differently; VELDRO pairs them by the directory itself.",
-                             12);
+                         "            AREA.DAT writes it files/games: the same directory, written\n"
+                         "              differently; VELDRO pairs them by the directory itself.\n";
                 })}}},
 
     // ---------------------------------------------------- TIC.CFG
@@ -685,22 +682,6 @@ const std::vector<SetupCase> SetupCases = {
                 "    and \"Errno = 2\", and no area is updated.\n"
                 "    fix: give its full path with -f, or put its folder on PATH.\n"}},
      .lastLine = "1 problem\n"},
-    {.name = "ProgramFoundAlongPath",
-     .setup =
-         [](CheckSetupCase& t) {
-           t.OneEcho("/bbs/games", "/bbs/games");
-           t.MakeDir("bin");
-           t.WriteStandIn("bin/FB");
-         },
-     .arguments = {"-iin", "-fFB"},
-     .exitCode = 0,
-     .lines = {Expected([](const CheckSetupCase& t) {
-       return t.Wrapped("the file-base program FB is found as " + t.Path("bin") + Sep + "FB" +
-                            ExeSuffix + ", and can be started.",
-                        2);
-     })},
-     .lastLine = "no problems\n",
-     .searchFolder = "bin"},
     {.name = "BatchFolderThatDoesNotExist",
      .setup = [](CheckSetupCase& t) { t.OneEcho("/bbs/games", "/bbs/games"); },
      .arguments = {"-iin", "-bspool/UPDATE.BAT", "-f" + LocalFbp},
@@ -815,8 +796,8 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
        "                       reads the second '-' of any other as the letter, says\n"
        "                       \"Error: - is not a valid option\" and goes on without it;\n"
        "                       a run with a switch it does not know ends with exit code\n"
-       "                       1. (Given to veldro-check, --help, --json and --version\n"
-       "                       are its own.)\n",
+       "                       1. (Given before VELDRO's first argument, --help, --json\n"
+       "                       and --version are veldro-check's own.)\n",
        1},
       {{"-b" + tooLong},
        "! -b" + tooLong +
@@ -861,11 +842,19 @@ TEST_F(CheckSetup, EachArgumentTrapIsFlagged) {
 
 // ------------------------------------------------------------ the run
 
-// A problem line of the report, wrapped as the report wraps it.
-std::string Problem(const std::string& text) {
-  std::string lines;
-  for (const std::string& line : WrapText("! " + text, 0, 4)) lines += line + "\n";
-  return lines;
+// The file-base program, found along PATH in a folder whose path has a
+// length of its own, so that the line's break is written out.
+TEST_F(CheckSetup, ProgramFoundAlongPath) {
+  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
+  const std::string bin = FixedFolder();
+  WriteStandIn(bin + "/FB");
+  const ProgramResult r = Check({"-iin", "-fFB"}, Path(bin));
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("\n  the file-base program FB is found as\n    " + Path(bin) + Sep + "FB" +
+                       ExeSuffix + ", and can be\n    started.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(LastLine(r.out), "no problems\n");
 }
 
 TEST_F(CheckSetup, LogThatCanBeAppendedTo) {
@@ -890,10 +879,14 @@ TEST_F(CheckSetup, LogThatCanBeAppendedTo) {
             "    only reads: VELDRO says \"Error opening logfile in/run.tic\" and ends with\n"
             "    exit code 1 before it reads anything.\n"},
            {"-l./FBP" + ExeSuffix,
-            Problem("the log ./FBP" + ExeSuffix +
-                    " is the file-base program, which appending to it would change: VELDRO "
-                    "says \"Error opening logfile ./FBP" +
-                    ExeSuffix + "\" and ends with exit code 1 before it reads anything.")}}) {
+            OnWindows
+                ? "! the log ./FBP.exe is the file-base program, which appending to it would\n"
+                  "    change: VELDRO says \"Error opening logfile ./FBP.exe\" and ends with exit\n"
+                  "    code 1 before it reads anything.\n"
+                : "! the log ./FBP is the file-base program, which appending to it would change:\n"
+                  "    VELDRO says \"Error opening logfile ./FBP\" and ends with exit code 1 "
+                  "before\n"
+                  "    it reads anything.\n"}}) {
     const ProgramResult r = Check({"-iin", "-bUPDATE.BAT", log});
     const std::string run = Part(r.out, "The run");
     EXPECT_EQ(run.substr(run.find("can be written (VELDRO creates it).\n") + 36), says) << log;
@@ -943,9 +936,11 @@ TEST_F(CheckSetup, HelpAndVersion) {
   ProgramResult r = Check({"--version"});
   EXPECT_EQ(r.out, "veldro-check " VELDRO_VERSION "\n");
   EXPECT_EQ(r.exitCode, 0);
-  r = Check({"-tX", "--help"});
-  EXPECT_EQ(r.out.rfind("Usage: veldro-check [-q | --json] [VELDRO's switches]\n", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("VELDRO --help and VELDRO --version only print a text;"), std::string::npos);
+  r = Check({"--help", "-tX"});
+  EXPECT_EQ(r.out.rfind("Usage: veldro-check [-q | --json] [--] VELDRO's switches\n", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find("These options are veldro-check's own only before VELDRO's first argument,"),
+            std::string::npos);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "");
   // Both are plain text with --json too, as the help text and the man page say.

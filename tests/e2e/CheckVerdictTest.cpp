@@ -462,17 +462,19 @@ TEST_F(CheckVerdict, BackslashBeforeTheClosingQuoteIsFlagged) {
 // A program path that is not there: the file beside it with the nearest name.
 TEST_F(CheckVerdict, MistypedProgramPathNamesTheFileBesideIt) {
   WriteOneMarkedArea();
-  MakeDir("max");
-  WriteStandIn("max/FBP");
-  const std::string typed = Path("max") + Sep + "FBPX" + ExeSuffix;
+  // A folder whose path has a length of its own: the lines' breaks are written out.
+  const std::string max = FixedFolder();
+  WriteStandIn(max + "/FBP");
+  const std::string typed = Path(max) + Sep + "FBPX" + ExeSuffix;
   const ProgramResult r = Check({"-iin", "-f" + typed});
   EXPECT_EQ(r.exitCode, 1);
-  const std::string nearest = Path("max") + Sep + "FBP" + ExeSuffix;
-  EXPECT_NE(r.out.find(Wrapped(
-                "beside where it should be is " + nearest + ": a typing error in the name?", 4)),
+  const std::string nearest = Path(max) + Sep + "FBP" + ExeSuffix;
+  EXPECT_NE(r.out.find("\n    beside where it should be is\n      " + nearest +
+                       (OnWindows ? ": a\n      typing error in the name?\n"
+                                  : ": a typing\n      error in the name?\n")),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find(Wrapped("fix: if that is the program, give -f" + nearest + ".", 4)),
+  EXPECT_NE(r.out.find("\n    fix: if that is the program, give\n      -f" + nearest + ".\n"),
             std::string::npos)
       << r.out;
 }

@@ -232,6 +232,12 @@ const PredictionCase Cases[] = {
     {"UnknownSwitch", {"-l", "-iin", "-x"}, OneArea, 1},
     {"SwitchCharacterAlone", {"-l", "-", "-iin"}, OneArea, 1},
     {"LongOption", {"--verbose", "-iin"}, OneArea, 1},
+    // After VELDRO's first argument, veldro-check's own options are VELDRO's.
+    {"QuietAmongVeldrosSwitches", {"-l", "-iin", "-q"}, OneArea, 1},
+    {"JsonAmongVeldrosSwitches", {"-iin", "--json", "-bout.bat"}, OneArea, 1},
+    {"HelpAmongVeldrosSwitches", {"-x", "-l", "--help"}, OneArea, 0},
+    {"VersionAmongVeldrosSwitches", {"-iin", "--version", "-l"}, OneArea, 0},
+    {"DashDashAmongVeldrosSwitches", {"-l", "--", "-iin"}, OneArea, 1},
     // A refused value ends the run at the switches, before the log.
     {"MissingValue", {"-l", "-iin", "-a"}, OneArea, 1},
     {"ValueTooLong", {"-l", "-t" + std::string(128, 't')}, OneArea, 1},

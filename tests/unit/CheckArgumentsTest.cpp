@@ -10,24 +10,64 @@ namespace {
 
 using Trap = ArgumentReading::Trap;
 
-TEST(ReadCheckRequest, TakesItsOwnSwitchesAndLeavesTheRestInOrder) {
-  const char* argv[] = {"veldro-check", "-tA", "-q", "--version", "-bB", "--help", "-Q", "--x"};
-  const CheckRequest request = ReadCheckRequest(8, argv);
-  EXPECT_TRUE(request.quiet);
-  EXPECT_TRUE(request.version);
-  EXPECT_TRUE(request.help);
-  // -Q is VELDRO's unknown letter, --x VELDRO's '-': both stay for its parser.
-  EXPECT_EQ(request.veldroArguments, (std::vector<std::string>{"-tA", "-bB", "-Q", "--x"}));
-  EXPECT_FALSE(request.json);
+struct RequestCase {
+  std::vector<std::string> argv;  // after the program's name
+  bool help, version, quiet, json;
+  std::vector<std::string> veldroArguments;
+};
+
+// The check's own options stand before VELDRO's first argument, or before
+// a "--"; from there on every argument is VELDRO's, its own words included.
+TEST(ReadCheckRequest, OwnOptionsOnlyBeforeVeldrosArguments) {
+  const std::vector<RequestCase> cases = {
+      {{"-q", "-l"}, false, false, true, false, {"-l"}},
+      {{"-l", "-q"}, false, false, false, false, {"-l", "-q"}},
+      {{"--json", "-q", "-iin"}, false, false, true, true, {"-iin"}},
+      {{"-iin", "--json"}, false, false, false, false, {"-iin", "--json"}},
+      {{"-tA", "--version", "-bB", "--help", "-Q"},
+       false,
+       false,
+       false,
+       false,
+       {"-tA", "--version", "-bB", "--help", "-Q"}},
+      {{"--version", "-tA"}, false, true, false, false, {"-tA"}},
+      // "--" ends the own options and is not VELDRO's; a later one is.
+      {{"-q", "--", "-q", "--", "-l"}, false, false, true, false, {"-q", "--", "-l"}},
+      {{"--", "--json"}, false, false, false, false, {"--json"}},
+      {{"--"}, false, false, false, false, {}},
+      // -Q is no option of the check's: VELDRO's arguments start there.
+      {{"-Q", "-q"}, false, false, false, false, {"-Q", "-q"}},
+      {{"-q"}, false, false, true, false, {}},
+      // A path that begins with /h is VELDRO's -h, never the check's help.
+      {{"/home/bbs/TIC.CFG"}, false, false, false, false, {"/home/bbs/TIC.CFG"}},
+      {{"-hx"}, false, false, false, false, {"-hx"}},
+  };
+  for (const RequestCase& c : cases) {
+    std::vector<const char*> argv{"veldro-check"};
+    for (const std::string& argument : c.argv) argv.push_back(argument.c_str());
+    const CheckRequest request = ReadCheckRequest(static_cast<int>(argv.size()), argv.data());
+    const std::string name =
+        c.argv.empty() ? "" : c.argv.front() + " ... (" + std::to_string(c.argv.size()) + ")";
+    EXPECT_EQ(request.help, c.help) << name;
+    EXPECT_EQ(request.version, c.version) << name;
+    EXPECT_EQ(request.quiet, c.quiet) << name;
+    EXPECT_EQ(request.json, c.json) << name;
+    EXPECT_EQ(request.veldroArguments, c.veldroArguments) << name;
+  }
 }
 
-// What VELDRO would take for its usage text asks veldro-check for its help.
+// What VELDRO would take for its usage text, written first, asks
+// veldro-check for its help; after VELDRO's first argument it is VELDRO's.
 TEST(ReadCheckRequest, HelpInEveryWayVeldroKnowsIt) {
-  for (const char* help : {"--help", "-h", "-H", "-?", "/?", "/h"}) {
-    const char* argv[] = {"veldro-check", "-tA", help};
-    const CheckRequest request = ReadCheckRequest(3, argv);
+  for (const char* help : {"--help", "-h", "-H", "-?", "/?", "/h", "/H"}) {
+    const char* first[] = {"veldro-check", help, "-tA"};
+    const CheckRequest request = ReadCheckRequest(3, first);
     EXPECT_TRUE(request.help) << help;
     EXPECT_EQ(request.veldroArguments, (std::vector<std::string>{"-tA"})) << help;
+    const char* later[] = {"veldro-check", "-tA", help};
+    const CheckRequest veldros = ReadCheckRequest(3, later);
+    EXPECT_FALSE(veldros.help) << help;
+    EXPECT_EQ(veldros.veldroArguments, (std::vector<std::string>{"-tA", help})) << help;
   }
   const char* argv[] = {"veldro-check", "--json", "-x"};
   const CheckRequest request = ReadCheckRequest(3, argv);
@@ -88,6 +128,17 @@ TEST(ReadArguments, Traps) {
        {},
        {Trap::None, Trap::Help, Trap::NotRead},
        "-h: VELDRO shows its usage text and does nothing else"},
+      // VELDRO looks for --help and --version first, wherever they stand,
+      // and then reads no other argument; the first of the two wins.
+      {{"-tA", "-q", "--help", "-tB"},
+       {},
+       {Trap::NotRead, Trap::NotRead, Trap::TextOnly, Trap::NotRead},
+       "--help: VELDRO shows its usage text and does nothing else"},
+      {{"-a", "--version", "--help"},
+       {},
+       {Trap::NotRead, Trap::TextOnly, Trap::NotRead},
+       "--version: VELDRO shows its version and does nothing else"},
+      {{"-q", "--json"}, {}, {Trap::Unknown, Trap::LongOption}, ""},
   };
   for (const TrapCase& c : cases) {
     const ArgumentsRead read = ReadArguments(c.arguments, c.onDisk);

@@ -63,6 +63,23 @@ TEST(ReadError, TicCfgThatCannotBeReadToItsEndCannotBeOpened) {
   EXPECT_EQ(result.lineNumber, 1);
 }
 
+// The line in error is longer than a chunk, and the read fails in its rest,
+// which the reading goes on through only to show the line: it is still the
+// line in error that ends the loading, not a file that cannot be read.
+TEST(ReadError, TicCfgReadErrorInTheRestOfTheLineInError) {
+  AreaTables tables;
+  ASSERT_EQ(AllocateLoadTables(tables), LoadTablesOutcome::Obtained);
+  const std::string inError = "AREA /bbs/a" + std::string(300, ' ') + "\r\nAREA /bbs/b B\r\n";
+  // 16 bytes a read: the first chunk of 118 is whole after the eighth, and the
+  // line goes on to the twentieth.
+  for (const int failingRead : {9, 12, 15, 19}) {
+    MemorySource source(inError, 16, failingRead, EIO);
+    const TicCfgResult result = ReadTicCfgFrom(source, tables);
+    EXPECT_EQ(result.outcome, TicCfgResult::Outcome::LineInError) << failingRead;
+    EXPECT_EQ(result.lineNumber, 1) << failingRead;
+  }
+}
+
 TEST(ReadError, TicFileKeepsTheTagsBeforeTheError) {
   MemorySource source("Area ONE\r\nArea TWO\r\nArea THREE\r\n", 20, 2, EIO);
   ChunkReader<ByteSource> reader(source);

@@ -45,7 +45,8 @@ std::string ReadingText(const ArgumentsRead& read, const ArgumentReading& argume
 void DescribeValueTrap(const ArgumentsRead& read, std::size_t i, ReportEntry& entry) {
   const ArgumentReading& argument = read.arguments[i];
   const std::string name = EscapedAndCut(SwitchName(argument));
-  const std::string next = i + 1 < read.arguments.size() ? EscapedAndCut(read.arguments[i + 1].text) : "";
+  const std::string next =
+      i + 1 < read.arguments.size() ? EscapedAndCut(read.arguments[i + 1].text) : "";
   const std::string& subject = argument.text;
   const std::string says = "VELDRO says \"" + MessageText("%s", argument.reading.message) + "\"";
   switch (argument.trap) {

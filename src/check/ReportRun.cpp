@@ -223,10 +223,15 @@ void FbSwitchEntry(const RunFacts& run, ReportSection& section) {
           EscapedAndCut(areaDat) +
           ", the first word VELDRO gives it, makes fb print its usage and end with 1, and no "
           "area is updated.");
+  // Where a full path may begin with a drive, fb takes it as a path and
+  // needs no go-between.
   entry.fix =
-      "give -f the path of veldro-fb-maximus (/usr/bin/veldro-fb-maximus from the .deb), which "
-      "starts fb in Maximus's system folder with the area names alone (see "
-      "veldro-fb-maximus(1)).";
+      FullPathsTakeADrive
+          ? "give -a the AREA.DAT path with its drive letter (C:\\MAX\\AREA.DAT, say), which fb "
+            "takes as a path."
+          : "give -f the path of veldro-fb-maximus (/usr/bin/veldro-fb-maximus from the .deb), "
+            "which starts fb in Maximus's system folder with the area names alone (see "
+            "veldro-fb-maximus(1)).";
   section.entries.push_back(std::move(entry));
 }
 

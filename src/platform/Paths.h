@@ -13,6 +13,10 @@ bool IsDirSeparator(char c);
 // The separator the platform writes: '/' on POSIX, '\' on Windows.
 extern const char DirSeparator;
 
+// Whether a full path can begin with a drive letter (C:\MAX), which no
+// program reads as a switch: Windows only.
+extern const bool FullPathsTakeADrive;
+
 // Makes `directory` end in a separator so that a file name can follow it:
 // '/' on POSIX; '\' on Windows unless it already ends in '\' or '/'.
 void AppendDirSeparator(std::string& directory);

@@ -4,6 +4,7 @@ namespace veldro {
 
 const bool FileNamesIgnoreCase = false;
 const char DirSeparator = '/';
+const bool FullPathsTakeADrive = false;
 
 bool IsDirSeparator(char c) {
   return c == '/';

@@ -4,6 +4,7 @@ namespace veldro {
 
 const bool FileNamesIgnoreCase = true;
 const char DirSeparator = '\\';
+const bool FullPathsTakeADrive = true;
 
 bool IsDirSeparator(char c) {
   return c == '\\' || c == '/';

@@ -84,6 +84,23 @@ TEST_F(CheckWindows, ProgramNamedByItsDriveIsNotLookedUpAlongPath) {
             "    fix: give -f the path of the program as it is on disk.\n");
 }
 
+// Maximus's fb reads a word that begins with '-' or '/' as a switch; there a path
+// with its drive letter is the fix, as no go-between is installed.
+TEST_F(CheckWindows, FbGivenAPathWithoutItsDriveIsToldToTakeTheDrive) {
+  // An AREA.DAT whose name begins with '-', which fb reads as a switch too.
+  WriteAreaDat({{"Games", "c:\\files\\games"}}, tools::DefaultRecordLength, "-AREA.DAT");
+  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT", "-ffb.exe", "-a-AREA.DAT"});
+  std::vector<std::string> fb;
+  for (const std::string& fix : Fixes(r.out)) {
+    if (fix.find("fb takes") != std::string::npos) fb.push_back(fix);
+  }
+  EXPECT_EQ(fb,
+            std::vector<std::string>{
+                "give -a the AREA.DAT path with its drive letter (C:\\MAX\\AREA.DAT, say), "
+                "which fb takes as a path."})
+      << r.out;
+}
+
 // A read-only log is mended by its attribute: the fix, pasted into cmd.exe
 // (a batch file, which reads a line as the prompt does where it holds no
 // %), clears it for a folder whose name holds a blank, ; & ' ^ ( and a

@@ -36,9 +36,9 @@
 #include <thread>
 #include <vector>
 
-#include "areadat/AreaDatWriter.h"
 #include "RunProgram.h"
 #include "Scratch.h"
+#include "areadat/AreaDatWriter.h"
 
 namespace veldro::testing {
 namespace {
@@ -419,7 +419,8 @@ void OneTrial(const Programs& programs, std::uint64_t seed, std::size_t number, 
   ++counts.trials;
   if (Listing(dir.path()) != before) {
     ++counts.changed;
-    std::printf("trial %zu: the check changed the setup: %s\n", number, EscapedAndCut(arguments).c_str());
+    std::printf("trial %zu: the check changed the setup: %s\n", number,
+                EscapedAndCut(arguments).c_str());
   }
   const nlohmann::json document = nlohmann::json::parse(check.out, nullptr, false);
   const std::optional<std::string> oldLog =
@@ -441,8 +442,8 @@ void OneTrial(const Programs& programs, std::uint64_t seed, std::size_t number, 
   if (real.exitCode == 0) ++counts.ranWell;
   const char* show = std::getenv("PREDICTION_TRIAL_SHOW");
   if (show != nullptr && (std::string(show) == "all" || !differences.empty())) {
-    std::printf("trial %zu: %s\n  predicted %s, ran %d%s\n", number, EscapedAndCut(arguments).c_str(),
-                run["exitCode"].dump().c_str(), real.exitCode,
+    std::printf("trial %zu: %s\n  predicted %s, ran %d%s\n", number,
+                EscapedAndCut(arguments).c_str(), run["exitCode"].dump().c_str(), real.exitCode,
                 differences.empty() ? "" : (", differs:" + differences).c_str());
     if (!differences.empty()) {
       std::printf("  predicted out/err:\n%s%s  ran out/err:\n%s%s", Bytes(run["stdout"]).c_str(),
@@ -453,7 +454,8 @@ void OneTrial(const Programs& programs, std::uint64_t seed, std::size_t number, 
     if (run["assumes"].empty()) {
       ++counts.goodButFailed;
       std::printf("trial %zu: predicted a good end, the run ended with %d (%s): %s\n%s", number,
-                  real.exitCode, differences.c_str(), EscapedAndCut(arguments).c_str(), real.err.c_str());
+                  real.exitCode, differences.c_str(), EscapedAndCut(arguments).c_str(),
+                  real.err.c_str());
     } else {
       ++counts.explained;
     }

@@ -5,8 +5,12 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CheckRun.h"
@@ -55,6 +59,470 @@ class CheckPosix : public CheckRun {
     return RunProgram("/usr/bin/setpriv", command, InDirectory(dir.path().string()));
   }
 };
+
+// ------------------------------------------------------------ one run each
+
+class CheckPosixSetup;
+
+// A text the report must hold; made when the case runs where it holds a
+// path of the case's scratch directory, or a name this machine gives.
+struct Expected {
+  // Not explicit, so that a row writes its texts as they are.
+  Expected(const char* fixed) : text(fixed) {}
+  Expected(std::string fixed) : text(std::move(fixed)) {}
+  explicit Expected(std::function<std::string(const CheckPosixSetup&)> maker)
+      : make(std::move(maker)) {}
+  std::string For(const CheckPosixSetup& run) const { return make ? make(run) : text; }
+
+  std::string text;
+  std::function<std::string(const CheckPosixSetup&)> make;
+};
+
+// A part of the report by its title, compared whole, or from the first
+// `from` in it up to the first `before` after that.
+struct ExpectedPart {
+  std::string title;
+  Expected text;
+  std::string from{};
+  std::string before{};
+  // Debian's names of users and groups in `text`, each with this machine's:
+  // see ExpectNamed.
+  std::vector<std::pair<std::string, Expected>> names{};
+};
+
+// A text found somewhere in the part of the report with this title.
+struct PartHolds {
+  std::string title;
+  Expected text;
+};
+
+// A file of the scratch directory after the run: its bytes, or none when
+// the check must not have made it.
+struct FileAfter {
+  std::string name;
+  std::optional<std::string> text{};
+};
+
+// One setup, the switches veldro-check is given, as whom it runs, and what
+// the report says. Every member has its default, so that a row names only
+// what it checks.
+struct PosixSetup {
+  std::string name{};
+  std::function<void(CheckPosixSetup&)> setup{};
+  std::vector<std::string> arguments{};
+  // Run through CheckAsUser: as a user who is not root, where the test runs
+  // as root; the test skips with `skipReason` where that cannot be done.
+  bool asUser = false;
+  std::string skipReason{};
+  // The reason the case is skipped for a user who is not root; empty where
+  // any user meets it.
+  std::string onlyAsRoot{};
+  // After the run, the bits the setup took away given back, so that the
+  // scratch directory can be removed.
+  std::function<void(CheckPosixSetup&)> restore{};
+  int exitCode = 0;
+  std::vector<ExpectedPart> parts{};
+  std::vector<PartHolds> holds{};
+  std::vector<std::string> absent{};  // found nowhere in the report
+  std::vector<FileAfter> files{};
+};
+
+// Shown in the case's name in ctest's list: the switches, stable from run to run.
+void PrintTo(const PosixSetup& c, std::ostream* out) {
+  *out << "veldro-check";
+  for (const std::string& argument : c.arguments) *out << ' ' << argument;
+}
+
+class CheckPosixSetup : public CheckPosix, public ::testing::WithParamInterface<PosixSetup> {
+ public:
+  // What the setups and the expected texts use.
+  using CheckPosix::UserNamed;
+  using CheckRun::FixedFolder;
+  using CheckRun::OffHost;
+  using CheckRun::OneEcho;
+  using VeldroRun::MakeDir;
+  using VeldroRun::Path;
+  using VeldroRun::Write;
+  using VeldroRun::WriteAreaDat;
+
+  // The folder of the scratch directory that is first on PATH for the run;
+  // empty for the scratch directory itself.
+  void SearchIn(const std::string& folder) { searchFolder_ = folder; }
+  const std::string& SearchFolder() const { return searchFolder_; }
+
+ private:
+  std::string searchFolder_;
+};
+
+TEST_P(CheckPosixSetup, ReportSaysWhatTheSetupMeets) {
+  const PosixSetup& c = GetParam();
+  if (!c.onlyAsRoot.empty() && ::geteuid() != 0) GTEST_SKIP() << c.onlyAsRoot;
+  c.setup(*this);
+  if (HasFatalFailure()) return;
+  const std::optional<ProgramResult> r =
+      c.asUser ? CheckAsUser(c.arguments)
+               : Check(c.arguments, SearchFolder().empty() ? "" : Path(SearchFolder()));
+  if (c.restore) c.restore(*this);
+  if (!r) GTEST_SKIP() << c.skipReason;
+  EXPECT_EQ(r->exitCode, c.exitCode);
+  for (const ExpectedPart& part : c.parts) {
+    std::string text = Part(r->out, part.title);
+    if (!part.from.empty()) {
+      const std::size_t at = text.find(part.from);
+      text = at == std::string::npos ? "<no " + part.from + " in " + part.title + ">"
+                                     : text.substr(at);
+    }
+    if (!part.before.empty()) text = text.substr(0, text.find(part.before));
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const auto& [debian, here] : part.names) names.emplace_back(debian, here.For(*this));
+    ExpectNamed(text, part.text.For(*this), names, part.title);
+  }
+  for (const PartHolds& hold : c.holds) {
+    EXPECT_NE(Part(r->out, hold.title).find(hold.text.For(*this)), std::string::npos) << r->out;
+  }
+  for (const std::string& text : c.absent) {
+    EXPECT_EQ(r->out.find(text), std::string::npos) << r->out;
+  }
+  for (const FileAfter& file : c.files) {
+    if (file.text) {
+      EXPECT_EQ(Read(file.name), *file.text) << file.name;
+    } else {
+      EXPECT_FALSE(FileExists(Path(file.name))) << file.name;
+    }
+  }
+}
+
+// OneEcho at /bbs/games, off the host: the set-up of the cases whose
+// point lies elsewhere than in the pairing.
+void GamesOffHost(CheckPosixSetup& t) {
+  t.OneEcho(CheckPosixSetup::OffHost("/bbs/games"), CheckPosixSetup::OffHost("/bbs/games"));
+}
+
+// real/games, and two links to it: link to real, on the way, and games to
+// real/games itself.
+void LinksToRealGames(CheckPosixSetup& t) {
+  t.MakeDir("real/games");
+  std::filesystem::create_directory_symlink("real", t.Path("link"));
+  std::filesystem::create_directory_symlink("real/games", t.Path("games"));
+}
+
+// The pairing of an echo whose directory, written in full, goes through a
+// link to real/games.
+std::string PairedThroughALink(const std::string& echoDir) {
+  return "Pairing: each echo and the file area with its directory\n"
+         "  GAMES     " +
+         echoDir +
+         "\n"
+         "            -> Games (record 0)\n"
+         "            AREA.DAT writes it real/games: the same directory, written\n"
+         "              differently; VELDRO pairs them by the directory itself.\n";
+}
+
+// What VELDRO never writes over: the link LINK.SH to target.sh, AREA.DAT
+// and TIC.CFG, the file-base program ./FBP and the .TIC file in/G.TIC.
+void PathsVeldroLeavesAlone(CheckPosixSetup& t) {
+  GamesOffHost(t);
+  t.Write("target.sh", "echo old\n");
+  ::symlink("target.sh", t.Path("LINK.SH").c_str());
+  WriteScript(t.Path("FBP"), "exit 0\n");
+}
+
+// A file-base program ./FBP this user may not execute, and NOHASH, an
+// executable without '#!', in a folder whose path has a length of its own,
+// so that the line's breaks are written out. That folder's name.
+std::string ProgramsThatCannotBeStarted(CheckPosixSetup& t) {
+  GamesOffHost(t);
+  t.Write("FBP", "#!/bin/sh\n");
+  std::filesystem::permissions(
+      t.Path("FBP"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::string fixed = t.FixedFolder();
+  t.Write(fixed + "/NOHASH", "echo no first line\n");
+  std::filesystem::permissions(t.Path(fixed + "/NOHASH"), std::filesystem::perms::owner_all);
+  return fixed;
+}
+
+// The problem with NOHASH where the start finds it as `found`: the path of
+// a folder of FixedLength characters and its name, so the breaks are fixed.
+std::string NeitherAProgramNorAScript(const std::string& found) {
+  return "! the file-base program NOHASH is found as\n    " + found +
+         ", but is\n"
+         "    neither a program nor a script with a '#!' first line: the start fails.\n"
+         "    VELDRO prints \"Return Code = -1\" and \"Errno = 8\", and no area is updated.\n"
+         "    fix: begin the script with a line such as #!/bin/sh.\n";
+}
+
+// A script with CR LF line ends names "/bin/sh\r" as its interpreter, which
+// the start does not find: for the log's run as for the batch file's.
+void CrLfScript(CheckPosixSetup& t) {
+  GamesOffHost(t);
+  t.Write("CRLF", "#!/bin/sh\r\nexit 0\r\n");
+  std::filesystem::permissions(t.Path("CRLF"), std::filesystem::perms::owner_all);
+}
+const std::vector<PartHolds> CrLfProblem = {
+    {"The run",
+     "! the file-base program ./CRLF is found as ./CRLF, a script whose '#!' line\n"
+     "    names the interpreter /bin/sh\\x0D, which is not there: the line ends in a\n"
+     "    carriage return (CR LF line ends), and the start takes it as part of the\n"
+     "    name."},
+    {"The run", "    fix: give the script LF line ends (sed -i 's/\\r$//' -- ./CRLF).\n"},
+};
+
+const std::vector<PosixSetup> PosixSetups = {
+    // ---------------------------------------------------- pairing
+    {.name = "CaseOnlyPairingWithAnAreaPathThatIsNotThere",
+     .setup =
+         [](CheckPosixSetup& t) {
+           t.MakeDir("files/games");
+           t.OneEcho("files/games", "FILES/GAMES");
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"Pairing",
+                "Pairing: each echo and the file area with its directory\n"
+                "! GAMES     files/games\n"
+                "            -> Games (record 0)\n"
+                "            AREA.DAT writes it FILES/GAMES: VELDRO pairs them ignoring letter\n"
+                "              case, but on this system names keep their case, and FILES/GAMES\n"
+                "              does not exist: the file-base program looks for the files of\n"
+                "              Games in a directory that is not there.\n"
+                "            fix: write the directory the same way in both files: in TIC.CFG\n"
+                "              line 1, FILES/GAMES, or in AREA.DAT, files/games.\n"}}},
+    // The TIC processor hatches into Files/Games, which is not there.
+    {.name = "MissingEchoDirectoryNamesTheSpellingThatExists",
+     .setup =
+         [](CheckPosixSetup& t) {
+           t.MakeDir("files/games");
+           t.OneEcho("Files/Games", "files/games");
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 1,
+     .parts = {{"Pairing",
+                "Pairing: each echo and the file area with its directory\n"
+                "! GAMES     Files/Games\n"
+                "            -> Games (record 0)\n"
+                "            AREA.DAT writes it files/games: VELDRO pairs them ignoring letter\n"
+                "              case, but on this system names keep their case: only files/games\n"
+                "              exists, not Files/Games, so the echo's files do not land where\n"
+                "              the file-base program looks for them.\n"
+                "            fix: in TIC.CFG line 1, write the directory files/games.\n"
+                "  echo directories that are not on disk:\n"
+                "    GAMES: Files/Games (in another letter case it exists: files/games)\n"}}},
+    // A link on the way, or as the echo's directory itself: the directory it
+    // leads to is the one on disk.
+    {.name = "LinkOnTheWayIsTheSameDirectoryOnDisk",
+     .setup =
+         [](CheckPosixSetup& t) {
+           LinksToRealGames(t);
+           t.OneEcho(t.Path("link/games"), "real/games");
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 0,
+     .parts = {{"Pairing", Expected([](const CheckPosixSetup& t) {
+                  return PairedThroughALink(t.Path("link/games"));
+                })}}},
+    {.name = "LinkAsTheEchoDirectoryIsTheSameOnDisk",
+     .setup =
+         [](CheckPosixSetup& t) {
+           LinksToRealGames(t);
+           t.OneEcho(t.Path("games"), "real/games");
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .exitCode = 0,
+     .parts = {{"Pairing", Expected([](const CheckPosixSetup& t) {
+                  return PairedThroughALink(t.Path("games"));
+                })}}},
+
+    // ---------------------------------------------------- the run
+    // The line shown is the line VELDRO writes: each word quoted for sh.
+    {.name = "BatchLineIsWrittenForSh",
+     .setup =
+         [](CheckPosixSetup& t) {
+           GamesOffHost(t);
+           t.WriteAreaDat({{"It's | $(touch pwned)", CheckPosixSetup::OffHost("/bbs/games")}});
+         },
+     .arguments = {"-iin", "-bUPDATE.SH", "-f/bin/sh"},
+     .exitCode = 0,
+     .parts = {{.title = "The run",
+                .text = "The run VELDRO would make\n"
+                        "  batch mode: VELDRO writes this line to UPDATE.SH:\n"
+                        "    /bin/sh AREA.DAT 'It'\\''s | $(touch pwned)' \n",
+                .before = "  the file-base program"}},
+     .files = {{"UPDATE.SH"}, {"pwned"}}},
+    // Paths VELDRO refuses to write: for the batch file a link, one of its
+    // inputs, the program the start would find, a .TIC file of the inbound;
+    // for the log, a link.
+    {.name = "BatchFileThatIsALink",
+     .setup = PathsVeldroLeavesAlone,
+     .arguments = {"-iin", "-f./FBP", "-bLINK.SH"},
+     .exitCode = 1,
+     .holds = {{"The run",
+                "! LINK.SH is not a plain file of its own (a link, FIFO or device), which"}},
+     .files = {{"target.sh", "echo old\n"}}},
+    {.name = "BatchFileThatIsAreaDat",
+     .setup = PathsVeldroLeavesAlone,
+     .arguments = {"-iin", "-f./FBP", "-b./AREA.DAT"},
+     .exitCode = 1,
+     .holds = {{"The run", "! ./AREA.DAT is AREA.DAT, which VELDRO never overwrites: VELDRO says"}},
+     .files = {{"target.sh", "echo old\n"}}},
+    {.name = "BatchFileThatIsTicCfg",
+     .setup = PathsVeldroLeavesAlone,
+     .arguments = {"-iin", "-f./FBP", "-bTIC.CFG"},
+     .exitCode = 1,
+     .holds = {{"The run", "! TIC.CFG is TIC.CFG, which VELDRO never overwrites: VELDRO says"}},
+     .files = {{"target.sh", "echo old\n"}}},
+    {.name = "BatchFileThatIsATicFileOfTheInbound",
+     .setup = PathsVeldroLeavesAlone,
+     .arguments = {"-iin", "-f./FBP", "-bin/G.TIC"},
+     .exitCode = 1,
+     .holds = {{"The run",
+                "! in/G.TIC is a .TIC file of the inbound, which VELDRO never overwrites:"}},
+     .files = {{"target.sh", "echo old\n"}}},
+    {.name = "BatchFileThatIsTheFileBaseProgram",
+     .setup = PathsVeldroLeavesAlone,
+     .arguments = {"-iin", "-f./FBP", "-b./FBP"},
+     .exitCode = 1,
+     .holds = {{"The run",
+                "! ./FBP is the file-base program, which VELDRO never overwrites: VELDRO says"}},
+     .files = {{"target.sh", "echo old\n"}}},
+    // A run that ends at the log before the batch file: the check asks the
+    // batch file's question all the same.
+    {.name = "BatchFileBehindALogThatEndsTheRun",
+     .setup = PathsVeldroLeavesAlone,
+     .arguments = {"-iin", "-f./FBP", "-lAREA.DAT", "-bin/G.TIC"},
+     .exitCode = 1,
+     .holds = {{"The run",
+                "! in/G.TIC is a .TIC file of the inbound, which VELDRO never overwrites:"}},
+     .files = {{"target.sh", "echo old\n"}}},
+    {.name = "LogThatIsALink",
+     .setup = PathsVeldroLeavesAlone,
+     .arguments = {"-iin", "-f./FBP", "-lLINK.SH"},
+     .exitCode = 1,
+     .holds = {{"The run",
+                "! the log LINK.SH is a symbolic link, which VELDRO never follows for its log:"}},
+     .files = {{"target.sh", "echo old\n"}}},
+    {.name = "ProgramThatMayNotBeExecuted",
+     .setup = [](CheckPosixSetup& t) { ProgramsThatCannotBeStarted(t); },
+     .arguments = {"-iin", "-f./FBP"},
+     .exitCode = 1,
+     .parts =
+         {{.title = "The run",
+           .text = "! the file-base program ./FBP is found as ./FBP, but cannot be started: it is\n"
+                   "    not a file this user may execute. VELDRO prints \"Return Code = -1\" and\n"
+                   "    \"Errno = 13\", and no area is updated.\n"
+                   "    fix: make it executable (chmod +x -- ./FBP), or name another with -f.\n",
+           .from = "! "}}},
+    {.name = "ProgramThatIsNeitherAProgramNorAScript",
+     .setup = [](CheckPosixSetup& t) { t.SearchIn(ProgramsThatCannotBeStarted(t)); },
+     .arguments = {"-iin", "-fNOHASH"},
+     .exitCode = 1,
+     .parts = {{.title = "The run",
+                .text = Expected([](const CheckPosixSetup& t) {
+                  return NeitherAProgramNorAScript(t.Path(t.SearchFolder() + "/NOHASH"));
+                }),
+                .from = "! "}}},
+    {.name = "ScriptWithCrLfLineEndsIsAProblemForTheLog",
+     .setup = CrLfScript,
+     .arguments = {"-iin", "-f./CRLF", "-l"},
+     .exitCode = 1,
+     .holds = CrLfProblem},
+    {.name = "ScriptWithCrLfLineEndsIsAProblemForTheBatchFile",
+     .setup = CrLfScript,
+     .arguments = {"-iin", "-f./CRLF", "-bUPDATE.SH"},
+     .exitCode = 1,
+     .holds = CrLfProblem},
+    // A folder its user may write but not search (no x bit): no log can be
+    // made in it. Only a user who is not root meets that: as root the run is
+    // another user's, for whom the bits of others count, else the test's own,
+    // the owner's.
+    {.name = "LogFolderWithoutTheSearchBit",
+     .setup =
+         [](CheckPosixSetup& t) {
+           GamesOffHost(t);
+           t.MakeDir("logs");
+           ::chmod(t.Path("logs").c_str(), ::geteuid() == 0 ? 0776 : 0676);
+         },
+     .arguments = {"-iin", "-f/bin/sh", "-llogs/V.LOG"},
+     .asUser = true,
+     .skipReason = "root without setpriv writes into every folder",
+     .restore = [](CheckPosixSetup& t) { ::chmod(t.Path("logs").c_str(), 0755); },
+     .exitCode = 1,
+     .holds = {{"The run",
+                "! the log's folder logs cannot be written by this user: VELDRO says \"Error\n"
+                "    opening logfile logs/V.LOG\" and ends with exit code 1 before it reads\n"
+                "    anything.\n"}}},
+    // Run as root, the check warns of a folder that belongs to another user:
+    // that user may change its mode, and so replace the batch file.
+    {.name = "FolderOfAnotherUser",
+     .setup =
+         [](CheckPosixSetup& t) {
+           GamesOffHost(t);
+           t.MakeDir("spool");
+           ::chmod(t.Path("spool").c_str(), 0755);
+           ASSERT_EQ(::chown(t.Path("spool").c_str(), 65534, 65534), 0);
+         },
+     .arguments = {"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"},
+     .onlyAsRoot = "only root can give a folder to another user",
+     .exitCode = 1,
+     .parts =
+         {{.title = "The run",
+           .text =
+               "! the folder spool on the way to the batch file belongs to another user, user\n"
+               "    nobody (65534), who may change it at will: that user can put a command of\n"
+               "    their own into spool/UPDATE.SH before the script runs it.\n"
+               "    fix: run VELDRO and this check as user nobody (65534), who owns the folder,\n"
+               "      or keep the batch file in a folder of VELDRO's user's own.\n",
+           .from = "! ",
+           .names = {{"user nobody (65534)", Expected([](const CheckPosixSetup&) {
+                        return CheckPosixSetup::UserNamed(65534);
+                      })}}}}},
+
+    // ---------------------------------------------------- inbound
+    {.name = "TicFileThatCannotBeOpened",
+     .setup =
+         [](CheckPosixSetup& t) {
+           GamesOffHost(t);
+           t.Write("in/LOCKED.TIC", TicFileText("GAMES", "l.zip"));
+           ::chmod(t.Path("in/LOCKED.TIC").c_str(), 0);
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .asUser = true,
+     .skipReason = "root without setpriv reads every file",
+     .exitCode = 1,
+     .parts = {{"Inbound",
+                "Inbound: in/ (VELDRO searches in/*.TIC)\n"
+                "  2 .TIC files.\n"
+                "  tag       files  what VELDRO does\n"
+                "  GAMES         1  the area it updates: Games\n"
+                "! LOCKED.TIC cannot be opened: Permission denied. VELDRO says \"Error opening\n"
+                "    in/LOCKED.TIC!\" and goes on with the next file.\n"}}},
+    // An inbound that may be listed but not searched (r without x): VELDRO
+    // finds the .TIC file and cannot open it, so it is no "No files found.".
+    {.name = "InboundThatMayBeReadButNotSearched",
+     .setup =
+         [](CheckPosixSetup& t) {
+           GamesOffHost(t);
+           t.Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
+           ::chmod(t.Path("in").c_str(), 0644);
+         },
+     .arguments = {"-iin", "-bUPDATE.BAT"},
+     .asUser = true,
+     .skipReason = "root without setpriv searches every folder",
+     .restore = [](CheckPosixSetup& t) { ::chmod(t.Path("in").c_str(), 0755); },
+     .exitCode = 1,
+     .parts = {{"Inbound",
+                "Inbound: in/ (VELDRO searches in/*.TIC)\n"
+                "  1 .TIC file.\n"
+                "! G.TIC cannot be opened: Permission denied. VELDRO says \"Error opening\n"
+                "    in/G.TIC!\" and goes on with the next file.\n"}},
+     .absent = {"No files found"}},
+};
+INSTANTIATE_TEST_SUITE_P(PosixSetupsAndTheirReports, CheckPosixSetup,
+                         ::testing::ValuesIn(PosixSetups),
+                         [](const ::testing::TestParamInfo<PosixSetup>& row) {
+                           return row.param.name;
+                         });
+
+// ------------------------------------------------------------ more than one run
 
 // A case-only spelling of another directory that exists pairs with nothing,
 // as in VELDRO's run: the echo is left to the directory itself, which no
@@ -108,42 +576,6 @@ TEST_F(CheckPosix, CaseOnlySpellingOfAnotherDirectoryDoesNotPair) {
       << fed.out;
 }
 
-TEST_F(CheckPosix, CaseOnlyPairingWithAnAreaPathThatIsNotThere) {
-  MakeDir("files/games");
-  OneEcho("files/games", "FILES/GAMES");
-  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "Pairing"),
-            "Pairing: each echo and the file area with its directory\n"
-            "! GAMES     files/games\n"
-            "            -> Games (record 0)\n"
-            "            AREA.DAT writes it FILES/GAMES: VELDRO pairs them ignoring letter\n"
-            "              case, but on this system names keep their case, and FILES/GAMES\n"
-            "              does not exist: the file-base program looks for the files of\n"
-            "              Games in a directory that is not there.\n"
-            "            fix: write the directory the same way in both files: in TIC.CFG\n"
-            "              line 1, FILES/GAMES, or in AREA.DAT, files/games.\n");
-}
-
-TEST_F(CheckPosix, MissingEchoDirectoryNamesTheSpellingThatExists) {
-  MakeDir("files/games");
-  OneEcho("Files/Games", "files/games");
-  const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-  // The TIC processor hatches into Files/Games, which is not there.
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Part(r.out, "Pairing"),
-            "Pairing: each echo and the file area with its directory\n"
-            "! GAMES     Files/Games\n"
-            "            -> Games (record 0)\n"
-            "            AREA.DAT writes it files/games: VELDRO pairs them ignoring letter\n"
-            "              case, but on this system names keep their case: only files/games\n"
-            "              exists, not Files/Games, so the echo's files do not land where\n"
-            "              the file-base program looks for them.\n"
-            "            fix: in TIC.CFG line 1, write the directory files/games.\n"
-            "  echo directories that are not on disk:\n"
-            "    GAMES: Files/Games (in another letter case it exists: files/games)\n");
-}
-
 // The JSON's echoes say how each paired, as the text does.
 TEST_F(CheckPosix, JsonSaysHowEachEchoPaired) {
   MakeDir("real/games");
@@ -156,27 +588,6 @@ TEST_F(CheckPosix, JsonSaysHowEachEchoPaired) {
     OneEcho(echoDir, areaPath);
     const ProgramResult r = Check({"--json", "-iin", "-bUPDATE.BAT"});
     EXPECT_EQ(nlohmann::json::parse(r.out)["echoes"][0]["paired"], how) << echoDir;
-  }
-}
-
-// A link on the way, or as the echo's directory itself: the directory it
-// leads to is the one on disk.
-TEST_F(CheckPosix, LinkToTheSameDirectoryIsTheSameOnDisk) {
-  MakeDir("real/games");
-  std::filesystem::create_directory_symlink("real", Path("link"));
-  std::filesystem::create_directory_symlink("real/games", Path("games"));
-  for (const std::string& echoDir : {Path("link/games"), Path("games")}) {
-    OneEcho(echoDir, "real/games");
-    const ProgramResult r = Check({"-iin", "-bUPDATE.BAT"});
-    EXPECT_EQ(r.exitCode, 0) << echoDir;
-    EXPECT_EQ(Part(r.out, "Pairing"),
-              "Pairing: each echo and the file area with its directory\n"
-              "  GAMES     " +
-                  echoDir +
-                  "\n"
-                  "            -> Games (record 0)\n"
-                  "            AREA.DAT writes it real/games: the same directory, written\n"
-                  "              differently; VELDRO pairs them by the directory itself.\n");
   }
 }
 
@@ -299,27 +710,6 @@ TEST_F(CheckPosix, FoldersOthersMayWrite) {
             "      VELDRO's user may write.\n");
 }
 
-// Run as root, the check warns of a folder that belongs to another user:
-// that user may change its mode, and so replace the batch file.
-TEST_F(CheckPosix, FolderOfAnotherUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
-  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
-  MakeDir("spool");
-  ::chmod(Path("spool").c_str(), 0755);
-  ASSERT_EQ(::chown(Path("spool").c_str(), 65534, 65534), 0);
-  const ProgramResult r = Check({"-iin", "-bspool/UPDATE.SH", "-f/bin/sh"});
-  EXPECT_EQ(r.exitCode, 1);
-  const std::string run = Part(r.out, "The run");
-  const std::string user = UserNamed(65534);
-  ExpectNamed(run.substr(run.find("! ")),
-              "! the folder spool on the way to the batch file belongs to another user, user\n"
-              "    nobody (65534), who may change it at will: that user can put a command of\n"
-              "    their own into spool/UPDATE.SH before the script runs it.\n"
-              "    fix: run VELDRO and this check as user nobody (65534), who owns the folder,\n"
-              "      or keep the batch file in a folder of VELDRO's user's own.\n",
-              {{"user nobody (65534)", user}});
-}
-
 // The walk goes where the path really goes: the folder that holds a link
 // on the way counts, though the link's target lies elsewhere.
 TEST_F(CheckPosix, FolderThatHoldsALinkOnTheWay) {
@@ -347,118 +737,6 @@ TEST_F(CheckPosix, FolderThatHoldsALinkOnTheWay) {
   EXPECT_NE(into.find("\n! the folder " + Path("open") + " on the way to the batch file"),
             std::string::npos)
       << into;
-}
-
-// The line shown is the line VELDRO writes: each word quoted for sh.
-TEST_F(CheckPosix, BatchLineIsWrittenForSh) {
-  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
-  WriteAreaDat({{"It's | $(touch pwned)", OffHost("/bbs/games")}});
-  const ProgramResult r = Check({"-iin", "-bUPDATE.SH", "-f/bin/sh"});
-  const std::string run = Part(r.out, "The run");
-  EXPECT_EQ(run.substr(0, run.find("  the file-base program")),
-            "The run VELDRO would make\n"
-            "  batch mode: VELDRO writes this line to UPDATE.SH:\n"
-            "    /bin/sh AREA.DAT 'It'\\''s | $(touch pwned)' \n");
-  EXPECT_FALSE(FileExists(Path("UPDATE.SH")));
-  EXPECT_FALSE(FileExists(Path("pwned")));
-}
-
-// The paths VELDRO refuses to write: a link, one of its inputs, the
-// program the start would find, a .TIC file of the inbound; for the log, a
-// link. A run that ends at the log before the batch file: the check asks
-// the batch file's question all the same.
-TEST_F(CheckPosix, PathsVeldroLeavesAlone) {
-  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
-  Write("target.sh", "echo old\n");
-  ::symlink("target.sh", Path("LINK.SH").c_str());
-  WriteScript(Path("FBP"), "exit 0\n");
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"-bLINK.SH"}, "! LINK.SH is not a plain file of its own (a link, FIFO or device), which"},
-      {{"-b./AREA.DAT"}, "! ./AREA.DAT is AREA.DAT, which VELDRO never overwrites: VELDRO says"},
-      {{"-bTIC.CFG"}, "! TIC.CFG is TIC.CFG, which VELDRO never overwrites: VELDRO says"},
-      {{"-bin/G.TIC"}, "! in/G.TIC is a .TIC file of the inbound, which VELDRO never overwrites:"},
-      {{"-b./FBP"}, "! ./FBP is the file-base program, which VELDRO never overwrites: VELDRO says"},
-      {{"-lAREA.DAT", "-bin/G.TIC"},
-       "! in/G.TIC is a .TIC file of the inbound, which VELDRO never overwrites:"},
-      {{"-lLINK.SH"},
-       "! the log LINK.SH is a symbolic link, which VELDRO never follows for its log:"},
-  };
-  for (const auto& [more, problem] : cases) {
-    std::vector<std::string> arguments = {"-iin", "-f./FBP"};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    const ProgramResult r = Check(arguments);
-    EXPECT_EQ(r.exitCode, 1) << more.back();
-    EXPECT_NE(Part(r.out, "The run").find(problem), std::string::npos) << r.out;
-  }
-  EXPECT_EQ(Read("target.sh"), "echo old\n");
-}
-
-TEST_F(CheckPosix, ProgramThatCannotBeStarted) {
-  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
-  Write("FBP", "#!/bin/sh\n");
-  std::filesystem::permissions(
-      Path("FBP"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  // Executable, but no '#!': in a folder whose path has a length of its own,
-  // so that the line's breaks are written out.
-  const std::string fixed = FixedFolder();
-  Write(fixed + "/NOHASH", "echo no first line\n");
-  std::filesystem::permissions(Path(fixed + "/NOHASH"), std::filesystem::perms::owner_all);
-  ProgramResult r = Check({"-iin", "-f./FBP"});
-  EXPECT_EQ(r.exitCode, 1);
-  std::string run = Part(r.out, "The run");
-  EXPECT_EQ(run.substr(run.find("! ")),
-            "! the file-base program ./FBP is found as ./FBP, but cannot be started: it is\n"
-            "    not a file this user may execute. VELDRO prints \"Return Code = -1\" and\n"
-            "    \"Errno = 13\", and no area is updated.\n"
-            "    fix: make it executable (chmod +x -- ./FBP), or name another with -f.\n");
-  r = Check({"-iin", "-fNOHASH"}, Path(fixed));
-  EXPECT_EQ(r.exitCode, 1);
-  run = Part(r.out, "The run");
-  EXPECT_EQ(
-      run.substr(run.find("! ")),
-      "! the file-base program NOHASH is found as\n    " + Path(fixed + "/NOHASH") +
-          ", but is\n"
-          "    neither a program nor a script with a '#!' first line: the start fails.\n"
-          "    VELDRO prints \"Return Code = -1\" and \"Errno = 8\", and no area is updated.\n"
-          "    fix: begin the script with a line such as #!/bin/sh.\n");
-}
-
-// A script with CR LF line ends names "/bin/sh\r" as its interpreter, which
-// the start does not find.
-TEST_F(CheckPosix, ScriptWithCrLfLineEndsIsAProblem) {
-  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
-  Write("CRLF", "#!/bin/sh\r\nexit 0\r\n");
-  std::filesystem::permissions(Path("CRLF"), std::filesystem::perms::owner_all);
-  for (const char* mode : {"-l", "-bUPDATE.SH"}) {
-    const ProgramResult r = Check({"-iin", "-f./CRLF", mode});
-    EXPECT_EQ(r.exitCode, 1) << mode;
-    const std::string run = Part(r.out, "The run");
-    const std::string start =
-        "! the file-base program ./CRLF is found as ./CRLF, a script whose '#!' line\n"
-        "    names the interpreter /bin/sh\\x0D, which is not there: the line ends in a\n"
-        "    carriage return (CR LF line ends), and the start takes it as part of the\n"
-        "    name.";
-    EXPECT_NE(run.find(start), std::string::npos) << run;
-    EXPECT_NE(run.find("    fix: give the script LF line ends (sed -i 's/\\r$//' -- ./CRLF).\n"),
-              std::string::npos)
-        << run;
-  }
-}
-
-TEST_F(CheckPosix, TicFileThatCannotBeOpened) {
-  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
-  Write("in/LOCKED.TIC", TicFileText("GAMES", "l.zip"));
-  ::chmod(Path("in/LOCKED.TIC").c_str(), 0);
-  const std::optional<ProgramResult> r = CheckAsUser({"-iin", "-bUPDATE.BAT"});
-  if (!r) GTEST_SKIP() << "root without setpriv reads every file";
-  EXPECT_EQ(r->exitCode, 1);
-  EXPECT_EQ(Part(r->out, "Inbound"),
-            "Inbound: in/ (VELDRO searches in/*.TIC)\n"
-            "  2 .TIC files.\n"
-            "  tag       files  what VELDRO does\n"
-            "  GAMES         1  the area it updates: Games\n"
-            "! LOCKED.TIC cannot be opened: Permission denied. VELDRO says \"Error opening\n"
-            "    in/LOCKED.TIC!\" and goes on with the next file.\n");
 }
 
 TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
@@ -504,44 +782,6 @@ TEST_F(CheckPosix, InboundAndLogThatCannotBeUsed) {
   EXPECT_EQ(after->out.find("log-unwritable"), std::string::npos);
   EXPECT_EQ(after->out.find("the log V.LOG cannot be written"), std::string::npos) << after->out;
   EXPECT_NE(after->out.find("the log V.LOG can be appended to."), std::string::npos) << after->out;
-}
-
-// A folder its user may write but not search (no x bit): no log can be
-// made in it. Only a user who is not root meets that: as root the run is
-// another user's, for whom the bits of others count, else the test's own,
-// the owner's.
-TEST_F(CheckPosix, LogFolderWithoutTheSearchBit) {
-  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
-  MakeDir("logs");
-  ::chmod(Path("logs").c_str(), ::geteuid() == 0 ? 0776 : 0676);
-  const std::optional<ProgramResult> r = CheckAsUser({"-iin", "-f/bin/sh", "-llogs/V.LOG"});
-  ::chmod(Path("logs").c_str(), 0755);
-  if (!r) GTEST_SKIP() << "root without setpriv writes into every folder";
-  EXPECT_EQ(r->exitCode, 1);
-  const std::string run = Part(r->out, "The run");
-  EXPECT_NE(run.find("! the log's folder logs cannot be written by this user: VELDRO says \"Error\n"
-                     "    opening logfile logs/V.LOG\" and ends with exit code 1 before it reads\n"
-                     "    anything.\n"),
-            std::string::npos)
-      << run;
-}
-
-// An inbound that may be listed but not searched (r without x): VELDRO
-// finds the .TIC file and cannot open it, so it is no "No files found.".
-TEST_F(CheckPosix, InboundThatMayBeReadButNotSearched) {
-  OneEcho(OffHost("/bbs/games"), OffHost("/bbs/games"));
-  Write("in/G.TIC", TicFileText("GAMES", "g.zip"));
-  ::chmod(Path("in").c_str(), 0644);
-  const std::optional<ProgramResult> r = CheckAsUser({"-iin", "-bUPDATE.BAT"});
-  ::chmod(Path("in").c_str(), 0755);
-  if (!r) GTEST_SKIP() << "root without setpriv searches every folder";
-  EXPECT_EQ(r->exitCode, 1);
-  EXPECT_EQ(Part(r->out, "Inbound"),
-            "Inbound: in/ (VELDRO searches in/*.TIC)\n"
-            "  1 .TIC file.\n"
-            "! G.TIC cannot be opened: Permission denied. VELDRO says \"Error opening\n"
-            "    in/G.TIC!\" and goes on with the next file.\n");
-  EXPECT_EQ(r->out.find("No files found"), std::string::npos) << r->out;
 }
 
 // The guide's page on checking shows the report of the demo setup with GAMES's directory

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckAsNobody.h"
 #include "CheckRun.h"
 #include "OwnNodes.h"
 
@@ -92,13 +93,7 @@ class CheckFixPosix : public CheckRun {
   // The check run as a user who is not root, on a scratch folder opened to
   // all; none where that cannot be done.
   std::optional<ProgramResult> CheckAsNobody(const std::vector<std::string>& arguments) {
-    if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-    const ProgramCopy check(BuildPath(VELDRO_CHECK_BINARY));
-    std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                        check.path()};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return RunProgram("/usr/bin/setpriv", command, InDirectory(dir.path().string()));
+    return testing::CheckAsNobody(dir.path(), arguments);
   }
 
   bool AnyPwned() const {

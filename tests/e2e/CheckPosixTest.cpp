@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "CheckAsNobody.h"
 #include "CheckRun.h"
 #include "OwnNodes.h"
 #include "platform/Inspect.h"
@@ -49,14 +50,7 @@ class CheckPosix : public CheckRun {
 
   std::optional<ProgramResult> CheckAsUser(const std::vector<std::string>& arguments) {
     if (::geteuid() != 0) return Check(arguments);
-    if (::access("/usr/bin/setpriv", X_OK) != 0) return std::nullopt;
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-    // A copy of its own: the build's is out of reach below a 0700 folder.
-    const ProgramCopy check(BuildPath(VELDRO_CHECK_BINARY));
-    std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                        check.path()};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return RunProgram("/usr/bin/setpriv", command, InDirectory(dir.path().string()));
+    return CheckAsNobody(dir.path(), arguments);
   }
 };
 

@@ -714,9 +714,18 @@ TEST_F(CheckPosix, FolderThatHoldsALinkOnTheWay) {
   ::chmod(Path("safe/spool").c_str(), 0755);
   ::chmod(Path("open").c_str(), 0777);
   std::filesystem::create_directory_symlink("../safe/spool", Path("open/link"));
+  // The report's lines joined again where it wrapped them, so that a long
+  // scratch path may end a line anywhere.
+  const auto unwrapped = [](std::string text) {
+    for (std::size_t at = text.find("\n    "); at != std::string::npos;
+         at = text.find("\n    ", at)) {
+      text.replace(at, 5, " ");
+    }
+    return text;
+  };
   const ProgramResult r = Check({"-iin", "-bopen/link/UPDATE.SH", "-f/bin/sh"});
   EXPECT_EQ(r.exitCode, 1) << r.out;
-  const std::string run = Part(r.out, "The run");
+  const std::string run = unwrapped(Part(r.out, "The run"));
   EXPECT_NE(run.find("\n! the folder " + Path("open") + " on the way to the batch file"),
             std::string::npos)
       << run;
@@ -727,7 +736,7 @@ TEST_F(CheckPosix, FolderThatHoldsALinkOnTheWay) {
   ::chmod(Path("open/spool").c_str(), 0755);
   std::filesystem::create_directory_symlink("../open/spool", Path("safe/link"));
   const std::string into =
-      Part(Check({"-iin", "-bsafe/link/UPDATE.SH", "-f/bin/sh"}).out, "The run");
+      unwrapped(Part(Check({"-iin", "-bsafe/link/UPDATE.SH", "-f/bin/sh"}).out, "The run"));
   EXPECT_NE(into.find("\n! the folder " + Path("open") + " on the way to the batch file"),
             std::string::npos)
       << into;

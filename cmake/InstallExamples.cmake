@@ -23,14 +23,19 @@ function(veldro_examples_bindir result bindir)
 endfunction()
 
 # veldro_install_examples(STAGE DESTINATION BINDIR PROGRAMS EXAMPLE...): each
-# EXAMPLE with /usr/bin/PROGRAM made BINDIR/PROGRAM, written into STAGE, a
-# folder of the build, and installed from there into DESTINATION below the
-# prefix. One pass of one pattern, so that a bin folder which itself holds
-# /usr/bin/<program> is not replaced again.
+# EXAMPLE with /usr/bin/PROGRAM made BINDIR/PROGRAM, written into a folder
+# of its own below STAGE, a folder of the build, and installed from there
+# into DESTINATION below the prefix. The folder is named for the install's
+# DESTDIR and prefix, since make install and CPack's installs of each
+# package may run at once and each names its own bin folder. One pass of
+# one pattern, so that a bin folder which itself holds /usr/bin/<program> is
+# not replaced again.
 function(veldro_install_examples stage destination bindir programs)
   veldro_examples_bindir(bin "${bindir}")
   string(REPLACE "\\" "\\\\" replacement "${bin}")
   string(REPLACE ";" "|" names "${programs}")
+  string(MD5 install "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+  set(stage "${stage}/${install}")
   file(REMOVE_RECURSE "${stage}")
   file(MAKE_DIRECTORY "${stage}")
   set(made "")
@@ -42,6 +47,7 @@ function(veldro_install_examples stage destination bindir programs)
     list(APPEND made "${stage}/${name}")
   endforeach()
   file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${destination}" TYPE FILE FILES ${made})
+  file(REMOVE_RECURSE "${stage}")
   # file(INSTALL) lists what it installed in the install's manifest, which
   # lives in the install script's scope.
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)

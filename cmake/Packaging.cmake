@@ -356,11 +356,31 @@ if(VELDRO_BUILD_TESTS)
   endif()
   # The packages of a build with the sanitizers would need their runtimes.
   if(NOT WIN32 AND VELDRO_STATIC)
-    add_test(NAME Packaging.InstallAndPackages
-             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-install.sh ${PROJECT_BINARY_DIR}
-                     ${PROJECT_SOURCE_DIR} "${veldro_programs}")
-    set_tests_properties(Packaging.InstallAndPackages PROPERTIES SKIP_RETURN_CODE 77
-                         ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
+    # One case a part, CASE NAME, as check-install.sh tells the cases; the
+    # .deb's are skipped (77) where dpkg-deb is missing, lintian's where
+    # lintian is. A whole install (make install's, the tarball's) writes the
+    # build's one install_manifest.txt, which the install case reads: those
+    # cases hold a lock, the others run beside them.
+    set(install_cases
+      install MakeInstallHoldsItsFilesAndSaysWhereItPutThem
+      programs MakeInstalledProgramsRun
+      cron CronLineOfMkticcfgMailsOnlyChanges
+      manpages ManPagesRenderWithoutWarnings
+      tarball TarballHoldsWhatMakeInstallGives
+      deb DebHoldsItsFilesAndFields
+      lintian DebPassesLintian
+      debrun DebUnpackedRunsItsPrograms)
+    while(install_cases)
+      list(POP_FRONT install_cases case name)
+      add_test(NAME Packaging.${name}
+               COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-install.sh ${PROJECT_BINARY_DIR}
+                       ${PROJECT_SOURCE_DIR} "${veldro_programs}" ${case})
+      set_tests_properties(Packaging.${name} PROPERTIES SKIP_RETURN_CODE 77
+                           ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
+      if(case MATCHES "^(install|programs|cron|tarball)$")
+        set_tests_properties(Packaging.${name} PROPERTIES RESOURCE_LOCK veldro_install_manifest)
+      endif()
+    endwhile()
     # The README's first setup as typed, on a copy of this machine's root.
     add_test(NAME Packaging.ReadmeFirstSetupUpdatesTheFileBase
              COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-first-setup.sh ${PROJECT_BINARY_DIR}

@@ -1,23 +1,38 @@
 #!/bin/sh
-# check-install.sh BUILD_DIR SOURCE_DIR PROGRAMS
-# Installs into a scratch DESTDIR and runs the installed programs and the
-# cron line for mkticcfg, checks what the install says at its end, that the
-# man pages render without warnings, builds the .tar.gz and the .deb and
-# compares their file lists with what they must hold, checks that the
-# examples of each name the programs where it puts them, checks the .deb's
-# control fields and runs lintian on it where lintian is installed, and
-# unpacks the .deb into a scratch root and runs its programs there.
+# check-install.sh BUILD_DIR SOURCE_DIR PROGRAMS CASE
+# The install and the packages, one CASE a run, each in a scratch folder of
+# its own with its own install or cpack, so that the cases run in any order
+# and at once:
+#   install    make install into a scratch DESTDIR: its files, CMake's
+#              manifest, the links, static programs, the examples naming
+#              its bin folder, and what it says at its end;
+#   programs   make install's programs run;
+#   cron       the commented cron line of veldro.cron for mkticcfg, run as
+#              cron runs it with make install's mkticcfg;
+#   manpages   the man pages render without warnings;
+#   tarball    the .tar.gz holds what make install gives, its examples
+#              naming /usr/local/bin;
+#   deb        the .deb's files, conffiles and control fields;
+#   lintian    lintian on the .deb (skipped, exit 77, where it is missing);
+#   debrun     the .deb unpacked into a scratch root: its examples, its
+#              settings file, dynamically linked programs that run.
 # PROGRAMS is the ;-separated list of programs the build has (VELDRO,
 # veldro-check and veldro-after-session once they are built, mkareadat,
-# mkticcfg and veldro-fb-maximus). Exit 77: no dpkg here, so no .deb.
+# mkticcfg and veldro-fb-maximus). Exit 77 for the .deb's cases: no dpkg
+# here, so no .deb.
 set -eu
 # The usual umask, whatever ctest got: veldro-check reports files others may write.
 umask 022
 build=$1
 source=$2
 programs=$(echo "$3" | tr ';' ' ')
+case=$4
+case $case in install | programs | cron | manpages | tarball) ;;
+  deb | lintian | debrun)
+    [ -n "$(command -v dpkg-deb)" ] || { echo "SKIP: dpkg-deb is not installed: no .deb to check"; exit 77; } ;;
+  *) echo "no case $case" >&2; exit 2 ;;
+esac
 version=${VELDRO_VERSION:?the version comes from the build}
-[ -n "$(command -v dpkg-deb)" ] || { echo "dpkg-deb is not installed: no .deb to check"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
@@ -67,30 +82,14 @@ examples_name() {
 }
 
 # --- make install ------------------------------------------------------------
-# Below /opt/veldro, a prefix that no example names.
-DESTDIR="$scratch/stage" cmake --install "$build" --prefix /opt/veldro >"$scratch/install.out"
-root="$scratch/stage/opt/veldro"
-(cd "$root" && find . ! -type d | sed 's|^\./||') > "$scratch/installed.list"
-{ cat "$scratch/common.list"; echo share/doc/veldro/LICENSE; } > "$scratch/expected.list"
-same "the files of make install" "$scratch/expected.list" "$scratch/installed.list"
-# CMake's manifest, which an uninstall reads, names every file but the links.
-(cd "$root" && find . -type f | sed 's|^\./||') > "$scratch/regular.list"
-sed 's|^/opt/veldro/||' "$build/install_manifest.txt" > "$scratch/manifest.list"
-same "the files of make install's manifest" "$scratch/regular.list" "$scratch/manifest.list"
-[ "$(readlink "$root/bin/veldro")" = VELDRO ] || fail "bin/veldro is not a link to VELDRO"
-[ "$(readlink "$root/share/man/man1/veldro.1.gz")" = VELDRO.1.gz ] || fail "veldro.1.gz is not a link to VELDRO.1.gz"
-for p in $programs; do
-  ! dynamic "$root/bin/$p" || fail "make install's $p is linked dynamically"
-  gzip -t "$root/share/man/man1/$p.1.gz" || fail "$p.1.gz is no gzip file"
-done
-examples_name "$root/share/doc/veldro" /opt/veldro/bin "make install"
-# It ends saying where it put the programs and how the settings file, which
-# only the .deb installs, is made.
-tail -n 8 "$scratch/install.out" > "$scratch/summary"
-grep -qx -- "--   /opt/veldro/bin: VELDRO, .*veldro-after-session.*" "$scratch/summary" &&
-  grep -qx -- "--   install -D -m 0644 /opt/veldro/share/doc/veldro/examples/veldro.conf /etc/veldro/veldro.conf" \
-    "$scratch/summary" || fail "make install ends with: $(cat "$scratch/summary")"
+# make_install: make install below /opt/veldro, a prefix that no example
+# names, staged in the scratch folder; $root is the prefix there.
+make_install() {
+  DESTDIR="$scratch/stage" cmake --install "$build" --prefix /opt/veldro >"$scratch/install.out"
+  root="$scratch/stage/opt/veldro"
+}
 
+# The programs as make install's and the .deb's cases run them.
 # run_veldro BIN: the usage text under the lower-case name, and a batch run.
 run_veldro() {
   status=0
@@ -105,7 +104,6 @@ run_veldro() {
   [ "$status" -eq 0 ] || fail "$1 exited with $status"
   [ -f "$scratch/run/UPDATE.BAT" ] || fail "$1 wrote no batch file"
 }
-run_veldro "$root/bin/VELDRO"
 # run_kit BIN: the installed post-session program gives its version, and,
 # with no flow set in a configuration of its own, refuses and names both
 # settings.
@@ -121,8 +119,6 @@ run_kit() {
     grep -q '^veldro-after-session: no flow is set: .*VELDRO_TOSS' "$scratch/kit.err" ||
     fail "$1 with no flow: exit $status, $(cat "$scratch/kit.err")"
 }
-case " $programs " in *" veldro-after-session "*) run_kit "$root/bin/veldro-after-session" ;; esac
-
 # run_check BIN: veldro-check finds no problem in the run above's setup, with a
 # file-base program the batch file's script finds.
 run_check() {
@@ -131,8 +127,6 @@ run_check() {
   [ "$status" -eq 0 ] || fail "$1 exited with $status: $(cat "$scratch/check")"
   [ "$(cat "$scratch/check")" = "no problems" ] || fail "$1 said: $(cat "$scratch/check")"
 }
-case " $programs " in *" veldro-check "*) run_check "$root/bin/veldro-check" ;; esac
-
 # run_tools BIN_DIR: mkareadat's usage shows its input format, and the
 # TIC.CFG mkticcfg writes from a fidoconfig pairs, with mkareadat's
 # AREA.DAT, in a VELDRO run.
@@ -151,43 +145,6 @@ run_tools() {
   [ "$(tr -d '\r' < "$scratch/tools/UPDATE.BAT")" = "FBP AREA.DAT Utilities " ] ||
     fail "$1: the TIC.CFG of mkticcfg gave: $(cat "$scratch/tools/UPDATE.BAT")"
 }
-run_tools "$root/bin"
-
-# The commented cron line of veldro.cron that keeps TIC.CFG in step with
-# htick's fidoconfig, run as cron runs it (sh -c, its stdout and stderr the
-# mail) with make install's mkticcfg, on files in a scratch folder. Each
-# case changes the configuration (+LINE appends a line, -LINE takes it out,
-# = leaves it, ! removes the file) and gives the whole mail, @ for the
-# folder and ^ for a line's end, and the echoes TIC.CFG must then hold.
-cron=$(sed -n 's/^#\([^ ]* \)\{5\}root //p' "$root/share/doc/veldro/examples/veldro.cron")
-[ -n "$cron" ] || fail "veldro.cron shows no line for mkticcfg"
-c=$scratch/cron
-mkdir "$c"
-cron=$(printf '%s\n' "$cron" | sed -e "s|/opt/veldro/bin/mkticcfg|$root/bin/mkticcfg|g" \
-  -e "s|/etc/veldro/TIC.CFG|$c/TIC.CFG|g" -e "s|/etc/ftn/config|$c/config|g")
-case $cron in *"$c/TIC.CFG"*"$c/config"*) ;; *) fail "the cron line for mkticcfg: $cron" ;; esac
-: > "$c/config"
-while IFS='|' read -r change mail echoes; do
-  case $change in
-    +*) echo "${change#+}" >> "$c/config" ;;
-    -*) grep -vxF -- "${change#-}" "$c/config" > "$c/config.new" || :; cp "$c/config.new" "$c/config" ;;
-    !) rm "$c/config" ;;
-  esac
-  sh -c "$cron" > "$c/mail" 2>&1 || :
-  printf '%s' "$mail" | sed "s|@|$c/|g" | tr '^' '\n' | cmp -s - "$c/mail" ||
-    fail "the cron line for mkticcfg, after $change, mailed: $(cat "$c/mail")"
-  for echo in $echoes; do
-    grep -q "^AREA /bbs/files/[a-z]* $echo\$" "$c/TIC.CFG" || fail "after $change TIC.CFG lacks $echo: $(cat "$c/TIC.CFG")"
-  done
-done <<'EOF'
-+FileArea UTILS /bbs/files/util 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS
-=||UTILS
-+FileArea GAMES /bbs/files/games 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS GAMES
-+FileArea LOCAL local/files 2:1/2|mkticcfg: @TIC.CFG would change^mkticcfg: left out @config:3: the echo LOCAL: its directory local/files is relative, a directory htick reads relative to the folder it runs in^|UTILS GAMES
-=||UTILS GAMES
--FileArea LOCAL local/files 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS GAMES
-!|mkticcfg: cannot read @config: No such file or directory^|UTILS GAMES
-EOF
 # run_fb_maximus BIN: the installed veldro-fb-maximus gives its version,
 # refuses a relative AREA.DAT, and starts the system folder's bin/fb there
 # with its PRM and the area.
@@ -206,81 +163,179 @@ run_fb_maximus() {
   [ "$(cat "$scratch/max/ran")" = "$system -p$scratch/max/etc/max.prm Games" ] ||
     fail "$1 started: $(cat "$scratch/max/ran")"
 }
-run_fb_maximus "$root/bin/veldro-fb-maximus"
+
+# make install's files, manifest and examples, and what it says at its end.
+case_install() {
+  make_install
+  (cd "$root" && find . ! -type d | sed 's|^\./||') > "$scratch/installed.list"
+  { cat "$scratch/common.list"; echo share/doc/veldro/LICENSE; } > "$scratch/expected.list"
+  same "the files of make install" "$scratch/expected.list" "$scratch/installed.list"
+  # CMake's manifest, which an uninstall reads, names every file but the links.
+  (cd "$root" && find . -type f | sed 's|^\./||') > "$scratch/regular.list"
+  sed 's|^/opt/veldro/||' "$build/install_manifest.txt" > "$scratch/manifest.list"
+  same "the files of make install's manifest" "$scratch/regular.list" "$scratch/manifest.list"
+  [ "$(readlink "$root/bin/veldro")" = VELDRO ] || fail "bin/veldro is not a link to VELDRO"
+  [ "$(readlink "$root/share/man/man1/veldro.1.gz")" = VELDRO.1.gz ] || fail "veldro.1.gz is not a link to VELDRO.1.gz"
+  for p in $programs; do
+    ! dynamic "$root/bin/$p" || fail "make install's $p is linked dynamically"
+    gzip -t "$root/share/man/man1/$p.1.gz" || fail "$p.1.gz is no gzip file"
+  done
+  examples_name "$root/share/doc/veldro" /opt/veldro/bin "make install"
+  # It ends saying where it put the programs and how the settings file, which
+  # only the .deb installs, is made.
+  tail -n 8 "$scratch/install.out" > "$scratch/summary"
+  grep -qx -- "--   /opt/veldro/bin: VELDRO, .*veldro-after-session.*" "$scratch/summary" &&
+    grep -qx -- "--   install -D -m 0644 /opt/veldro/share/doc/veldro/examples/veldro.conf /etc/veldro/veldro.conf" \
+      "$scratch/summary" || fail "make install ends with: $(cat "$scratch/summary")"
+}
+
+# make install's programs run.
+case_programs() {
+  make_install
+  run_veldro "$root/bin/VELDRO"
+  case " $programs " in *" veldro-after-session "*) run_kit "$root/bin/veldro-after-session" ;; esac
+  case " $programs " in *" veldro-check "*) run_check "$root/bin/veldro-check" ;; esac
+  run_tools "$root/bin"
+  run_fb_maximus "$root/bin/veldro-fb-maximus"
+}
+
+# The commented cron line of veldro.cron that keeps TIC.CFG in step with
+# htick's fidoconfig, run as cron runs it (sh -c, its stdout and stderr the
+# mail) with make install's mkticcfg, on files in a scratch folder. Each
+# case changes the configuration (+LINE appends a line, -LINE takes it out,
+# = leaves it, ! removes the file) and gives the whole mail, @ for the
+# folder and ^ for a line's end, and the echoes TIC.CFG must then hold.
+case_cron() {
+  make_install
+  cron=$(sed -n 's/^#\([^ ]* \)\{5\}root //p' "$root/share/doc/veldro/examples/veldro.cron")
+  [ -n "$cron" ] || fail "veldro.cron shows no line for mkticcfg"
+  c=$scratch/cron
+  mkdir "$c"
+  cron=$(printf '%s\n' "$cron" | sed -e "s|/opt/veldro/bin/mkticcfg|$root/bin/mkticcfg|g" \
+    -e "s|/etc/veldro/TIC.CFG|$c/TIC.CFG|g" -e "s|/etc/ftn/config|$c/config|g")
+  case $cron in *"$c/TIC.CFG"*"$c/config"*) ;; *) fail "the cron line for mkticcfg: $cron" ;; esac
+  : > "$c/config"
+  while IFS='|' read -r change mail echoes; do
+    case $change in
+      +*) echo "${change#+}" >> "$c/config" ;;
+      -*) grep -vxF -- "${change#-}" "$c/config" > "$c/config.new" || :; cp "$c/config.new" "$c/config" ;;
+      !) rm "$c/config" ;;
+    esac
+    sh -c "$cron" > "$c/mail" 2>&1 || :
+    printf '%s' "$mail" | sed "s|@|$c/|g" | tr '^' '\n' | cmp -s - "$c/mail" ||
+      fail "the cron line for mkticcfg, after $change, mailed: $(cat "$c/mail")"
+    for echo in $echoes; do
+      grep -q "^AREA /bbs/files/[a-z]* $echo\$" "$c/TIC.CFG" || fail "after $change TIC.CFG lacks $echo: $(cat "$c/TIC.CFG")"
+    done
+  done <<'EOF'
++FileArea UTILS /bbs/files/util 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS
+=||UTILS
++FileArea GAMES /bbs/files/games 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS GAMES
++FileArea LOCAL local/files 2:1/2|mkticcfg: @TIC.CFG would change^mkticcfg: left out @config:3: the echo LOCAL: its directory local/files is relative, a directory htick reads relative to the folder it runs in^|UTILS GAMES
+=||UTILS GAMES
+-FileArea LOCAL local/files 2:1/2|mkticcfg: @TIC.CFG would change^|UTILS GAMES
+!|mkticcfg: cannot read @config: No such file or directory^|UTILS GAMES
+EOF
+}
 
 # --- the man pages -----------------------------------------------------------
-for page in "$source"/docs/*.1; do
-  warnings=$(groff -man -ww -z "$page" 2>&1)
-  [ -z "$warnings" ] || fail "man page warnings in $page: $warnings"
-done
+case_manpages() {
+  for page in "$source"/docs/*.1; do
+    warnings=$(groff -man -ww -z "$page" 2>&1)
+    [ -z "$warnings" ] || fail "man page warnings in $page: $warnings"
+  done
+}
 
 # --- the packages ------------------------------------------------------------
-cpack -G "TGZ;DEB" -B "$scratch/packages" --config "$build/CPackConfig.cmake" > "$scratch/cpack" 2>&1 ||
-  { cat "$scratch/cpack" >&2; fail "cpack"; }
-tarball=$scratch/packages/veldro-$version-linux-$(uname -m | tr 'A-Z' 'a-z').tar.gz
-deb=$scratch/packages/veldro_${version}_$(dpkg --print-architecture).deb
-[ -f "$tarball" ] || fail "no $(basename "$tarball"): $(ls "$scratch/packages")"
-[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$scratch/packages")"
+# make_package GENERATOR: cpack's package of GENERATOR, TGZ ($tarball) or
+# DEB ($deb), made in the scratch folder.
+make_package() {
+  cpack -G "$1" -B "$scratch/packages" --config "$build/CPackConfig.cmake" > "$scratch/cpack" 2>&1 ||
+    { cat "$scratch/cpack" >&2; fail "cpack"; }
+  if [ "$1" = TGZ ]; then
+    tarball=$scratch/packages/veldro-$version-linux-$(uname -m | tr 'A-Z' 'a-z').tar.gz
+    [ -f "$tarball" ] || fail "no $(basename "$tarball"): $(ls "$scratch/packages")"
+  else
+    deb=$scratch/packages/veldro_${version}_$(dpkg --print-architecture).deb
+    [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$scratch/packages")"
+  fi
+}
 
 # The tarball: what make install gives, under one folder.
-tar tzf "$tarball" | grep -v '/$' | sed 's|^[^/]*/||' > "$scratch/tar.list"
-same "the files of $(basename "$tarball")" "$scratch/expected.list" "$scratch/tar.list"
-# Unpacked into /usr/local, as the README has it: the examples name that.
-mkdir "$scratch/tar"
-tar xzf "$tarball" -C "$scratch/tar" --strip-components=1
-examples_name "$scratch/tar/share/doc/veldro" /usr/local/bin "the tarball"
+case_tarball() {
+  make_package TGZ
+  { cat "$scratch/common.list"; echo share/doc/veldro/LICENSE; } > "$scratch/expected.list"
+  tar tzf "$tarball" | grep -v '/$' | sed 's|^[^/]*/||' > "$scratch/tar.list"
+  same "the files of $(basename "$tarball")" "$scratch/expected.list" "$scratch/tar.list"
+  # Unpacked into /usr/local, as the README has it: the examples name that.
+  mkdir "$scratch/tar"
+  tar xzf "$tarball" -C "$scratch/tar" --strip-components=1
+  examples_name "$scratch/tar/share/doc/veldro" /usr/local/bin "the tarball"
+}
 
 # The .deb: the same below /usr, less LICENSE, with Debian's files.
-{
-  sed 's|^|usr/|' "$scratch/common.list"
-  echo usr/share/doc/veldro/copyright
-  echo usr/share/doc/veldro/changelog.gz
-  echo usr/share/lintian/overrides/veldro
-  echo etc/veldro/veldro.conf
-} > "$scratch/deb-expected.list"
-dpkg-deb -c "$deb" > "$scratch/deb.contents"
-awk '$1 !~ /^d/ { print $6 }' "$scratch/deb.contents" | sed 's|^\./||' > "$scratch/deb.list"
-same "the files of $(basename "$deb")" "$scratch/deb-expected.list" "$scratch/deb.list"
+case_deb() {
+  make_package DEB
+  {
+    sed 's|^|usr/|' "$scratch/common.list"
+    echo usr/share/doc/veldro/copyright
+    echo usr/share/doc/veldro/changelog.gz
+    echo usr/share/lintian/overrides/veldro
+    echo etc/veldro/veldro.conf
+  } > "$scratch/deb-expected.list"
+  dpkg-deb -c "$deb" > "$scratch/deb.contents"
+  awk '$1 !~ /^d/ { print $6 }' "$scratch/deb.contents" | sed 's|^\./||' > "$scratch/deb.list"
+  same "the files of $(basename "$deb")" "$scratch/deb-expected.list" "$scratch/deb.list"
 
-# The kit's settings are a conffile, the sysop's edits kept on upgrade.
-dpkg-deb --ctrl-tarfile "$deb" | tar xOf - ./conffiles > "$scratch/conffiles"
-echo /etc/veldro/veldro.conf | cmp -s - "$scratch/conffiles" || fail "the .deb's conffiles: $(cat "$scratch/conffiles")"
+  # The kit's settings are a conffile, the sysop's edits kept on upgrade.
+  dpkg-deb --ctrl-tarfile "$deb" | tar xOf - ./conffiles > "$scratch/conffiles"
+  echo /etc/veldro/veldro.conf | cmp -s - "$scratch/conffiles" || fail "the .deb's conffiles: $(cat "$scratch/conffiles")"
+  [ "$(field Package)" = veldro ] || fail "the package is $(field Package)"
+  [ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version)"
+  [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "the package's architecture is $(field Architecture)"
+  [ "$(field Section)" = comm ] || fail "the package's section is $(field Section)"
+  # Depends from dpkg-shlibdeps: the C and C++ runtimes, each with a version.
+  depends=$(field Depends)
+  for library in libc6 libstdc++6; do
+    pattern=" ?$(echo "$library" | sed 's/+/[+]/g') \(>= [0-9.]+\)"
+    echo "$depends" | tr ',' '\n' | grep -Eqx "$pattern" ||
+      fail "Depends has no versioned $library: $depends"
+  done
+  [ "$(field Description | wc -l)" -gt 3 ] || fail "the description has no extended part"
+  # Installed-Size as dpkg counts it: a file or link in KiB rounded up (a link
+  # is shorter than 1 KiB), a directory as 1 KiB.
+  size=$(awk '$1 ~ /^-/ { kib += int(($3 + 1023) / 1024); next } { kib += 1 } END { print kib }' "$scratch/deb.contents")
+  [ "$(field Installed-Size)" = "$size" ] || fail "Installed-Size is $(field Installed-Size), the files take $size KiB"
+}
 field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = veldro ] || fail "the package is $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "the package's version is $(field Version)"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "the package's architecture is $(field Architecture)"
-[ "$(field Section)" = comm ] || fail "the package's section is $(field Section)"
-# Depends from dpkg-shlibdeps: the C and C++ runtimes, each with a version.
-depends=$(field Depends)
-for library in libc6 libstdc++6; do
-  pattern=" ?$(echo "$library" | sed 's/+/[+]/g') \(>= [0-9.]+\)"
-  echo "$depends" | tr ',' '\n' | grep -Eqx "$pattern" ||
-    fail "Depends has no versioned $library: $depends"
-done
-[ "$(field Description | wc -l)" -gt 3 ] || fail "the description has no extended part"
-# Installed-Size as dpkg counts it: a file or link in KiB rounded up (a link
-# is shorter than 1 KiB), a directory as 1 KiB.
-size=$(awk '$1 ~ /^-/ { kib += int(($3 + 1023) / 1024); next } { kib += 1 } END { print kib }' "$scratch/deb.contents")
-[ "$(field Installed-Size)" = "$size" ] || fail "Installed-Size is $(field Installed-Size), the files take $size KiB"
 
-if [ -n "$(command -v lintian)" ]; then
+# lintian, pedantic, finds no error or warning in the .deb.
+case_lintian() {
+  if [ -z "$(command -v lintian)" ]; then
+    echo "SKIP: lintian is not installed: the .deb is not linted"
+    exit 77
+  fi
+  make_package DEB
   lintian --fail-on error,warning --pedantic -I --show-overrides "$deb" > "$scratch/lintian" 2>&1 ||
     { cat "$scratch/lintian" >&2; fail "lintian"; }
   grep -v 'running with root privileges' "$scratch/lintian" || true
-else
-  echo "lintian is not installed: the .deb is not linted"
-fi
+}
 
 # The .deb unpacked into a scratch root: dynamically linked programs that run.
-dpkg-deb -x "$deb" "$scratch/root"
-examples_name "$scratch/root/usr/share/doc/veldro" /usr/bin "the .deb"
-cmp -s "$source/examples/veldro.conf" "$scratch/root/etc/veldro/veldro.conf" || fail "the .deb's /etc/veldro/veldro.conf"
-for p in $programs; do
-  dynamic "$scratch/root/usr/bin/$p" || fail "the .deb's $p is not linked dynamically"
-done
-run_veldro "$scratch/root/usr/bin/VELDRO"
-case " $programs " in *" veldro-after-session "*) run_kit "$scratch/root/usr/bin/veldro-after-session" ;; esac
-case " $programs " in *" veldro-check "*) run_check "$scratch/root/usr/bin/veldro-check" ;; esac
-run_tools "$scratch/root/usr/bin"
-run_fb_maximus "$scratch/root/usr/bin/veldro-fb-maximus"
-echo "installed, ran, rendered, packaged and unpacked: all as expected"
+case_debrun() {
+  make_package DEB
+  dpkg-deb -x "$deb" "$scratch/root"
+  examples_name "$scratch/root/usr/share/doc/veldro" /usr/bin "the .deb"
+  cmp -s "$source/examples/veldro.conf" "$scratch/root/etc/veldro/veldro.conf" || fail "the .deb's /etc/veldro/veldro.conf"
+  for p in $programs; do
+    dynamic "$scratch/root/usr/bin/$p" || fail "the .deb's $p is not linked dynamically"
+  done
+  run_veldro "$scratch/root/usr/bin/VELDRO"
+  case " $programs " in *" veldro-after-session "*) run_kit "$scratch/root/usr/bin/veldro-after-session" ;; esac
+  case " $programs " in *" veldro-check "*) run_check "$scratch/root/usr/bin/veldro-check" ;; esac
+  run_tools "$scratch/root/usr/bin"
+  run_fb_maximus "$scratch/root/usr/bin/veldro-fb-maximus"
+}
+
+"case_$case"
+echo "install and packages: $case as expected"

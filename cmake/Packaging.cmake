@@ -349,10 +349,28 @@ include(CPack)
 # The install and the packages (tests/CMakeLists.txt checks the examples).
 if(VELDRO_BUILD_TESTS)
   if(WIN32 AND CMAKE_CROSSCOMPILING)
-    add_test(NAME Packaging.WindowsZip
-             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-windows-zip.sh ${PROJECT_BINARY_DIR}
-                     ${PROJECT_SOURCE_DIR})
-    set_tests_properties(Packaging.WindowsZip PROPERTIES ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
+    # One case a part, CASE NAME, as check-windows-zip.sh tells the cases.
+    set(zip_cases
+      files ZipHoldsItsFilesAndWindowsPrograms
+      texts TextsAreAsciiWithCrLfAsTheBuildMakesThem
+      manuals ManualsRenderWithoutWarningsOrBrokenWords
+      nolinux TextsNameNothingOfTheLinuxSetup
+      nonascii ConverterRefusesCharactersOutsideAscii
+      tables ConverterLaysOutTablesAsColumnsOrBlocks
+      headings ConverterUnderlinesTheHeadings
+      lateheading ConverterRefusesAPageWithoutItsHeadingFirst
+      readme ReadmeTxtIsTheWindowsPageWithoutMarkdown
+      veldro VeldroExePairsTheExampleTicCfgUnderWine
+      check VeldroCheckExeGivesItsVersionUnderWine
+      kit AfterSessionExeGivesItsVersionAndDefaultsUnderWine
+      tools MkticcfgExeMakesATicCfgThatVeldroExePairsUnderWine)
+    while(zip_cases)
+      list(POP_FRONT zip_cases case name)
+      add_test(NAME Packaging.WindowsZip.${name}
+               COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-windows-zip.sh ${PROJECT_BINARY_DIR}
+                       ${PROJECT_SOURCE_DIR} ${case})
+      set_tests_properties(Packaging.WindowsZip.${name} PROPERTIES ENVIRONMENT VELDRO_VERSION=${PROJECT_VERSION})
+    endwhile()
   endif()
   # The packages of a build with the sanitizers would need their runtimes.
   if(NOT WIN32 AND VELDRO_STATIC)

@@ -250,6 +250,11 @@ case_manpages() {
 # make_package GENERATOR: cpack's package of GENERATOR, TGZ ($tarball) or
 # DEB ($deb), made in the scratch folder.
 make_package() {
+  # cpack first builds the target preinstall, which builds the whole tree:
+  # the cases that run cpack at once build it one at a time, under a lock
+  # on the build folder, and cpack then finds it built.
+  flock "$build" cmake --build "$build" --target preinstall > "$scratch/preinstall" 2>&1 ||
+    { cat "$scratch/preinstall" >&2; fail "the build before cpack"; }
   cpack -G "$1" -B "$scratch/packages" --config "$build/CPackConfig.cmake" > "$scratch/cpack" 2>&1 ||
     { cat "$scratch/cpack" >&2; fail "cpack"; }
   if [ "$1" = TGZ ]; then

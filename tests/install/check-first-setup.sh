@@ -52,6 +52,9 @@ sed -n '/^<!-- first setup -->$/,/^<!-- \/first setup -->$/p' "$source/README.md
 sed '1d;$d' "$scratch/block" > "$scratch/in/setup.sh"
 grep -q 'veldro-after-session' "$scratch/in/setup.sh" || fail "the README's first setup never runs veldro-after-session"
 
+# cpack builds the tree first: one case at a time, as the other package tests do.
+flock "$build" cmake --build "$build" --target preinstall > "$scratch/preinstall" 2>&1 ||
+  { cat "$scratch/preinstall" >&2; fail "the build before cpack"; }
 cpack -G DEB -B "$scratch/packages" --config "$build/CPackConfig.cmake" > "$scratch/cpack" 2>&1 ||
   { cat "$scratch/cpack" >&2; fail "cpack"; }
 cp "$scratch/packages/veldro_${version}_$(dpkg --print-architecture).deb" "$scratch/in/veldro.deb"

@@ -511,7 +511,7 @@ TEST_F(CheckPrediction, FileLinesAreLookedUpOnlyInTheAreasDirectory) {
         << name << r.out;
   }
   // The bare name is looked for where it belongs, and missing.
-  EXPECT_NE(r.out.find("G.TIC: here.zip is not in "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("G.TIC: here.zip is not in"), std::string::npos) << r.out;
   EXPECT_EQ(LastLine(r.out), "no problems, 4 notes\n");
 
   const std::optional<std::string> trace = Traced(*this, dir, {"-iin", "-bout.sh"});

@@ -189,14 +189,19 @@ case_install() {
       "$scratch/summary" || fail "make install ends with: $(cat "$scratch/summary")"
 }
 
+# run_programs BIN_DIR: each program the build has, installed in BIN_DIR, runs.
+run_programs() {
+  run_veldro "$1/VELDRO"
+  case " $programs " in *" veldro-after-session "*) run_kit "$1/veldro-after-session" ;; esac
+  case " $programs " in *" veldro-check "*) run_check "$1/veldro-check" ;; esac
+  run_tools "$1"
+  run_fb_maximus "$1/veldro-fb-maximus"
+}
+
 # make install's programs run.
 case_programs() {
   make_install
-  run_veldro "$root/bin/VELDRO"
-  case " $programs " in *" veldro-after-session "*) run_kit "$root/bin/veldro-after-session" ;; esac
-  case " $programs " in *" veldro-check "*) run_check "$root/bin/veldro-check" ;; esac
-  run_tools "$root/bin"
-  run_fb_maximus "$root/bin/veldro-fb-maximus"
+  run_programs "$root/bin"
 }
 
 # The commented cron line of veldro.cron that keeps TIC.CFG in step with
@@ -335,11 +340,7 @@ case_debrun() {
   for p in $programs; do
     dynamic "$scratch/root/usr/bin/$p" || fail "the .deb's $p is not linked dynamically"
   done
-  run_veldro "$scratch/root/usr/bin/VELDRO"
-  case " $programs " in *" veldro-after-session "*) run_kit "$scratch/root/usr/bin/veldro-after-session" ;; esac
-  case " $programs " in *" veldro-check "*) run_check "$scratch/root/usr/bin/veldro-check" ;; esac
-  run_tools "$scratch/root/usr/bin"
-  run_fb_maximus "$scratch/root/usr/bin/veldro-fb-maximus"
+  run_programs "$scratch/root/usr/bin"
 }
 
 "case_$case"
